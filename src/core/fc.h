@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Dictionary data files and their reader.
+//
+// A dictionary is three files with no header:
+//   index file   - packed 12-byte records, little endian:
+//                    0  int32  TitleOffset    where the headword starts in the title file
+//                    4  uint16 TitleLength    headword length (low 16 bits), never read back
+//                    6  int32  ContentOffset  where the explanation starts in the content file
+//                   10  uint16 ContentLength  explanation length, without its NUL
+//   title file   - headwords, each followed by a NUL
+//   content file - explanations, each followed by a NUL that ContentLength does not count
+// Text is stored GBK/GB18030 bytes and is never converted here.
+//
+// Kalvo reads one dictionary: the index is read once, the title file stays mapped read-only and
+// the content file stays open for the reader's life. Readers share the files with each other
+// (advisory shared locks); a writer takes exclusive locks, so the two never meet on one dictionary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+inline constexpr int32_t kMaxEntries = 50000;      // reader capacity: entries per dictionary
+inline constexpr uint32_t kMaxContentLength = 65535; // width of ContentLength
+inline constexpr size_t kIndexRecordSize = 12;
+
+// Results of the match operations.
+inline constexpr int32_t kNoMatch = -1; // no (further) match
+inline constexpr int32_t kNotOpen = -2; // the dictionary is not open
+
+// Search modes; any other value matches nothing.
+inline constexpr uint8_t kModeNormal = 0;  // headword begins with the pattern
+inline constexpr uint8_t kModeExact = 1;   // headword equals the pattern
+inline constexpr uint8_t kModeInclude = 2; // pattern occurs in the headword, at a character boundary
+
+struct IndexRecord
+{
+    int32_t TitleOffset = 0;
+    uint16_t TitleLength = 0;
+    int32_t ContentOffset = 0;
+    uint16_t ContentLength = 0;
+};
+
+/// Encodes a record into its 12 stored bytes.
+void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize]);
+/// Decodes 12 stored bytes.
+IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
+
+class Kalvo
+{
+public:
+    /// Opens the dictionary. Never fails: read IsOpen afterwards.
+    Kalvo(std::string indexPath, std::string titlePath, std::string contentPath);
+    ~Kalvo();
+    Kalvo(const Kalvo &) = delete;
+    Kalvo &operator=(const Kalvo &) = delete;
+
+    /// Starts a match run. Returns the first matching entry in index order,
+    /// kNoMatch when none matches, kNotOpen when the dictionary is not open.
+    /// The pattern ends at its first NUL byte, as stored text does.
+    int32_t FindFirst(std::string_view pattern, uint8_t mode);
+    /// Continues the run: the next matching entry after the one last returned, kNoMatch at the
+    /// end (and on every later call), kNotOpen when not open.
+    int32_t FindNext();
+
+    /// Headword of an entry: the bytes from its offset to the next NUL (or the end of the title
+    /// file). Empty for an entry number out of range, a damaged record or a reader not open.
+    std::string GetTitle(int32_t entry) const;
+    /// The same without a copy; valid while the reader lives.
+    std::string_view TitleView(int32_t entry) const;
+    /// Explanation of an entry with every "</P>" turned into CR LF CR LF, ending at a NUL within
+    /// its length. Empty when it cannot be read; short when the content file ends early.
+    std::string GetContent(int32_t entry) const;
+
+    void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
+
+    /// The decoded index record of an entry (zeroes out of range).
+    IndexRecord Record(int32_t entry) const;
+
+    bool IsOpen = false;    // index loaded and title file mapped
+    int32_t EntryCount = 0; // records loaded, at most kMaxEntries
+
+private:
+    void OpenFiles();
+    void LoadIndex();
+    void MapTitleFile();
+    void OpenContentFile();
+    void CloseTitleFile();
+    void CloseContentFile();
+    int32_t ScanFromCursor();
+    bool Matches(int32_t entry) const;
+    int32_t ScanInclude();
+    bool OffsetsAscending();
+    int32_t TitleOffsetOf(int32_t entry) const;
+
+    std::string IndexPath;
+    std::string TitlePath;
+    std::string ContentPath;
+    std::vector<unsigned char> Records; // EntryCount * 12 bytes, as stored
+    std::string Pattern;
+    uint8_t Mode = 0;
+    int32_t Cursor = 0;
+    int TitleFile = -1;
+    const char *TitleData = nullptr; // the mapped title file
+    size_t TitleSize = 0;
+    int ContentFile = -1;
+    int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
+};
+
+} // namespace lexivo

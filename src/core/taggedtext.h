@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The tagged interchange text and the entry writer.
+//
+// A file is a run of blocks: "<#BLOCK>" opens an entry, "<#NR>" separates the headword from the
+// explanation, "<#HZ>" separates an English headword from its Chinese headword. Text before the
+// first block and after the last "<#BLOCK>" is not imported, so a file ends in "<#BLOCK><#NR>".
+// The text ends at its first NUL byte. Markers are matched byte for byte, upper case only.
+//
+// The import appends to a dictionary's three files: explanations and headwords first, then the
+// index records that point at them, so a record never points at data that was not written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lexivo {
+
+class Kalvo;
+
+inline constexpr std::string_view kBlockMarker = "<#BLOCK>";
+inline constexpr std::string_view kNrMarker = "<#NR>";
+inline constexpr std::string_view kHzMarker = "<#HZ>";
+inline constexpr std::string_view kClosingBlock = "<#BLOCK><#NR>";
+
+// Messages of the import and export. Messages are UTF-8 (they are the program's own words, not
+// stored text); a path in a message is the path as given.
+inline constexpr std::string_view kMsgSourceOpenFailed = "打开源文件失败";
+inline constexpr std::string_view kMsgImportFailed = "导入失败";
+inline constexpr std::string_view kMsgImportDone = "文件导入完成";
+inline constexpr std::string_view kMsgExportNotOpen = "词典未打开，不能导出";
+
+/// One block cut from the text: finds the first "<#BLOCK>" at or after position and the next one
+/// at least 8 bytes later. Returns the position of that second marker, with block set to the
+/// bytes from the first marker up to it; nullopt (block empty) when there is no complete block.
+std::optional<size_t> CutNextBlock(std::string_view text, size_t position, std::string &block);
+
+/// Divides a block (starting with its "<#BLOCK>") into headword, Chinese headword and explanation.
+void SplitBlock(std::string_view block, std::string &headword, std::string &chineseHeadword,
+                std::string &explanation);
+
+/// Position of the first marker at or after position, with text set to the bytes between;
+/// position itself with text empty when the marker does not occur.
+size_t TextBefore(std::string_view source, size_t position, std::string &text, std::string_view marker);
+
+/// Drops trailing spaces, CRs and LFs.
+std::string TrimTrailing(std::string_view text);
+
+/// Appends text and a NUL to the title file. Returns the offset of the text, -1 when the file
+/// cannot be opened (missing, or held by a reader) or written.
+int32_t AppendTitle(const std::string &titlePath, std::string_view text);
+/// Writes text and a NUL to the content file at its end (offset -1) or at offset. Returns the
+/// position of the text, 0 when the file cannot be opened; a failed write also returns 0.
+int32_t WriteContent(const std::string &contentPath, int32_t offset, std::string_view text);
+
+struct DictionaryPaths
+{
+    std::string IndexPath;
+    std::string TitlePath;
+    std::string ContentPath;
+};
+
+/// What the import tells whoever shows it. All members may be empty.
+struct ImportObserver
+{
+    std::function<void(int64_t maximum)> Started;  // the source is open: its size in bytes
+    std::function<void()> Yield;                   // once per block, before the block is cut
+    std::function<void(int64_t position)> Progress; // byte offset of the next "<#BLOCK>"
+};
+
+struct ImportResult
+{
+    enum class Status
+    {
+        SourceOpenFailed, // "打开源文件失败": nothing changed
+        Failed,           // "导入失败": the dictionary could not be written (entries before stay)
+        Done              // "文件导入完成"
+    };
+    Status status = Status::Done;
+    int32_t Added = 0;          // entries appended
+    int32_t TooLong = 0;        // entries left out: explanation over 65535 bytes
+    int32_t OverCapacity = 0;   // entries left out: the dictionary would pass 50000 entries
+    /// The message to show (UTF-8); says how many entries were left out and why.
+    std::string Message() const;
+};
+
+/// Imports a tagged text file into the dictionary whose three files are given. The caller must
+/// release any reader of that dictionary first: the files are taken exclusively for the whole
+/// run. The source is read, never created.
+ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
+                              const ImportObserver &observer = {});
+
+struct ExportObserver
+{
+    std::function<void(int64_t maximum)> Started; // the first entry was found: EntryCount
+    std::function<void(int64_t position)> Progress; // entry number being written
+    std::function<void()> Finished;                 // entries written, progress can go
+};
+
+struct ExportResult
+{
+    enum class Status
+    {
+        NotOpen,      // "词典未打开，不能导出": no file
+        CreateFailed, // "文件" + path + "创建失败!": an older file stays as it was
+        Done
+    };
+    Status status = Status::Done;
+    int32_t Written = 0;
+    std::string Message(std::string_view path) const; // empty when done
+};
+
+/// Writes every entry of the reader to path as tagged text. Written to a temporary file beside
+/// the target and renamed over it only when every write succeeded.
+ExportResult ExportTaggedText(Kalvo &reader, const std::string &path, const ExportObserver &observer = {});
+
+} // namespace lexivo
