@@ -108,6 +108,7 @@ private:
     const char *TitleData = nullptr; // the mapped title file
     size_t TitleSize = 0;
     int ContentFile = -1;
+    bool IndexLoaded = false;
     int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
 };
 

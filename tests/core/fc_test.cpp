@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+// The reader: opening rules, the three match modes, damaged files and the fast scans against the
+// plain per-entry rule.
+#include "encoding.h"
+#include "fc.h"
+#include "gbtext.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+
+using namespace lexivo;
+using namespace lexivo::test;
+
+namespace {
+
+std::string Gb(std::string_view utf8)
+{
+    return FromUtf8(utf8);
+}
+
+std::vector<int32_t> RunAll(Kalvo &reader, std::string_view pattern, uint8_t mode)
+{
+    std::vector<int32_t> hits;
+    for (int32_t e = reader.FindFirst(pattern, mode); e >= 0; e = reader.FindNext()) {
+        hits.push_back(e);
+    }
+    return hits;
+}
+
+// The rule stated plainly, entry by entry.
+bool PlainMatch(std::string_view headword, std::string_view pattern, uint8_t mode)
+{
+    switch (mode) {
+    case kModeNormal:
+        return headword.substr(0, pattern.size()) == pattern;
+    case kModeExact:
+        return headword == pattern;
+    case kModeInclude:
+        for (size_t at = 0; at + pattern.size() <= headword.size(); ++at) {
+            if (headword.substr(at, pattern.size()) == pattern && IsCharBoundary(headword, at)) {
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(KalvoOpen, FreshEmptyFilesAreNotOpen)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("i"), "");
+    WriteBytes(dir.File("t"), "");
+    WriteBytes(dir.File("c"), "");
+    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen);
+    EXPECT_EQ(reader.EntryCount, 0);
+    EXPECT_EQ(reader.FindFirst("", kModeNormal), kNotOpen);
+    EXPECT_EQ(reader.FindNext(), kNotOpen);
+    EXPECT_EQ(reader.GetTitle(0), "");
+}
+
+TEST(KalvoOpen, MissingTitleFileIsCreatedEmpty)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("i"), Record(0, 1, 0, 1));
+    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("t")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("t")), 0u);
+}
+
+TEST(KalvoOpen, MissingIndexLeavesItClosedEvenWithTitles)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("t"), std::string("A\0", 2));
+    Kalvo reader(dir.File("missing"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen);
+}
+
+TEST(KalvoOpen, MissingContentFileStillOpen)
+{
+    TempFolder dir;
+    auto files = WriteDictionary(dir, {{"A", "x"}});
+    std::filesystem::remove(files.Content);
+    Kalvo reader(files.Index, files.Title, files.Content);
+    EXPECT_TRUE(reader.IsOpen);
+    EXPECT_EQ(reader.GetTitle(0), "A");
+    EXPECT_EQ(reader.GetContent(0), "");
+}
+
+TEST(KalvoOpen, TitleHeldByWriterMeansNotOpen)
+{
+    TempFolder dir;
+    auto files = WriteDictionary(dir, {{"A", "x"}});
+    int fd = ::open(files.Title.c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Kalvo reader(files.Index, files.Title, files.Content);
+    EXPECT_FALSE(reader.IsOpen);
+    ::close(fd);
+    Kalvo later(files.Index, files.Title, files.Content);
+    EXPECT_TRUE(later.IsOpen);
+}
+
+TEST(KalvoMatch, ModesTable)
+{
+    TempFolder dir;
+    const std::string shui = Gb("水"), shuiguo = Gb("水果"), heshui = Gb("河水"), abc = "ABC", abcd = "ABCABC";
+    auto files = WriteDictionary(dir, {{shui, "1"}, {shuiguo, "2"}, {heshui, "3"}, {abc, "4"}, {abcd, "5"}, {"", "6"}});
+    Kalvo reader(files.Index, files.Title, files.Content);
+    ASSERT_TRUE(reader.IsOpen);
+    ASSERT_EQ(reader.EntryCount, 6);
+
+    struct Case
+    {
+        std::string pattern;
+        uint8_t mode;
+        std::vector<int32_t> hits;
+    };
+    const std::vector<Case> cases = {
+        {shui, kModeNormal, {0, 1}},
+        {shui, kModeExact, {0}},
+        {shui, kModeInclude, {0, 1, 2}},
+        {"ABC", kModeNormal, {3, 4}}, // a headword holding the pattern twice is one hit
+        {"BC", kModeInclude, {3, 4}},
+        {"BC", kModeNormal, {}},
+        {"abc", kModeNormal, {}}, // case counts
+        {"", kModeNormal, {0, 1, 2, 3, 4, 5}},
+        {"", kModeInclude, {0, 1, 2, 3, 4, 5}},
+        {"", kModeExact, {5}},
+        {shui, 3, {}},
+        {shui, 255, {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RunAll(reader, c.pattern, c.mode), c.hits) << ToUtf8(c.pattern) << " mode " << int(c.mode);
+    }
+}
+
+TEST(KalvoMatch, FindNextAfterEndKeepsReturningNoMatch)
+{
+    TempFolder dir;
+    auto files = WriteDictionary(dir, {{"A", ""}, {"B", ""}});
+    Kalvo reader(files.Index, files.Title, files.Content);
+    EXPECT_EQ(reader.FindFirst("", kModeNormal), 0);
+    EXPECT_EQ(reader.FindNext(), 1);
+    EXPECT_EQ(reader.FindNext(), kNoMatch);
+    EXPECT_EQ(reader.FindNext(), kNoMatch);
+    EXPECT_EQ(reader.FindNext(), kNoMatch);
+}
+
+TEST(KalvoMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
+{
+    TempFolder dir;
+    // 中文 is D6 D0 CE C4: "D0 CE" occurs across the two characters. 乣 is 81 61, whose second
+    // byte is the letter a; 丂 is 81 40.
+    const std::string zhongwen = Gb("中文");
+    const std::string hidden = "\x81\x61";
+    const std::string fourByte = "\x81\x30\x81\x30" "A"; // a four-byte character, then A
+    auto files = WriteDictionary(dir, {{zhongwen, ""}, {hidden, ""}, {"a", ""}, {fourByte, ""}, {"X" + hidden, ""}});
+    Kalvo reader(files.Index, files.Title, files.Content);
+    EXPECT_EQ(RunAll(reader, "\xD0\xCE", kModeInclude), std::vector<int32_t>{});
+    EXPECT_EQ(RunAll(reader, "a", kModeInclude), std::vector<int32_t>{2});
+    EXPECT_EQ(RunAll(reader, "\x30\x81", kModeInclude), std::vector<int32_t>{});
+    EXPECT_EQ(RunAll(reader, "A", kModeInclude), std::vector<int32_t>{3});
+    EXPECT_EQ(RunAll(reader, hidden, kModeInclude), (std::vector<int32_t>{1, 4}));
+    // Normal mode compares bytes from the start, as always.
+    EXPECT_EQ(RunAll(reader, "\xD6", kModeNormal), std::vector<int32_t>{0});
+}
+
+// Random dictionaries in both layouts (import order, and records pointing anywhere) must give
+// exactly the hits of the plain rule in every mode.
+TEST(KalvoMatch, ScansAgreeWithPlainRuleOnRandomData)
+{
+    std::mt19937 random(12345);
+    const std::vector<std::string> alphabet = {Gb("水"), Gb("中"), Gb("文"), "a", "A", "\x81\x61", "\x81\x30\x81\x30", "\xD0"};
+    auto word = [&](int maxChars) {
+        std::string w;
+        int n = std::uniform_int_distribution<int>(0, maxChars)(random);
+        for (int i = 0; i < n; ++i) {
+            w += alphabet[random() % alphabet.size()];
+        }
+        return w;
+    };
+    for (int round = 0; round < 30; ++round) {
+        TempFolder dir;
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < 200; ++i) {
+            entries.emplace_back(word(5), "");
+        }
+        auto files = WriteDictionary(dir, entries);
+        if (round % 2 == 1) {
+            // Shuffle the records: headwords no longer in index order, some shared, some damaged.
+            std::string index = ReadBytes(files.Index);
+            std::string shuffled;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                size_t from = random() % entries.size();
+                shuffled += index.substr(from * kIndexRecordSize, kIndexRecordSize);
+            }
+            shuffled += Record(1 << 30, 0, 0, 0);
+            shuffled += Record(-5, 0, 0, 0);
+            WriteBytes(files.Index, shuffled);
+        }
+        Kalvo reader(files.Index, files.Title, files.Content);
+        ASSERT_TRUE(reader.IsOpen);
+        for (int q = 0; q < 40; ++q) {
+            std::string pattern = word(2);
+            for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
+                std::vector<int32_t> expected;
+                for (int32_t e = 0; e < reader.EntryCount; ++e) {
+                    if (PlainMatch(reader.GetTitle(e), pattern, mode)) {
+                        expected.push_back(e);
+                    }
+                }
+                ASSERT_EQ(RunAll(reader, pattern, mode), expected) << "round " << round << " mode " << int(mode);
+            }
+        }
+    }
+}
+
+TEST(KalvoRead, ContentRules)
+{
+    TempFolder dir;
+    std::string big(40000, 'x');
+    auto files = WriteDictionary(dir, {{"P", "a</P>b</P></P>c</p>d"}, {"N", std::string("before\0after", 12)}, {"B", big}});
+    Kalvo reader(files.Index, files.Title, files.Content);
+    EXPECT_EQ(reader.GetContent(0), "a\r\n\r\nb\r\n\r\n\r\n\r\nc</p>d");
+    EXPECT_EQ(reader.GetContent(1), "before");
+    EXPECT_EQ(reader.GetContent(2), big); // lengths above 32767 are unsigned
+    EXPECT_EQ(reader.GetContent(-1), "");
+    EXPECT_EQ(reader.GetContent(3), "");
+}
+
+TEST(KalvoRead, DamagedIndexNeverReadsPastTheFiles)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("t"), std::string("AB\0CD", 5)); // the last headword has no NUL
+    WriteBytes(dir.File("c"), "0123456789");
+    std::string index = Record(0, 99, 0, 4)      // TitleLength disagrees: ignored
+                        + Record(3, 2, 8, 100)   // no NUL before the end; content ends early
+                        + Record(5, 0, 10, 5)    // title offset at the end, content at the end
+                        + Record(-1, 0, -7, 5)   // negative offsets
+                        + Record(1 << 30, 0, 1 << 30, 65535) + std::string("partial", 7);
+    WriteBytes(dir.File("i"), index);
+    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    ASSERT_TRUE(reader.IsOpen);
+    EXPECT_EQ(reader.EntryCount, 5); // the partial record is left out
+    EXPECT_EQ(reader.GetTitle(0), "AB");
+    EXPECT_EQ(reader.GetTitle(1), "CD");
+    EXPECT_EQ(reader.GetContent(1), "89");
+    for (int32_t e : {2, 3, 4}) {
+        EXPECT_EQ(reader.GetTitle(e), "");
+        EXPECT_EQ(reader.GetContent(e), "");
+    }
+    EXPECT_EQ(RunAll(reader, "CD", kModeExact), std::vector<int32_t>{1});
+    EXPECT_EQ(RunAll(reader, "D", kModeInclude), std::vector<int32_t>{1});
+    EXPECT_EQ(RunAll(reader, "", kModeExact), (std::vector<int32_t>{2, 3, 4}));
+}
+
+TEST(KalvoRead, MoreThanCapacityStopsAtTheLimit)
+{
+    TempFolder dir;
+    std::string index;
+    for (int i = 0; i < kMaxEntries + 10; ++i) {
+        index += Record(0, 1, 0, 1);
+    }
+    WriteBytes(dir.File("i"), index);
+    WriteBytes(dir.File("t"), std::string("A\0", 2));
+    WriteBytes(dir.File("c"), "x");
+    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_EQ(reader.EntryCount, kMaxEntries);
+    EXPECT_EQ(reader.GetTitle(kMaxEntries - 1), "A");
+    EXPECT_EQ(reader.GetTitle(kMaxEntries), "");
+    EXPECT_EQ(RunAll(reader, "A", kModeExact).size(), size_t(kMaxEntries));
+}
