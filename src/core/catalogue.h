@@ -31,13 +31,17 @@ public:
     /// Parses text (CR LF or LF lines).
     void Parse(std::string_view text);
 
-    /// Value of a key (blanks around it removed, surrounding double quotes dropped), or def.
+    /// Value of a key (blanks around it removed, one pair of surrounding double quotes dropped),
+    /// or def when the key is missing. Lines starting with ';' are comments. When a name occurs
+    /// twice, the first in file order counts.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def = {}) const;
-    /// Integer: decimal with optional sign, or hex after "0x"/"0X"; def when it is no number.
+    /// Integer as ParseProfileInteger reads it; def when the key is missing or is no number.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
     bool HasSection(std::string_view section) const;
 
-    /// Replaces the key in place, or appends it to its section, or appends the section.
+    /// Replaces the key in place, or appends it after the last non-blank line of its section, or
+    /// appends the section. A value that reading would change (blanks around it, surrounding
+    /// quotes) is written in quotes; a line break in it becomes a blank.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     /// The file's text, lines ending in CR LF.
@@ -50,8 +54,9 @@ private:
     std::vector<std::string> Lines;
 };
 
-/// Parses an integer as a descriptor's SELECTED or a profile integer is read; nullopt when the
-/// text is no number.
+/// Parses an integer as a descriptor's SELECTED is read: optional sign, then decimal digits or
+/// "0x"/"0X" and hex digits, nothing else. nullopt when the text is no number. A number beyond
+/// 32 bits is held at INT32_MIN or INT32_MAX, so a non-zero number never reads as 0.
 std::optional<int32_t> ParseProfileInteger(std::string_view text);
 
 struct DictionarySlot
@@ -68,7 +73,7 @@ struct DictionarySlot
     std::string ContentValue;
 };
 
-/// Makes a program-folder path: the folder with exactly one trailing '/'.
+/// Makes a program-folder path: the folder with exactly one trailing '/'; "" gives "./".
 std::string NormaliseFolder(std::string_view folder);
 
 /// Turns a descriptor value into a path inside the program folder; nullopt when it is empty,
@@ -85,7 +90,10 @@ std::optional<DictionarySlot> ReadDescriptor(const std::string &folder, const st
 /// Fills at most 20 slots from the folder's acceptable descriptors, in FindDescriptors order.
 std::vector<DictionarySlot> LoadCatalogue(const std::string &folder);
 
-/// Writes one slot's keys to its descriptor, keeping everything else in the file.
+/// Writes one slot's keys to its descriptor, keeping everything else in the file; a missing
+/// descriptor is created. The data-file values go back as read (IndexValue...), or as the file
+/// name of the path when a value is empty. False when the file exists but cannot be read (it is
+/// then left alone) or cannot be replaced.
 bool SaveDescriptor(const DictionarySlot &slot);
 
 /// Writes every slot's descriptor in order. Returns the index of the first slot whose

@@ -22,9 +22,9 @@ std::string JoinLines(const std::vector<std::string> &items);
 
 enum class HistoryLoad
 {
-    Loaded,    // read (an empty file counts)
-    Created,   // missing: created empty
-    Failed     // missing and cannot be created, or cannot be read: the list is empty
+    Loaded,  // read (an empty file counts)
+    Created, // missing: created empty
+    Failed   // missing and cannot be created, or cannot be read: the list is empty
 };
 
 /// Reads history.txt, creating it empty when missing, and keeps the first `capacity` lines
@@ -42,7 +42,8 @@ bool AddToHistory(std::vector<std::string> &items, std::string_view query, int32
 bool SaveHistory(const std::string &folder, const std::vector<std::string> &items);
 
 /// Appends a headword as one line of ReUse.txt, creating the file when missing. A last line
-/// without its line end is ended first. False when the file cannot be opened or written.
+/// without its line end is ended first. False when the file cannot be opened or written; a
+/// failed write leaves the file as it was.
 bool AppendFavourite(const std::string &folder, std::string_view headword);
 
 /// The lines of ReUse.txt; empty when it is missing.
