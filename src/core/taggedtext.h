@@ -38,8 +38,7 @@ inline constexpr std::string_view kMsgExportNotOpen = "词典未打开，不能�
 std::optional<size_t> CutNextBlock(std::string_view text, size_t position, std::string &block);
 
 /// Divides a block (starting with its "<#BLOCK>") into headword, Chinese headword and explanation.
-void SplitBlock(std::string_view block, std::string &headword, std::string &chineseHeadword,
-                std::string &explanation);
+void SplitBlock(std::string_view block, std::string &headword, std::string &chineseHeadword, std::string &explanation);
 
 /// Position of the first marker at or after position, with text set to the bytes between;
 /// position itself with text empty when the marker does not occur.
@@ -65,8 +64,8 @@ struct DictionaryPaths
 /// What the import tells whoever shows it. All members may be empty.
 struct ImportObserver
 {
-    std::function<void(int64_t maximum)> Started;  // the source is open: its size in bytes
-    std::function<void()> Yield;                   // once per block, before the block is cut
+    std::function<void(int64_t maximum)> Started;   // the source was read: its size in bytes
+    std::function<void()> Yield;                    // once per block, before the block is cut
     std::function<void(int64_t position)> Progress; // byte offset of the next "<#BLOCK>"
 };
 
@@ -79,24 +78,30 @@ struct ImportResult
         Done              // "文件导入完成"
     };
     Status status = Status::Done;
-    int32_t Added = 0;          // entries appended
-    int32_t TooLong = 0;        // entries left out: explanation over 65535 bytes
-    int32_t OverCapacity = 0;   // entries left out: the dictionary would pass 50000 entries
+    int32_t Added = 0;        // entries appended (an English-Chinese pair counts as two)
+    int32_t TooLong = 0;      // entries left out: explanation over 65535 bytes
+    int32_t OverCapacity = 0; // entries left out: the dictionary would pass 50000 entries
     /// The message to show (UTF-8); says how many entries were left out and why.
     std::string Message() const;
 };
 
 /// Imports a tagged text file into the dictionary whose three files are given. The caller must
 /// release any reader of that dictionary first: the files are taken exclusively for the whole
-/// run. The source is read, never created.
+/// run, and a file that is missing or held by anyone else gives Failed with nothing written.
+/// The source is read whole into memory, never created; a missing or empty one gives
+/// SourceOpenFailed. Entries whose explanation would pass 65535 bytes, or that would bring the
+/// dictionary past 50000 entries (a pair needs room for both), are left out whole and counted,
+/// and the import goes on. Writes go in batches: explanations, headwords, then the records; a
+/// failed write (disk full) or a file that would reach 2^31 bytes stops the import with Failed,
+/// keeping the entries of earlier batches and no part of the failed one.
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
                               const ImportObserver &observer = {});
 
 struct ExportObserver
 {
-    std::function<void(int64_t maximum)> Started; // the first entry was found: EntryCount
-    std::function<void(int64_t position)> Progress; // entry number being written
-    std::function<void()> Finished;                 // entries written, progress can go
+    std::function<void(int64_t maximum)> Started;   // the first entry was found: EntryCount
+    std::function<void(int64_t position)> Progress; // entry number being written (not for the first)
+    std::function<void()> Finished;                 // after Started only: entries written, progress can go
 };
 
 struct ExportResult
@@ -108,7 +113,7 @@ struct ExportResult
         Done
     };
     Status status = Status::Done;
-    int32_t Written = 0;
+    int32_t Written = 0;                              // entries in the file written (0 unless Done)
     std::string Message(std::string_view path) const; // empty when done
 };
 
