@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -148,6 +149,8 @@ public:
     /// Puts the search box's text at the top of the history and saves it (capacity rules of the
     /// history). Nothing when it is already there.
     void AddToHistory();
+    /// The same for a given query (the search adds the query it ran).
+    void AddQueryToHistory(const std::string &query);
     /// Writes History to history.txt; silent when the file cannot be written.
     void SaveHistory();
     /// Replaces the history and refreshes the search box's drop-down list.
@@ -194,6 +197,8 @@ public:
     void SelectRow(int32_t row);
     /// The headword shown in a row of the result list.
     QString RowCaption(int32_t row) const;
+    /// The same as stored bytes.
+    std::string RowTitle(int32_t row) const;
     int32_t RowCount() const;
 
     std::string CurrentTitle;   // headword on show, stored bytes
@@ -292,14 +297,15 @@ private:
     void CreateControls();
     void CreateMenus();
     void ConnectControls();
-    void StartUp();
+    void StartUp(const QString &programFolder);
     void ReleaseSlots();
     void CloseIfRequested();
+    const QString &SlotDisplayName(int32_t slot);
 
     SettingsFactory Settings;
     std::unique_ptr<UiServices> OwnUi;
     int32_t ListUpdateDepth = 0;
-    int32_t SelectedResultRow = -1;
+    std::array<std::pair<std::string, QString>, kMaxSlots> SlotNameCache;
     bool CloseRequested = false;
     bool Closed = false;
     bool Shown = false;

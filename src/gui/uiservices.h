@@ -94,7 +94,9 @@ public:
     std::deque<std::optional<QString>> FileNames;   // open and save dialogs
     std::deque<std::optional<QFont>> Fonts;         // font dialog
     std::deque<std::optional<QString>> PrintFiles;  // print dialog: print into this PDF file
-    std::deque<std::function<int(QDialog &)>> Dialogs; // modal dialogs: work the dialog, return result
+    /// Modal dialogs: the dialog is shown, the function works it and returns its result; it is
+    /// hidden afterwards.
+    std::deque<std::function<int(QDialog &)>> Dialogs;
 
     // What was asked, in order.
     std::vector<Record> Log;
