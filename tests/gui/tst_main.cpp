@@ -1,0 +1,756 @@
+// SPDX-License-Identifier: MIT
+// The main window: start-up and its order, settings, search in the three modes, the result list,
+// the display and the status bar, "查选", the history through the window, and shutdown.
+#include "apperror.h"
+#include "guifixture.h"
+#include "resultmodel.h"
+#include "userlists.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+using namespace lexivo;
+using namespace lexivo::test;
+
+namespace {
+
+QStringList SlotItemCaptions(TForm1 &form)
+{
+    QStringList captions;
+    bool afterLastSeparator = false;
+    const QList<QAction *> items = form.N8->actions();
+    int last = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->isSeparator()) {
+            last = i;
+        }
+    }
+    for (int i = last + 1; i < items.size(); ++i) {
+        afterLastSeparator = true;
+        captions << items[i]->text();
+    }
+    Q_UNUSED(afterLastSeparator);
+    return captions;
+}
+
+/// Selects text of the display from position from, count characters.
+void SelectInMemo(TForm1 &form, int from, int count)
+{
+    QTextCursor cursor = form.Memo1->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(from + count, QTextCursor::KeepAnchor);
+    form.Memo1->setTextCursor(cursor);
+}
+
+QStringList Lines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const std::string &line : SplitLines(bytes.toStdString())) {
+        lines << QString::fromStdString(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshStartCreatesSettingsWithDefaults();
+    void startUpReadsSettingsAfterWritingPathAndVersion_data();
+    void startUpReadsSettingsAfterWritingPathAndVersion();
+    void unwritableSettingsEndStartUp();
+    void storedSettingsAreUsedUnchecked();
+    void catalogueGivesMenuItemsAndStatus();
+    void unreadableHistoryIsReportedAndStartUpGoesOn();
+
+    void searchModes_data();
+    void searchModes();
+    void searchOrderAndRefusals_data();
+    void searchOrderAndRefusals();
+    void searchKeepsFirst5000Hits();
+    void enterWithAnyModifierSearches_data();
+    void enterWithAnyModifierSearches();
+    void modeItemsAreExclusiveAndNotStored();
+    void tickToggleRewritesCatalogueAndMode();
+    void handlerErrorIsShownAndProgramGoesOn();
+
+    void choosingRowShowsEntry_data();
+    void choosingRowShowsEntry();
+    void rowPicturesFollowSelection();
+    void lookupSelectedText_data();
+    void lookupSelectedText();
+    void lookupButtonFollowsSelection();
+
+    void historyThroughTheWindow_data();
+    void historyThroughTheWindow();
+    void historyLoadKeepsCapacityLines();
+
+    void secondSearchAndCloseDuringSearch();
+    void closeWritesOnlyFont();
+};
+
+// ---- Start-up ----------------------------------------------------------------------------------
+
+void MainWindowTest::freshStartCreatesSettingsWithDefaults()
+{
+    WindowFixture fixture;
+    TForm1 &form = fixture.Open();
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Lexivo  V2.2.2(build:72)"));
+    QCOMPARE(form.VersionNumber, 131074u);
+    QCOMPARE(QString::fromStdString(form.ProgramFolder), QDir(fixture.Folder()).absolutePath() + "/");
+    QCOMPARE(QString::fromStdString(form.HelpFile), QDir(fixture.Folder()).absolutePath() + "/qmtl.hlp");
+
+    QCOMPARE(fixture.Setting("执行文件").toString(), QCoreApplication::applicationFilePath());
+    QCOMPARE(fixture.Setting("版本").toInt(), 131074);
+    QCOMPARE(fixture.Setting("查找方式").toInt(), 0);
+    QCOMPARE(fixture.Setting("显示方式").toInt(), 0);
+    QVERIFY(fixture.Setting("字体名").isValid());
+    QCOMPARE(fixture.Setting("字体名").toString(), QString());
+    QCOMPARE(fixture.Setting("字体大小").toInt(), 9);
+    QCOMPARE(fixture.Setting("历史词条数").toInt(), 10);
+
+    QCOMPARE(form.SearchMode, 0);
+    QCOMPARE(form.HistoryCapacity, 10);
+    QCOMPARE(form.FontSize, 9);
+    QCOMPARE(form.Memo1->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(form.Memo1->font().pointSize(), 9);
+    QVERIFY(QFile::exists(fixture.Path("history.txt")));
+    QCOMPARE(form.PanelText(0), QStringLiteral("0本词典可用/选择了0本词典"));
+    for (int panel = 1; panel < kStatusPanels; ++panel) {
+        QCOMPARE(form.PanelText(panel), QString());
+    }
+    QVERIFY(SlotItemCaptions(form).isEmpty());
+    QVERIFY(form.Menu_Normal->isChecked());
+    QVERIFY(!form.Menu_Exact->isChecked() && !form.Menu_Include->isChecked());
+    QCOMPARE(form.ResultCount, 0);
+    QCOMPARE(form.ListModel->FirstColumnCaption(), QStringLiteral("词条"));
+    QVERIFY(form.BitBtn2->isEnabled());
+    QVERIFY(fixture.Ui.Log.empty());
+
+    // Controls keep their names, and the status panels are real labels with names.
+    for (const char *name : {"Edit1", "BitBtn1", "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
+                             "ListView1", "Memo1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6",
+                             "SpeedButton5", "StatusBar1", "Panel2", "Panel3", "Panel4", "Splitter1"}) {
+        QVERIFY2(form.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr, name);
+    }
+    for (const char *name : {"N10", "N11", "N27", "N13", "N16", "Menu_Normal", "Menu_Exact", "Menu_Include", "N14",
+                             "N15", "N33", "N31"}) {
+        QVERIFY2(form.findChild<QAction *>(QString::fromLatin1(name)) != nullptr, name);
+    }
+    for (QLabel *panel : form.StatusPanels) {
+        QVERIFY(!panel->accessibleName().isEmpty());
+    }
+    QVERIFY(!form.SpeedButton1->icon().isNull() && !form.BitBtn1->icon().isNull());
+
+    // No dictionary at all: nothing to search.
+    fixture.Search("a");
+    QCOMPARE(fixture.Ui.Messages(), QStringList{"请选择一个词典"});
+    QCOMPARE(form.PanelText(4), QString());
+}
+
+void MainWindowTest::startUpReadsSettingsAfterWritingPathAndVersion_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("search mode") << "查找方式";
+    QTest::newRow("display mode") << "显示方式";
+    QTest::newRow("font size") << "字体大小";
+    QTest::newRow("history capacity") << "历史词条数";
+}
+
+void MainWindowTest::startUpReadsSettingsAfterWritingPathAndVersion()
+{
+    QFETCH(QString, value);
+    WindowFixture fixture;
+    fixture.SetSetting(value, "abc");
+    fixture.SetSetting("执行文件", "/elsewhere/lexivo");
+
+    try {
+        fixture.Open();
+        QFAIL("start-up went on over a value that is no number");
+    } catch (const AppError &error) {
+        QCOMPARE(error.Message, QStringLiteral("Invalid data type for '") + value + "'");
+    }
+    // The path and the version were written before any value was read, and the history (loaded
+    // after the settings) was not reached.
+    QCOMPARE(fixture.Setting("执行文件").toString(), QCoreApplication::applicationFilePath());
+    QCOMPARE(fixture.Setting("版本").toInt(), 131074);
+    QVERIFY(!QFile::exists(fixture.Path("history.txt")));
+    QVERIFY(Form1 == nullptr);
+}
+
+void MainWindowTest::unwritableSettingsEndStartUp()
+{
+    WindowFixture fixture;
+    WriteFileBytes(fixture.Path("blocker"), "x");
+    const QString path = fixture.Path("blocker/Qmtl.conf"); // its folder is a file
+    ScriptedUiServices ui;
+    try {
+        TForm1 form(fixture.Folder(), [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); }, &ui);
+        QFAIL("start-up went on without a settings store");
+    } catch (const AppError &error) {
+        QCOMPARE(error.Message, QStringLiteral("Failed to set data for '执行文件'"));
+    }
+}
+
+void MainWindowTest::storedSettingsAreUsedUnchecked()
+{
+    WindowFixture fixture;
+    fixture.SetSetting("查找方式", 7);
+    fixture.SetSetting("历史词条数", 0);
+    fixture.SetSetting("字体名", "DejaVu Serif");
+    fixture.SetSetting("字体大小", 14);
+    TForm1 &form = fixture.Open();
+
+    QCOMPARE(form.SearchMode, 7);
+    QCOMPARE(form.HistoryCapacity, 0);
+    QVERIFY(!form.Menu_Normal->isChecked() && !form.Menu_Exact->isChecked() && !form.Menu_Include->isChecked());
+    QCOMPARE(form.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(form.Memo1->font().pointSize(), 14);
+}
+
+void MainWindowTest::catalogueGivesMenuItemsAndStatus()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "汉语", true, {{Gbk("水"), "ABC"}});
+    AddDictionary(fixture.Folder(), "d2", "英汉", false, {{"WATER", Gbk("水")}});
+    WriteDescriptor(fixture.Folder(), "d3", "缺失", true); // no data files: the reader is not open
+    TForm1 &form = fixture.Open();
+
+    QCOMPARE(form.SlotCount, 3);
+    QCOMPARE(SlotItemCaptions(form), QStringList({"&1.汉语", "&2.英汉", "&3.缺失"}));
+    QCOMPARE(form.PanelText(0), QStringLiteral("2本词典可用/选择了2本词典"));
+    const std::array<bool, 3> checked{true, false, true};
+    const std::array<bool, 3> enabled{true, true, false};
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(form.SlotMenuItems[i]->isChecked(), checked[i]);
+        QCOMPARE(form.SlotMenuItems[i]->isEnabled(), enabled[i]);
+        QVERIFY(form.Readers[i] != nullptr);
+    }
+    QVERIFY(form.OpenReader(2) == nullptr);
+    QVERIFY(form.OpenReader(3) == nullptr);
+}
+
+void MainWindowTest::unreadableHistoryIsReportedAndStartUpGoesOn()
+{
+    WindowFixture fixture;
+    QVERIFY(QDir(fixture.Folder()).mkdir("history.txt")); // neither readable nor creatable as a file
+    TForm1 &form = fixture.Open();
+
+    QCOMPARE(fixture.Ui.Messages().size(), 1);
+    QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("无法读写历史记录文件")));
+    QVERIFY(form.History.empty());
+    QCOMPARE(form.Edit1->count(), 0);
+}
+
+// ---- Search ------------------------------------------------------------------------------------
+
+void MainWindowTest::searchModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("shownQuery");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("normal upper-cases and matches the start") << 0 << "ab" << "AB" << QStringList{"AB", "ABC", "ABD"};
+    QTest::newRow("exact") << 1 << "abc" << "ABC" << QStringList{"ABC"};
+    QTest::newRow("include") << 2 << "b" << "B" << QStringList{"AB", "ABC", "XBY", "ABD"};
+    QTest::newRow("include chinese") << 2 << "水" << "水" << QStringList{"水", "山水", "水果"};
+    QTest::newRow("normal chinese") << 0 << "水" << "水" << QStringList{"水", "水果"};
+    QTest::newRow("blanks are searched") << 0 << "  " << "  " << QStringList{};
+    QTest::newRow("mode out of range matches nothing") << 5 << "a" << "A" << QStringList{};
+}
+
+void MainWindowTest::searchModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, query);
+    QFETCH(QString, shownQuery);
+    QFETCH(QStringList, rows);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典", true,
+                  {{"AB", "1"}, {"ABC", "2"}, {"XBY", "3"}, {Gbk("水"), "4"}, {"ABD", "5"}, {Gbk("山水"), "6"},
+                   {Gbk("水果"), "7"}, {"ab", "8"}});
+    TForm1 &form = fixture.Open();
+    form.SearchMode = static_cast<int8_t>(mode);
+
+    fixture.Search(query);
+
+    QCOMPARE(form.Edit1->currentText(), shownQuery);
+    QCOMPARE(fixture.RowCaptions(), rows);
+    QCOMPARE(form.ResultCount, rows.size());
+    for (int32_t i = 0; i < form.ResultCount; ++i) {
+        QCOMPARE(form.Results[static_cast<size_t>(i)].Row, i);
+        QCOMPARE(form.Results[static_cast<size_t>(i)].Slot, 0);
+        QCOMPARE(form.ListModel->Dictionary(i), QStringLiteral("词典"));
+    }
+    const QString count = QString::number(rows.size());
+    QCOMPARE(form.PanelText(4), "检索完成。共找到" + count + "条");
+    QCOMPARE(form.ListModel->FirstColumnCaption(), "词条[" + count + "]");
+    QCOMPARE(fixture.Ui.Messages(), rows.isEmpty() ? QStringList{"没有找到!"} : QStringList{});
+    QCOMPARE(form.Edit1->itemText(0), shownQuery); // added to the history, upper-cased
+}
+
+void MainWindowTest::searchOrderAndRefusals_data()
+{
+    // Slots are "<tick><open>": ticked and readable, ticked and not open, unticked.
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("panel4");
+    QTest::addColumn<bool>("addedToHistory");
+    QTest::newRow("two ticked slots in slot order, unticked passed over")
+        << QStringList{"ticked", "unticked", "ticked"} << "w"
+        << QStringList{"W1", "W2", "W3", "W1", "W2"} << QStringList{} << "检索完成。共找到5条" << true;
+    QTest::newRow("no ticked slot") << QStringList{"unticked"} << "w" << QStringList{}
+                                    << QStringList{"请选择一个词典"} << "before" << false;
+    QTest::newRow("ticked slot not open") << QStringList{"closed"} << "w" << QStringList{}
+                                          << QStringList{"没有找到!"} << "检索完成。共找到0条" << true;
+    QTest::newRow("empty query refused") << QStringList{"ticked"} << "" << QStringList{"ZZ"}
+                                         << QStringList{"请输入查询词条!"} << "before" << false;
+}
+
+void MainWindowTest::searchOrderAndRefusals()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, query);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, panel4);
+    QFETCH(bool, addedToHistory);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "a0", "旧", true, {{"ZZ", "z"}});
+    int n = 1;
+    for (const QString &kind : kinds) {
+        const QString base = QStringLiteral("a%1").arg(n);
+        const int hits = n == 1 ? 3 : 2;
+        std::vector<Entry> entries;
+        for (int i = 1; i <= hits; ++i) {
+            entries.push_back({"W" + std::to_string(i), "x"});
+        }
+        AddDictionary(fixture.Folder(), base, QStringLiteral("词典%1").arg(n), kind != "unticked", entries);
+        if (kind == "closed") {
+            QFile::remove(fixture.Path("title." + base));
+        }
+        ++n;
+    }
+    TForm1 &form = fixture.Open();
+    // An earlier search fills the list, so what a refusal leaves can be seen.
+    fixture.Search("ZZ");
+    QCOMPARE(form.ResultCount, 1);
+    form.Slots[0].Selected = false;
+    form.SetPanelText(4, "before");
+    fixture.Ui.ClearLog();
+    const size_t historyBefore = form.History.size();
+
+    fixture.Search(query);
+
+    QCOMPARE(fixture.RowCaptions(), rows);
+    QCOMPARE(form.ResultCount, rows.size());
+    QCOMPARE(fixture.Ui.Messages(), messages);
+    QCOMPARE(form.PanelText(4), panel4);
+    QCOMPARE(form.History.size(), historyBefore + (addedToHistory ? 1 : 0));
+    if (rows.size() == 5) {
+        // The lower slot's hits come first.
+        QCOMPARE(form.Results[0].Slot, 1);
+        QCOMPARE(form.Results[4].Slot, 3);
+        QCOMPARE(form.ListModel->Dictionary(4), QStringLiteral("词典3"));
+    }
+}
+
+void MainWindowTest::searchKeepsFirst5000Hits()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "big", "大", true, NumberedEntries(7000));
+    TForm1 &form = fixture.Open();
+
+    fixture.Search("A");
+
+    QCOMPARE(form.ResultCount, kMaxResults);
+    QCOMPARE(form.RowCount(), kMaxResults);
+    QCOMPARE(form.RowCaption(0), QStringLiteral("A00000"));
+    QCOMPARE(form.RowCaption(4999), QStringLiteral("A04999"));
+    QCOMPARE(form.Results[4999].EntryIndex, 4999);
+    QCOMPARE(form.PanelText(4), QStringLiteral("检索完成。共找到5000条"));
+    QCOMPARE(form.ListModel->FirstColumnCaption(), QStringLiteral("词条[5000]"));
+    QVERIFY(fixture.Ui.Messages().isEmpty());
+}
+
+void MainWindowTest::enterWithAnyModifierSearches_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void MainWindowTest::enterWithAnyModifierSearches()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"KEY", "k"}});
+    TForm1 &form = fixture.Open();
+
+    form.Edit1->setEditText("ke");
+    QTest::keyClick(form.Edit1->lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(fixture.RowCaptions(), QStringList{"KEY"});
+    QCOMPARE(form.Edit1->currentText(), QStringLiteral("KE"));
+    QCOMPARE(form.Edit1->count(), 1); // the history gained the query, the box inserted nothing
+}
+
+void MainWindowTest::modeItemsAreExclusiveAndNotStored()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"AB", "1"}, {"ABC", "2"}});
+    TForm1 &form = fixture.Open();
+
+    const std::array<QAction *, 3> items{form.Menu_Normal, form.Menu_Exact, form.Menu_Include};
+    for (int chosen : {1, 2, 0, 1}) {
+        items[static_cast<size_t>(chosen)]->trigger();
+        QCOMPARE(form.SearchMode, chosen);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items[static_cast<size_t>(i)]->isChecked(), i == chosen);
+        }
+    }
+    fixture.Search("AB");
+    QCOMPARE(fixture.RowCaptions(), QStringList{"AB"}); // exact
+    QCOMPARE(fixture.Setting("查找方式").toInt(), 0);   // not stored by the menu
+}
+
+void MainWindowTest::tickToggleRewritesCatalogueAndMode()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "一", true, {{"A", "1"}});
+    AddDictionary(fixture.Folder(), "d2", "二", false, {{"B", "2"}});
+    // A foreign key and a SELECTED of 2 in the second descriptor.
+    WriteFileBytes(fixture.Path("d2.ini"), QByteArray("[Sumara]\r\nNAME=") + QByteArray::fromStdString(Gbk("二")) +
+                                               "\r\nINDEXFILE=index.d2\r\nTITLEFILE=title.d2\r\nNRFILE=nr.d2\r\n"
+                                               "SELECTED=2\r\nEXTRA=keep\r\n");
+    TForm1 &form = fixture.Open();
+    const QString panel0 = form.PanelText(0);
+    form.Menu_IncludeClick();
+
+    form.SlotMenuItems[0]->trigger();
+
+    QVERIFY(!form.Slots[0].Selected);
+    QVERIFY(!form.SlotMenuItems[0]->isChecked());
+    QCOMPARE(fixture.Setting("查找方式").toInt(), 2);
+    QVERIFY(ReadFileBytes(fixture.Path("d1.ini")).contains("SELECTED=0"));
+    const QByteArray second = ReadFileBytes(fixture.Path("d2.ini"));
+    QVERIFY(second.contains("SELECTED=1"));
+    QVERIFY(second.contains("EXTRA=keep"));
+    QCOMPARE(form.PanelText(0), panel0); // the counts are not refreshed
+}
+
+void MainWindowTest::handlerErrorIsShownAndProgramGoesOn()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "一", true, {{"A", "1"}});
+    TForm1 &form = fixture.Open();
+    // The descriptor's place is taken by a folder: it cannot be written.
+    QVERIFY(QFile::remove(fixture.Path("d1.ini")));
+    QVERIFY(QDir(fixture.Folder()).mkdir("d1.ini"));
+
+    form.SlotMenuItems[0]->trigger();
+
+    QCOMPARE(fixture.Ui.Messages().size(), 1);
+    QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("Unable to write to ")));
+    QVERIFY(fixture.Ui.Messages().constFirst().endsWith(QStringLiteral("d1.ini")));
+    fixture.Search("A"); // the window goes on working
+    QCOMPARE(fixture.Ui.Messages().size(), 2); // "请选择一个词典": the tick was taken off
+}
+
+// ---- Display -----------------------------------------------------------------------------------
+
+void MainWindowTest::choosingRowShowsEntry_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("content"); // stored bytes
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("length");
+    QTest::newRow("one Chinese character") << "水" << QByteArray("ABC") << "【水】\nABC\n" << 13;
+    QTest::newRow("empty explanation") << "水果" << QByteArray() << "【水果】\n\n" << 12;
+    QTest::newRow("paragraphs") << "X" << QByteArray("a</P>b") << "【X】\na\n\nb\n" << 1 + 6 + 8;
+    QTest::newRow("Chinese explanation") << "W" << QByteArray::fromStdString(Gbk("解释")) << "【W】\n解释\n" << 13;
+}
+
+void MainWindowTest::choosingRowShowsEntry()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QFETCH(int, length);
+    WindowFixture fixture;
+    std::vector<Entry> entries = NumberedEntries(5, "Q");
+    entries.insert(entries.begin() + 2, Entry{Gbk(title), content.toStdString()});
+    AddDictionary(fixture.Folder(), "d", "词典", true, entries);
+    TForm1 &form = fixture.Open();
+    form.BrowseDictionary(0); // lists all six entries
+
+    form.SelectRow(2);
+
+    QCOMPARE(QString::fromStdString(form.CurrentTitle), QString::fromStdString(Gbk(title)));
+    // "</P>" becomes two line breaks in the stored explanation.
+    QCOMPARE(form.Memo1->toPlainText(), shown);
+    QCOMPARE(form.PanelText(3), "长度:" + QString::number(length) + " bytes");
+    QCOMPARE(form.PanelText(2), QStringLiteral("3/6"));
+    QCOMPARE(form.Memo1->textCursor().position(), 0);
+
+    // A new search leaves the entry on show and panel 2 as they were.
+    fixture.Search("Q0000");
+    QCOMPARE(form.Memo1->toPlainText(), shown);
+    QCOMPARE(form.PanelText(2), QStringLiteral("3/6"));
+}
+
+void MainWindowTest::rowPicturesFollowSelection()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, NumberedEntries(3));
+    TForm1 &form = fixture.Open();
+    form.resize(734, 455);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fixture.Search("A");
+
+    const auto images = [&form] {
+        QList<int> list;
+        for (int32_t row = 0; row < form.RowCount(); ++row) {
+            list << form.ListModel->ImageIndex(row);
+        }
+        return list;
+    };
+    form.SelectRow(0);
+    QCOMPARE(images(), QList<int>({1, 0, 0}));
+    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {},
+                      form.ListView1->visualRect(form.ListModel->index(2, 0)).center());
+    QCOMPARE(images(), QList<int>({0, 0, 1}));
+    QCOMPARE(form.PanelText(2), QStringLiteral("3/3"));
+    const QString shown = form.Memo1->toPlainText();
+
+    // A click on empty space deselects; the entry stays on show.
+    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {},
+                      QPoint(10, form.ListView1->viewport()->height() - 5));
+    QCOMPARE(images(), QList<int>({0, 0, 0}));
+    QCOMPARE(form.SelectedRow(), -1);
+    QCOMPARE(form.Memo1->toPlainText(), shown);
+    QCOMPARE(form.PanelText(2), QStringLiteral("3/3"));
+    form.N33->trigger(); // no row: nothing to add
+}
+
+void MainWindowTest::lookupSelectedText_data()
+{
+    QTest::addColumn<QByteArray>("content");  // stored explanation
+    QTest::addColumn<int>("from");            // selection in the display, in characters
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("message");     // empty: looked up
+    const QByteArray ascii(300, 'K');
+    const QByteArray chinese = QByteArray::fromStdString(Gbk(QString(130, QChar(0x6c34)))); // 水 x 130
+    QTest::newRow("nothing selected") << ascii << 4 << 0 << "请选择词条";
+    QTest::newRow("250 bytes of ASCII") << ascii << 4 << 250 << "";
+    QTest::newRow("251 bytes of ASCII") << ascii << 4 << 251 << "太长了";
+    QTest::newRow("125 Chinese characters are 250 bytes") << chinese << 4 << 125 << "";
+    QTest::newRow("126 Chinese characters are 252 bytes") << chinese << 4 << 126 << "太长了";
+    // "【X】" + line break + 246 ASCII: 2 + 1 + 2 + 2 (CR LF) + 243 = 250 bytes.
+    QTest::newRow("line break counts as CR LF, 250") << ascii << 0 << 247 << "";
+    QTest::newRow("line break counts as CR LF, 251") << ascii << 0 << 248 << "太长了";
+}
+
+void MainWindowTest::lookupSelectedText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"X", content.toStdString()}});
+    TForm1 &form = fixture.Open();
+    fixture.Search("X");
+    form.SelectRow(0);
+    SelectInMemo(form, from, count);
+    fixture.Ui.ClearLog();
+    const QString selected = form.Memo1->textCursor().selectedText();
+
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        // Looked up as a query: the box holds the selection, upper-cased, with stored line ends.
+        QString query = selected;
+        query.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        QCOMPARE(form.Edit1->currentText(), query.toUpper());
+        QCOMPARE(form.History.front(), Gbk(query.toUpper()));
+        QVERIFY(form.PanelText(4).startsWith(QStringLiteral("检索完成。共找到")));
+    } else {
+        QCOMPARE(fixture.Ui.Messages(), QStringList{message});
+        QCOMPARE(form.Edit1->currentText(), QStringLiteral("X"));
+    }
+}
+
+void MainWindowTest::lookupButtonFollowsSelection()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"X", "content"}});
+    TForm1 &form = fixture.Open();
+    QCOMPARE(form.Timer1->interval(), 1000);
+    QVERIFY(form.Timer1->isActive());
+    QVERIFY(form.BitBtn2->isEnabled());
+    form.Timer1Timer();
+    QVERIFY(!form.BitBtn2->isEnabled());
+    fixture.Search("X");
+    form.SelectRow(0);
+    SelectInMemo(form, 0, 2);
+    form.Timer1Timer();
+    QVERIFY(form.BitBtn2->isEnabled());
+}
+
+// ---- History -----------------------------------------------------------------------------------
+
+void MainWindowTest::historyThroughTheWindow_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QByteArray>("file");        // history.txt at start-up
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("list");       // the drop-down list afterwards
+    QTest::addColumn<QByteArray>("fileAfter");   // history.txt afterwards
+    QTest::newRow("full list drops its last")
+        << 3 << QByteArray("ABC\r\nDEF\r\nGHI\r\n") << "xyz" << QStringList{"XYZ", "ABC", "DEF"}
+        << QByteArray("XYZ\r\nABC\r\nDEF\r\n");
+    QTest::newRow("query already there: nothing moves, file untouched")
+        << 3 << QByteArray("XYZ\nABC\nDEF\n") << "DEF" << QStringList{"XYZ", "ABC", "DEF"}
+        << QByteArray("XYZ\nABC\nDEF\n");
+    QTest::newRow("case counts") << 10 << QByteArray("abc\r\n") << "abc" << QStringList{"ABC", "abc"}
+                                 << QByteArray("ABC\r\nabc\r\n");
+    QTest::newRow("empty line is an item") << 10 << QByteArray("A\r\n\r\nB\r\n") << "c"
+                                           << QStringList{"C", "A", "", "B"} << QByteArray("C\r\nA\r\n\r\nB\r\n");
+    QTest::newRow("capacity 0 keeps no history")
+        << 0 << QByteArray("A\r\n") << "b" << QStringList{} << QByteArray("A\r\n");
+}
+
+void MainWindowTest::historyThroughTheWindow()
+{
+    QFETCH(int, capacity);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, query);
+    QFETCH(QStringList, list);
+    QFETCH(QByteArray, fileAfter);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"A", "1"}});
+    fixture.SetSetting("历史词条数", capacity);
+    WriteFileBytes(fixture.Path("history.txt"), file);
+    TForm1 &form = fixture.Open();
+
+    fixture.Search(query);
+
+    QStringList shown;
+    for (int i = 0; i < form.Edit1->count(); ++i) {
+        shown << form.Edit1->itemText(i);
+    }
+    QCOMPARE(shown, list);
+    QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), fileAfter);
+    QCOMPARE(form.Edit1->currentText(), query.toUpper()); // the box keeps the query
+}
+
+void MainWindowTest::historyLoadKeepsCapacityLines()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"A", "1"}});
+    QByteArray file;
+    for (int i = 1; i <= 15; ++i) {
+        file += "Q" + QByteArray::number(i) + "\n";
+    }
+    WriteFileBytes(fixture.Path("history.txt"), file);
+    TForm1 &form = fixture.Open();
+    QCOMPARE(form.Edit1->count(), 10);
+    QCOMPARE(form.Edit1->itemText(9), QStringLiteral("Q10"));
+    QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), file); // not rewritten at start-up
+
+    // A list longer than the capacity keeps its length: the item at the capacity goes.
+    form.HistoryCapacity = 5;
+    form.SetHistory({"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8"});
+    fixture.Search("new");
+    QCOMPARE(Lines(ReadFileBytes(fixture.Path("history.txt"))),
+             QStringList({"NEW", "H1", "H2", "H3", "H4", "H6", "H7", "H8"}));
+    QCOMPARE(form.Edit1->count(), 8);
+}
+
+// ---- Re-entry and shutdown ---------------------------------------------------------------------
+
+void MainWindowTest::secondSearchAndCloseDuringSearch()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "一", true, NumberedEntries(3, "P"));
+    AddDictionary(fixture.Folder(), "d2", "二", true, NumberedEntries(2, "P"));
+    TForm1 &form = fixture.Open();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // Runs while the search yields before its first dictionary.
+    int yields = 0;
+    QTimer::singleShot(0, &form, [&] {
+        ++yields;
+        QVERIFY(form.SearchRunning);
+        form.Edit1->setEditText("Q");
+        form.BitBtn1Click();       // refused
+        form.BrowseDictionary(0);  // refused
+        QVERIFY(!form.close());    // deferred
+        QVERIFY(form.Readers[0] != nullptr);
+    });
+    fixture.Search("p");
+
+    QCOMPARE(yields, 1);
+    QVERIFY(!form.SearchRunning);
+    // The close cut the search short after the first dictionary: list and records still agree.
+    QCOMPARE(form.RowCount(), form.ResultCount);
+    QVERIFY(form.ResultCount <= 5);
+    for (int32_t i = 0; i < form.ResultCount; ++i) {
+        QCOMPARE(form.Results[static_cast<size_t>(i)].Row, i);
+    }
+    QVERIFY(!form.isVisible());
+    for (const auto &reader : form.Readers) {
+        QVERIFY(reader == nullptr);
+    }
+    QVERIFY(fixture.Ui.Messages().isEmpty());
+}
+
+void MainWindowTest::closeWritesOnlyFont()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, {{"A", "1"}});
+    TForm1 &form = fixture.Open();
+    form.show();
+    form.Menu_ExactClick();
+    form.FontName = "DejaVu Sans";
+    form.FontSize = 12;
+    const QByteArray descriptor = ReadFileBytes(fixture.Path("d.ini"));
+
+    form.N13->trigger();
+
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(fixture.Setting("字体大小").toInt(), 12);
+    QCOMPARE(fixture.Setting("查找方式").toInt(), 0); // the menu's mode is lost
+    QCOMPARE(ReadFileBytes(fixture.Path("d.ini")), descriptor);
+    QVERIFY(form.Readers[0] == nullptr);
+    QVERIFY(form.SlotMenuItems[0] == nullptr);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main.moc"
