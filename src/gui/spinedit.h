@@ -31,6 +31,7 @@ public:
     void SetValue(int32_t value);
 
     void stepBy(int steps) override;
+    using QAbstractSpinBox::lineEdit; // the text part, for whoever types into it
     QValidator::State validate(QString &input, int &pos) const override;
 
 protected:
