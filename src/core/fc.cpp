@@ -4,6 +4,7 @@
 #include "gbtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace lexivo {
 
@@ -55,6 +60,92 @@ int OpenShared(const std::string &path, int flags)
         return -1;
     }
     return fd;
+}
+
+// First occurrence of needle in data, or nullptr. With SSE2 sixteen positions are tested at once
+// on up to four bytes of the needle (`filter`, chosen rare in the text), and only positions that
+// agree on all of them are compared whole; a needle of at most four bytes is filtered on every
+// byte and needs no comparison. Short needles of Chinese text make glibc's memmem go nearly a
+// byte at a time.
+bool SameBytes(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__)
+// The same scan 32 positions at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) const char *FindFilteredWide(const char *data, size_t size, std::string_view needle,
+                                                             size_t first, size_t second, size_t &at)
+{
+    const size_t n = needle.size();
+    const __m256i firstByte = _mm256_set1_epi8(needle[first]);
+    const __m256i secondByte = _mm256_set1_epi8(needle[second]);
+    for (; at + n - 1 + 32 <= size; at += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + first));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + second));
+        auto mask = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(firstByte, a), _mm256_cmpeq_epi8(secondByte, b))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (SameBytes(data + at + bit, needle.data(), n)) {
+                return data + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return nullptr;
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// First occurrence of needle in data, or nullptr. Positions are tested many at a time on two
+// bytes of the needle chosen rare in the text (`first`, `second`), and only positions that agree
+// on both are compared whole: on short needles of Chinese text glibc's memmem goes nearly a byte
+// at a time.
+const char *FindBytes(const char *data, size_t size, std::string_view needle, size_t first, size_t second)
+{
+    const size_t n = needle.size();
+    if (n == 0 || n > size) {
+        return n == 0 ? data : nullptr;
+    }
+    if (n == 1) {
+        return static_cast<const char *>(std::memchr(data, needle[0], size));
+    }
+    size_t at = 0;
+#if defined(__x86_64__)
+    if (HasAvx2) {
+        if (const char *found = FindFilteredWide(data, size, needle, first, second, at)) {
+            return found;
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i firstByte = _mm_set1_epi8(needle[first]);
+    const __m128i secondByte = _mm_set1_epi8(needle[second]);
+    for (; at + n - 1 + 16 <= size; at += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + first));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + second));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firstByte, a), _mm_cmpeq_epi8(secondByte, b))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (SameBytes(data + at + bit, needle.data(), n)) {
+                return data + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+#else
+    (void)first;
+    (void)second;
+#endif
+    return static_cast<const char *>(::memmem(data + at, size - at, needle.data(), n));
 }
 
 } // namespace
@@ -258,6 +349,7 @@ int32_t Kalvo::FindFirst(std::string_view pattern, uint8_t mode)
     Mode = mode;
     Pattern.assign(pattern.substr(0, std::min(pattern.size(), pattern.find('\0'))));
     Cursor = 0;
+    Needle.clear();
     return ScanFromCursor();
 }
 
@@ -303,60 +395,31 @@ bool Kalvo::Matches(int32_t entry) const
 
 int32_t Kalvo::ScanFromCursor()
 {
-    if (Cursor < 0 || Cursor >= EntryCount) {
+    if (Cursor < 0 || Cursor >= EntryCount || Mode > kModeInclude) {
         return kNoMatch;
     }
-    const size_t length = Pattern.size();
-    const char *pattern = Pattern.data();
-    switch (Mode) {
-    case kModeNormal:
-    case kModeExact:
-        if (length == 0 && Mode == kModeNormal) {
-            return Cursor; // every headword begins with the empty pattern
-        }
-        for (int32_t entry = Cursor; entry < EntryCount; ++entry) {
-            int32_t offset = TitleOffsetOf(entry);
-            size_t available = (offset >= 0 && static_cast<size_t>(offset) < TitleSize) ? TitleSize - offset : 0;
-            bool match;
-            if (available == 0) {
-                match = length == 0 && Mode == kModeExact; // a damaged record reads as an empty headword
-            } else if (available < length || std::memcmp(TitleData + offset, pattern, length) != 0) {
-                match = false;
-            } else {
-                match = Mode == kModeNormal || available == length || TitleData[offset + length] == '\0';
-            }
-            if (match) {
-                Cursor = entry;
-                return entry;
-            }
-        }
-        return kNoMatch;
-    case kModeInclude:
-        if (length == 0) {
-            return Cursor;
-        }
-        if (OffsetsAscending()) {
-            return ScanInclude();
-        }
-        for (int32_t entry = Cursor; entry < EntryCount; ++entry) {
-            if (Matches(entry)) {
-                Cursor = entry;
-                return entry;
-            }
-        }
-        return kNoMatch;
-    default:
-        return kNoMatch;
+    if (Pattern.empty() && Mode != kModeExact) {
+        return Cursor; // every headword begins with, and contains, the empty pattern
     }
+    if (OffsetsAscending()) {
+        return ScanAscending();
+    }
+    for (int32_t entry = Cursor; entry < EntryCount; ++entry) {
+        if (Matches(entry)) {
+            Cursor = entry;
+            return entry;
+        }
+    }
+    return kNoMatch;
 }
 
 // True when the headwords lie in the title file in index order without overlapping: offsets
 // strictly ascending, each inside the file, each headword preceded by the NUL of another. That is
-// how the import writes them, and it lets an include search run over the whole file at once.
+// how the import writes them, and it lets a search run over the whole file at once.
 bool Kalvo::OffsetsAscending()
 {
     if (LayoutChecked == 0) {
-        LayoutChecked = 1;
+        LayoutChecked = TitleData[TitleSize - 1] == '\0' ? 1 : -1;
         int64_t previous = -1;
         for (int32_t entry = 0; entry < EntryCount; ++entry) {
             int32_t offset = TitleOffsetOf(entry);
@@ -367,40 +430,115 @@ bool Kalvo::OffsetsAscending()
             }
             previous = offset;
         }
+        if (LayoutChecked > 0) {
+            // The offsets alone, packed: finding the entry of a hit touches a quarter of the memory.
+            Offsets.resize(static_cast<size_t>(EntryCount));
+            for (int32_t entry = 0; entry < EntryCount; ++entry) {
+                Offsets[static_cast<size_t>(entry)] = static_cast<uint32_t>(TitleOffsetOf(entry));
+            }
+            // How often each byte value occurs, from a sample: the search filters on the needle's
+            // rarest bytes.
+            ByteCounts.assign(256, 0);
+            for (size_t at = 0; at < TitleSize; at += 7) {
+                ++ByteCounts[static_cast<unsigned char>(TitleData[at])];
+            }
+        }
     }
     return LayoutChecked > 0;
 }
 
-// Include search over the whole title file: find the pattern, find the entry whose headword
-// holds the hit, and keep the hit only when it starts on a character boundary of that headword.
-int32_t Kalvo::ScanInclude()
+// The needle of a run over the whole file: the pattern, in normal mode after a NUL, in exact mode
+// between two NULs; and the two positions of it to filter on, its rarest bytes.
+void Kalvo::PrepareNeedle()
 {
-    const std::string_view pattern = Pattern;
-    int32_t entry = Cursor;
-    size_t position = static_cast<size_t>(TitleOffsetOf(entry));
-    for (;;) {
-        if (position >= TitleSize) {
-            return kNoMatch;
+    Needle.clear();
+    if (Mode != kModeInclude) {
+        Needle.push_back('\0');
+    }
+    Needle += Pattern;
+    if (Mode == kModeExact) {
+        Needle.push_back('\0');
+    }
+    // The two rarest positions of the needle.
+    auto count = [&](size_t i) { return ByteCounts[static_cast<unsigned char>(Needle[i])]; };
+    FilterFirst = 0;
+    for (size_t i = 1; i < Needle.size(); ++i) {
+        if (count(i) < count(FilterFirst)) {
+            FilterFirst = i;
         }
-        const void *found = ::memmem(TitleData + position, TitleSize - position, pattern.data(), pattern.size());
+    }
+    FilterSecond = FilterFirst == 0 && Needle.size() > 1 ? 1 : 0;
+    for (size_t i = 0; i < Needle.size(); ++i) {
+        if (i != FilterFirst && count(i) < count(FilterSecond)) {
+            FilterSecond = i;
+        }
+    }
+}
+
+// The last entry at or after `from` whose headword starts at or before `position`; the offset of
+// `from` must not lie after it. Hits come in ascending order, so the search gallops forward.
+int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
+{
+    const uint32_t *offsets = Offsets.data();
+    int32_t low = from;
+    int32_t step = 1;
+    while (low + step < EntryCount && offsets[low + step] <= position) {
+        low += step;
+        step *= 2;
+    }
+    int32_t high = std::min(low + step, EntryCount) - 1;
+    while (low < high) {
+        int32_t middle = low + (high - low + 1) / 2;
+        if (offsets[middle] <= position) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+// A search over the whole title file at once, for the import's layout. A headword that begins
+// with the pattern is the pattern right after a NUL (every headword but one at offset 0 follows
+// the NUL of another); a headword holding it is the entry whose headword surrounds a hit.
+int32_t Kalvo::ScanAscending()
+{
+    int32_t entry = Cursor;
+    const bool include = Mode == kModeInclude;
+    size_t position = static_cast<size_t>(TitleOffsetOf(entry));
+    if (!include) {
+        if (position == 0) {
+            if (Matches(entry)) {
+                return entry;
+            }
+        } else {
+            --position; // the NUL before this entry's headword
+        }
+    }
+    if (Needle.empty()) {
+        PrepareNeedle();
+    }
+    for (;;) {
+        const char *found = position < TitleSize
+                                ? FindBytes(TitleData + position, TitleSize - position, Needle, FilterFirst, FilterSecond)
+                                : nullptr;
         if (!found) {
             return kNoMatch;
         }
-        const size_t hit = static_cast<size_t>(static_cast<const char *>(found) - TitleData);
-        // The last entry at or after `entry` whose headword starts at or before the hit.
-        int32_t low = entry;
-        int32_t high = EntryCount - 1;
-        while (low < high) {
-            int32_t middle = low + (high - low + 1) / 2;
-            if (static_cast<size_t>(TitleOffsetOf(middle)) <= hit) {
-                low = middle;
-            } else {
-                high = middle - 1;
+        const size_t hit = static_cast<size_t>(found - TitleData);
+        const size_t start = include ? hit : hit + 1;
+        entry = EntryAtOrBefore(entry, start);
+        const size_t headword = static_cast<size_t>(TitleOffsetOf(entry));
+        if (!include) {
+            // Only the start of an entry's headword counts (in exact mode the needle holds its end).
+            if (headword == start) {
+                Cursor = entry;
+                return entry;
             }
+            position = hit + 1;
+            continue;
         }
-        entry = low;
-        const size_t start = static_cast<size_t>(TitleOffsetOf(entry));
-        if (std::memchr(TitleData + start, 0, hit - start)) {
+        if (std::memchr(TitleData + headword, 0, hit - headword)) {
             // The hit lies after this headword's end: go on with the next headword.
             if (entry + 1 >= EntryCount) {
                 return kNoMatch;
@@ -409,7 +547,8 @@ int32_t Kalvo::ScanInclude()
             position = static_cast<size_t>(TitleOffsetOf(entry));
             continue;
         }
-        size_t boundary = start;
+        // The pattern must start on a character boundary of the headword.
+        size_t boundary = headword;
         while (boundary < hit) {
             boundary += CharLength(TitleData + boundary, TitleSize - boundary);
         }

@@ -16,6 +16,7 @@
 // (advisory shared locks); a writer takes exclusive locks, so the two never meet on one dictionary.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,7 +94,9 @@ private:
     void CloseContentFile();
     int32_t ScanFromCursor();
     bool Matches(int32_t entry) const;
-    int32_t ScanInclude();
+    int32_t ScanAscending();
+    void PrepareNeedle();
+    int32_t EntryAtOrBefore(int32_t from, size_t position) const;
     bool OffsetsAscending();
     int32_t TitleOffsetOf(int32_t entry) const;
 
@@ -109,6 +112,11 @@ private:
     size_t TitleSize = 0;
     int ContentFile = -1;
     bool IndexLoaded = false;
+    std::string Needle;               // what a run over the whole title file looks for
+    size_t FilterFirst = 0; // the needle's two rarest byte positions
+    size_t FilterSecond = 0;
+    std::vector<uint32_t> ByteCounts; // sampled byte frequencies of the title file
+    std::vector<uint32_t> Offsets;    // title offsets of the entries, when ascending
     int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
 };
 

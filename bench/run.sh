@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark: the core benchmarks (Google Benchmark) and whole lexivo-cli processes over
+# 20 dictionaries of 50000 headwords (hyperfine). Usage: bench/run.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" --target core_bench bench_makefolder lexivo-cli
+"$build/bench/core_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+"$build/bench/bench_makefolder" "$folder" 20 50000
+cli="$build/prog/lexivo-cli --folder $folder"
+# Queries: 啊 is the most common character of the generated headwords, 的 a middling one, and
+# nine characters match nothing (no headword is that long).
+none=啊啊啊啊啊啊啊啊啊
+hyperfine -N --warmup 3 --runs 30 --export-markdown "$build/bench/cli.md" \
+    "$cli search --mode normal 的" "$cli search --mode normal $none" \
+    "$cli search --mode exact 的" "$cli search --mode exact $none" \
+    "$cli search --mode include 的" "$cli search --mode include 啊" "$cli search --mode include $none" \
+    "$cli list"
