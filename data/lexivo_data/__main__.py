@@ -16,8 +16,8 @@ import os
 import sys
 import time
 
-from . import cedict, font, install, poetry, unihan, xhy
-from .tagged import DataError, write_tagged
+from . import cedict, install, poetry, unihan, xhy
+from .tagged import DataError, Dictionary, write_tagged
 
 
 def digest_matches(path: str, pinned: str) -> bool:
@@ -34,24 +34,29 @@ def digest_matches(path: str, pinned: str) -> bool:
     return h.digest() == expected
 
 
-def convert(args) -> None:
-    os.makedirs(args.out, exist_ok=True)
-    started = time.monotonic()
+def convert(cedict_path: str, unihan_folder: str, radicals_path: str, poetry_dist: str, xhy_path: str,
+            simplify: poetry.Simplifier) -> list[Dictionary]:
+    """Every bundled dictionary, in the order in which they are made."""
     dictionaries = []
-    with open(args.cedict, encoding="utf-8") as f:
+    with open(cedict_path, encoding="utf-8") as f:
         dictionaries += cedict.build(f.read())
-    dictionaries += unihan.build(args.unihan, args.radicals)
-    dictionaries += poetry.build(args.poetry, poetry.opencc_simplifier())
-    with open(args.xhy, encoding="utf-8") as f:
+    dictionaries += unihan.build(unihan_folder, radicals_path)
+    dictionaries += poetry.build(poetry_dist, simplify)
+    with open(xhy_path, encoding="utf-8") as f:
         dictionaries += xhy.build(f.read())
+    return dictionaries
+
+
+def write_all(dictionaries: list[Dictionary], out: str) -> None:
+    """KEY.txt per dictionary and dictionaries.tsv (key, name, entries) in folder out."""
+    os.makedirs(out, exist_ok=True)
     rows = []
     for d in dictionaries:
-        count = write_tagged(d.entries, os.path.join(args.out, f"{d.key}.txt"))
+        count = write_tagged(d.entries, os.path.join(out, f"{d.key}.txt"))
         rows.append(f"{d.key}\t{d.name}\t{count}\n")
         print(f"  {d.name}: {count} entries", flush=True)
-    with open(os.path.join(args.out, "dictionaries.tsv"), "w", encoding="utf-8") as f:
+    with open(os.path.join(out, "dictionaries.tsv"), "w", encoding="utf-8") as f:
         f.writelines(rows)
-    print(f"  converted in {time.monotonic() - started:.1f} s", flush=True)
 
 
 def main(argv=None) -> int:
@@ -89,10 +94,16 @@ def main(argv=None) -> int:
                 print(f"{args.file}: digest differs from the pinned {args.digest}", file=sys.stderr)
                 return 1
         elif args.command == "convert":
-            convert(args)
+            started = time.monotonic()
+            dictionaries = convert(args.cedict, args.unihan, args.radicals, args.poetry, args.xhy,
+                                   poetry.opencc_simplifier())
+            write_all(dictionaries, args.out)
+            print(f"  converted in {time.monotonic() - started:.1f} s", flush=True)
         elif args.command == "install":
             install.install(args.cli, args.tagged, args.staging, args.program)
         elif args.command == "font":
+            from . import font  # needs fontTools, which only this step uses
+
             font.build(args.source, args.font)
             problems = font.check(args.font)
             if problems:

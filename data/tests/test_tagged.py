@@ -1,0 +1,129 @@
+# SPDX-License-Identifier: MIT
+"""The tagged text writer and the limits of a dictionary."""
+
+import os
+import tempfile
+import unittest
+from unittest import mock
+
+from lexivo_data import tagged
+from lexivo_data.tagged import DataError, Entry
+
+
+def read_blocks(data: bytes) -> list[tuple[bytes, bytes]]:
+    """Reads tagged text as the program's import does for ordinary entries: blocks up to the
+    last "<#BLOCK>", each split at its first "<#NR>", trailing blanks and line ends dropped."""
+    blocks = data.split(b"<#BLOCK>")[1:-1]  # text after the last marker is never imported
+    result = []
+    for body in blocks:
+        if not body:
+            break
+        headword, _, explanation = body.partition(b"<#NR>")
+        result.append((headword.rstrip(b" \r\n"), explanation.rstrip(b" \r\n")))
+    return result
+
+
+class WriteTaggedTest(unittest.TestCase):
+    def write(self, entries):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "d.txt")
+            count = tagged.write_tagged(entries, path)
+            with open(path, "rb") as f:
+                return count, f.read()
+
+    def test_entries_read_back_in_order_and_the_file_ends_with_the_empty_entry(self):
+        count, data = self.write([Entry("词条一", "解释</P>第二段"), Entry("词条二", "解释")])
+        self.assertEqual(count, 2)
+        self.assertTrue(data.endswith(b"<#BLOCK><#NR>\r\n"))
+        self.assertEqual(
+            read_blocks(data),
+            [("词条一".encode("gbk"), "解释</P>第二段".encode("gbk")), ("词条二".encode("gbk"), "解释".encode("gbk"))],
+        )
+
+    def test_text_outside_gbk_is_stored_as_four_byte_gb18030(self):
+        _, data = self.write([Entry("𠀀", "ṣ ā")])
+        [(headword, explanation)] = read_blocks(data)
+        self.assertEqual(headword, bytes.fromhex("95328236"))
+        self.assertEqual(len(explanation), 4 + 1 + 2)  # ṣ has four bytes, ā two (it is in GBK)
+        self.assertEqual(explanation.decode("gb18030"), "ṣ ā")
+
+    def test_text_that_would_break_the_format_is_neutralised(self):
+        _, data = self.write([Entry(" 多\r\n行\t词条 ", "含<#BLOCK>和<#NR>\x00的解释")])
+        [(headword, explanation)] = read_blocks(data)
+        self.assertEqual(headword.decode("gb18030"), "多 行 词条")
+        self.assertEqual(explanation.decode("gb18030"), "含<＃BLOCK>和<＃NR>的解释")
+
+    def test_an_empty_headword_is_refused_rather_than_ending_the_import(self):
+        for headword in ("", "  ", "\r\n"):
+            with self.subTest(headword=headword), self.assertRaises(DataError):
+                self.write([Entry(headword, "x")])
+
+    def test_more_than_50000_entries_are_refused(self):
+        entries = [Entry("字", "")] * 3
+        with mock.patch.object(tagged, "MAX_ENTRIES", 2), self.assertRaises(DataError):
+            self.write(entries)
+        with mock.patch.object(tagged, "MAX_ENTRIES", 3):
+            self.assertEqual(self.write(entries)[0], 3)
+
+    def test_an_explanation_over_65535_bytes_is_refused_by_the_writer(self):
+        with self.assertRaises(DataError):
+            self.write([Entry("长", "字" * 32768)])  # 65536 bytes
+        self.assertEqual(self.write([Entry("长", "字" * 32767 + "a")])[0], 1)  # 65535 bytes
+
+
+class FitExplanationTest(unittest.TestCase):
+    def test_a_fitting_explanation_is_left_alone(self):
+        entry = Entry("短", "字" * 32767 + "a")
+        self.assertEqual(tagged.fit_explanation(entry), [entry])
+
+    def check_parts(self, text):
+        parts = tagged.fit_explanation(Entry("长", text))
+        self.assertGreater(len(parts), 1)
+        for part in parts:
+            self.assertEqual(part.headword, "长")
+            self.assertLessEqual(len(part.explanation.encode("gb18030")), tagged.MAX_EXPLANATION_BYTES)
+        self.assertTrue(all(p.explanation.startswith("（续）</P>") for p in parts[1:]))
+        return parts
+
+    def test_a_long_explanation_is_cut_at_paragraph_marks(self):
+        paragraphs = [f"第{i}段" + "水" * 1000 for i in range(70)]  # about 140000 bytes
+        parts = self.check_parts("</P>".join(paragraphs))
+        rebuilt = "</P>".join(p.explanation.removeprefix("（续）</P>") for p in parts)
+        self.assertEqual(rebuilt, "</P>".join(paragraphs))
+
+    def test_a_single_long_paragraph_is_cut_at_lines_then_between_characters(self):
+        lines = "\r\n".join("行" * 1000 for _ in range(40))
+        self.assertEqual(
+            "\r\n".join(p.explanation.removeprefix("（续）</P>") for p in self.check_parts(lines)), lines
+        )
+        # Four-byte characters are never cut in the middle.
+        text = "𠀀" * 20000
+        parts = self.check_parts(text)
+        self.assertEqual("".join(p.explanation.removeprefix("（续）</P>") for p in parts), text)
+
+
+class VolumeTest(unittest.TestCase):
+    def test_balanced_cuts(self):
+        cases = [
+            ([5, 5, 5, 5, 5, 5], 3, [2, 4]),
+            ([10, 1, 1, 1, 10], 2, [2]),
+            ([1, 1, 100], 2, [2]),
+            ([7], 1, []),
+        ]
+        for sizes, parts, cuts in cases:
+            with self.subTest(sizes=sizes, parts=parts):
+                self.assertEqual(tagged.balanced_cuts(sizes, parts), cuts)
+
+    def test_volumes_keep_groups_whole_and_are_labelled_by_their_first_and_last_group(self):
+        groups = [(c, [Entry(c, "")] * n) for c, n in zip("ABCDE", [3, 1, 2, 2, 1])]
+        volumes = tagged.split_volumes(groups, 2)
+        self.assertEqual([(first, last, len(entries)) for first, last, entries in volumes], [("A", "B", 4), ("C", "E", 5)])
+
+    def test_a_volume_over_the_entry_limit_is_refused(self):
+        groups = [("A", [Entry("a", "")] * 3), ("B", [Entry("b", "")])]
+        with mock.patch.object(tagged, "MAX_ENTRIES", 2), self.assertRaises(DataError):
+            tagged.split_volumes(groups, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
