@@ -70,7 +70,6 @@ void TProcessForm::ShowCentred()
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     show();
-    raise();
     repaint();
 }
 
