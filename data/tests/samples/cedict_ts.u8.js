@@ -51,4 +51,7 @@ K書 K书 [K shu1] /(Tw) to cram; to study (from Taiwanese 齧書, Tai-lo pr. [k
 箇 个 [ge4] /variant of 個|个[ge4]/
 騁 骋 [cheng3] /to hasten/to run/to open up/to gallop/
 髮 发 [fa4] /hair/Taiwan pr. [fa3]/
-𩧢 𱅒 [cheng3] /variant of 騁|骋[cheng3]/`;
+𩧢 𱅒 [cheng3] /variant of 騁|骋[cheng3]/
+淡水 淡水 [Dan4 shui3] /Tamsui or Danshui, district of New Taipei City 新北市[Xin1 bei3 shi4], Taiwan/
+淡水 淡水 [dan4 shui3] /freshwater/
+風水 风水 [feng1 shui3] /feng shui/geomancy/`;
