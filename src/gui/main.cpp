@@ -293,7 +293,8 @@ void TForm1::CreateControls()
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         if (i < kStatusPanels - 1) {
-            panel->setFixedWidth(kPanelWidths[static_cast<size_t>(i)]);
+            // The designed width, wider only when the system's font needs more for the text.
+            panel->setMinimumWidth(kPanelWidths[static_cast<size_t>(i)]);
             StatusBar1->addWidget(panel);
         } else {
             panel->setMinimumWidth(50);
