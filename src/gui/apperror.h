@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 namespace lexivo {
@@ -14,11 +13,7 @@ class AppError : public std::runtime_error
 {
 public:
     /// The message is the one sentence shown to the user.
-    explicit AppError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , Message(message)
-    {
-    }
+    explicit AppError(const QString &message) : std::runtime_error(message.toStdString()), Message(message) {}
 
     QString Message;
 };

@@ -7,7 +7,6 @@
 #include "uiservices.h"
 
 #include <QApplication>
-
 #include <memory>
 
 namespace {
@@ -17,11 +16,7 @@ namespace {
 class TApplication : public QApplication
 {
 public:
-    TApplication(int &argc, char **argv, lexivo::UiServices &ui)
-        : QApplication(argc, argv)
-        , Ui(ui)
-    {
-    }
+    TApplication(int &argc, char **argv, lexivo::UiServices &ui) : QApplication(argc, argv), Ui(ui) {}
 
     bool notify(QObject *receiver, QEvent *event) override
     {

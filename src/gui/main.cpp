@@ -38,7 +38,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -70,11 +69,7 @@ constexpr std::array<int, kStatusPanels - 1> kPanelWidths{170, 40, 70, 100}; // 
 class FlagScope
 {
 public:
-    explicit FlagScope(bool &flag)
-        : Flag(flag)
-    {
-        Flag = true;
-    }
+    explicit FlagScope(bool &flag) : Flag(flag) { Flag = true; }
     ~FlagScope() { Flag = false; }
     FlagScope(const FlagScope &) = delete;
     FlagScope &operator=(const FlagScope &) = delete;
@@ -131,8 +126,7 @@ QFont TForm1::MemoDesignFont()
 }
 
 TForm1::TForm1(const QString &programFolder, SettingsFactory settings, UiServices *ui, QWidget *parent)
-    : QMainWindow(parent)
-    , Settings(settings ? std::move(settings) : SettingsFactory(&OpenProgramSettings))
+    : QMainWindow(parent), Settings(settings ? std::move(settings) : SettingsFactory(&OpenProgramSettings))
 {
     if (ui == nullptr) {
         OwnUi = std::make_unique<QtUiServices>();
@@ -627,9 +621,8 @@ void TForm1::AddSlotMenuItem(int32_t i)
         return;
     }
     const auto slot = static_cast<size_t>(i);
-    auto *item = new QAction(QStringLiteral("&") + QString::number(i + 1) + QStringLiteral(".") +
-                                 ToQt(Slots[slot].Name),
-                             this);
+    auto *item =
+        new QAction(QStringLiteral("&") + QString::number(i + 1) + QStringLiteral(".") + ToQt(Slots[slot].Name), this);
     item->setObjectName(QStringLiteral("SlotMenuItem%1").arg(i));
     item->setCheckable(true);
     item->setChecked(Slots[slot].Selected);
@@ -831,11 +824,7 @@ void TForm1::BitBtn1Click()
         struct Bracket
         {
             TForm1 &Form;
-            explicit Bracket(TForm1 &form)
-                : Form(form)
-            {
-                Form.BeginListUpdate();
-            }
+            explicit Bracket(TForm1 &form) : Form(form) { Form.BeginListUpdate(); }
             ~Bracket() { Form.EndListUpdate(); }
         } bracket(*this);
         ClearResults();
@@ -1057,8 +1046,8 @@ void TForm1::SelectRow(int32_t row)
         return;
     }
     const QModelIndex index = ListModel->index(row, 0);
-    ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    ListView1->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QString TForm1::RowCaption(int32_t row) const

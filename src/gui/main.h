@@ -15,7 +15,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QVariant>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,8 +44,8 @@ namespace lexivo {
 class UiServices;
 class TResultModel;
 
-inline constexpr int32_t kMaxResults = 5000;   // rows of the result list
-inline constexpr int kLookupLimit = 250;       // bytes of selected text "查选" looks up
+inline constexpr int32_t kMaxResults = 5000; // rows of the result list
+inline constexpr int kLookupLimit = 250;     // bytes of selected text "查选" looks up
 inline constexpr int kStatusPanels = 5;
 
 /// One hit of the result list.
@@ -72,8 +71,8 @@ public:
     /// Builds the window and runs the start-up sequence. An empty programFolder means the folder of
     /// the running executable; an empty settings factory means OpenProgramSettings; a null ui
     /// means the platform's boxes. Raises AppError when start-up cannot complete.
-    explicit TForm1(const QString &programFolder = {}, SettingsFactory settings = {},
-                    UiServices *ui = nullptr, QWidget *parent = nullptr);
+    explicit TForm1(const QString &programFolder = {}, SettingsFactory settings = {}, UiServices *ui = nullptr,
+                    QWidget *parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
@@ -86,9 +85,9 @@ public:
     void FormClose();
     void N13Click(); // "退出( E&xit)"
 
-    std::string ProgramFolder; // folder of the executable, ending in '/'
-    std::string HelpFile;      // ProgramFolder + "qmtl.hlp"
-    QString VersionText;       // " V2.2.2(build:72)", or "()" without version information
+    std::string ProgramFolder;  // folder of the executable, ending in '/'
+    std::string HelpFile;       // ProgramFolder + "qmtl.hlp"
+    QString VersionText;        // " V2.2.2(build:72)", or "()" without version information
     uint32_t VersionNumber = 0; // major * 65536 + minor
 
     // ---- Catalogue ---------------------------------------------------------------------------
@@ -108,7 +107,7 @@ public:
     std::vector<DictionarySlot> Slots;
     int32_t SlotCount = 0;
     std::array<std::unique_ptr<Kalvo>, kMaxSlots> Readers; // reader of each slot, open or not
-    std::array<QAction *, kMaxSlots> SlotMenuItems{};       // the slot's item under the Option menu
+    std::array<QAction *, kMaxSlots> SlotMenuItems{};      // the slot's item under the Option menu
     /// A slot whose files are being written (an import): it counts as not open everywhere.
     std::array<bool, kMaxSlots> SlotBusy{};
 
@@ -240,48 +239,48 @@ public:
     UiServices *Ui = nullptr;
 
     // ---- Controls ------------------------------------------------------------------------------
-    QFrame *Panel4 = nullptr;             // top bar
-    QComboBox *Edit1 = nullptr;           // search box; drop-down list = history
-    QPushButton *BitBtn1 = nullptr;       // "查找"
-    QToolButton *SpeedButton1 = nullptr;  // always on top (toggle)
-    QToolButton *SpeedButton2 = nullptr;  // options
-    QToolButton *SpeedButton4 = nullptr;  // dictionary management
-    QToolButton *SpeedButton3 = nullptr;  // favourites
-    QTreeView *ListView1 = nullptr;       // result list
-    TResultModel *ListModel = nullptr;    // rows of the result list
-    QSplitter *Splitter1 = nullptr;       // between list and display
-    QWidget *Panel2 = nullptr;            // right side
-    QWidget *Panel3 = nullptr;            // button row above the display
-    QPushButton *BitBtn2 = nullptr;       // "查选"
-    QPushButton *BitBtn3 = nullptr;       // "字体"
-    QToolButton *SpeedButton5 = nullptr;  // "梵文" (toggle)
-    QPushButton *BitBtn5 = nullptr;       // "打印"
-    QPushButton *BitBtn6 = nullptr;       // "另存"
-    QPushButton *BitBtn4 = nullptr;       // "帮助"
-    QPlainTextEdit *Memo1 = nullptr;      // display area
-    QStatusBar *StatusBar1 = nullptr;     // five panels
+    QFrame *Panel4 = nullptr;            // top bar
+    QComboBox *Edit1 = nullptr;          // search box; drop-down list = history
+    QPushButton *BitBtn1 = nullptr;      // "查找"
+    QToolButton *SpeedButton1 = nullptr; // always on top (toggle)
+    QToolButton *SpeedButton2 = nullptr; // options
+    QToolButton *SpeedButton4 = nullptr; // dictionary management
+    QToolButton *SpeedButton3 = nullptr; // favourites
+    QTreeView *ListView1 = nullptr;      // result list
+    TResultModel *ListModel = nullptr;   // rows of the result list
+    QSplitter *Splitter1 = nullptr;      // between list and display
+    QWidget *Panel2 = nullptr;           // right side
+    QWidget *Panel3 = nullptr;           // button row above the display
+    QPushButton *BitBtn2 = nullptr;      // "查选"
+    QPushButton *BitBtn3 = nullptr;      // "字体"
+    QToolButton *SpeedButton5 = nullptr; // "梵文" (toggle)
+    QPushButton *BitBtn5 = nullptr;      // "打印"
+    QPushButton *BitBtn6 = nullptr;      // "另存"
+    QPushButton *BitBtn4 = nullptr;      // "帮助"
+    QPlainTextEdit *Memo1 = nullptr;     // display area
+    QStatusBar *StatusBar1 = nullptr;    // five panels
     std::array<QLabel *, kStatusPanels> StatusPanels{};
-    QTimer *Timer1 = nullptr;             // keeps "查选" enabled only with a selection
-    std::array<QIcon, 2> ImageList1;      // row pictures: 0 not selected, 1 selected
+    QTimer *Timer1 = nullptr;        // keeps "查选" enabled only with a selection
+    std::array<QIcon, 2> ImageList1; // row pictures: 0 not selected, 1 selected
 
     // Main menu MainMenu1 and the result list's pop-up menu.
     QMenuBar *MainMenu1 = nullptr;
-    QMenu *N7 = nullptr;          // "文件(&File)"
-    QAction *N10 = nullptr;       // "另存为(Save &As)"
-    QAction *N11 = nullptr;       // "打印(&Print)"
-    QAction *N27 = nullptr;       // "字体(F&ont)"
-    QAction *N13 = nullptr;       // "退出( E&xit)"
-    QMenu *N8 = nullptr;          // "选项(&Option)"
-    QAction *N16 = nullptr;       // "总在前面(Al&ways On Top)"
+    QMenu *N7 = nullptr;    // "文件(&File)"
+    QAction *N10 = nullptr; // "另存为(Save &As)"
+    QAction *N11 = nullptr; // "打印(&Print)"
+    QAction *N27 = nullptr; // "字体(F&ont)"
+    QAction *N13 = nullptr; // "退出( E&xit)"
+    QMenu *N8 = nullptr;    // "选项(&Option)"
+    QAction *N16 = nullptr; // "总在前面(Al&ways On Top)"
     QAction *Menu_Normal = nullptr;
     QAction *Menu_Exact = nullptr;
     QAction *Menu_Include = nullptr;
-    QMenu *N9 = nullptr;          // "帮助(&Help)"
-    QAction *N14 = nullptr;       // "目录(&Content)"
-    QAction *N15 = nullptr;       // "关于(&About)"
-    QMenu *PopupMenu2 = nullptr;  // pop-up menu of the result list
-    QAction *N33 = nullptr;       // "加入常用词条(&A)"
-    QAction *N31 = nullptr;       // "词典管理"
+    QMenu *N9 = nullptr;         // "帮助(&Help)"
+    QAction *N14 = nullptr;      // "目录(&Content)"
+    QAction *N15 = nullptr;      // "关于(&About)"
+    QMenu *PopupMenu2 = nullptr; // pop-up menu of the result list
+    QAction *N33 = nullptr;      // "加入常用词条(&A)"
+    QAction *N31 = nullptr;      // "词典管理"
 
     /// The font of every control but the display: "宋体", 14 pixels.
     static QFont DesignFont();

@@ -5,11 +5,7 @@
 
 namespace lexivo {
 
-TResultModel::TResultModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , FirstCaption(QStringLiteral("词条"))
-{
-}
+TResultModel::TResultModel(QObject *parent) : QAbstractTableModel(parent), FirstCaption(QStringLiteral("词条")) {}
 
 int TResultModel::rowCount(const QModelIndex &parent) const
 {

@@ -7,7 +7,6 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -53,8 +52,8 @@ public:
 private:
     struct Row
     {
-        std::string Title;   // stored bytes
-        QString Dictionary;  // the dictionary's name
+        std::string Title;  // stored bytes
+        QString Dictionary; // the dictionary's name
         int8_t Image = 0;
     };
     const Row *RowAt(int32_t row) const;

@@ -8,13 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-
 #include <algorithm>
 
 namespace lexivo {
 
-TSBrow::TSBrow(QWidget *parent)
-    : QDialog(parent)
+TSBrow::TSBrow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SBrow"));
     setWindowTitle(QStringLiteral("SBrow"));
@@ -92,7 +90,8 @@ void TSBrow::FillRanges(int32_t count)
     QList<QTreeWidgetItem *> rows;
     for (int64_t start = 0; start < count; start += kBrowseRange) {
         const int64_t last = std::min<int64_t>(start + kBrowseRange, count);
-        rows << new QTreeWidgetItem(QStringList{QString::number(start + 1) + QStringLiteral("-->") + QString::number(last)});
+        rows << new QTreeWidgetItem(
+            QStringList{QString::number(start + 1) + QStringLiteral("-->") + QString::number(last)});
     }
     ListView1->addTopLevelItems(rows);
     ListView1->clearSelection();

@@ -2,7 +2,6 @@
 #include "spinedit.h"
 
 #include <QLineEdit>
-
 #include <algorithm>
 #include <optional>
 
@@ -23,8 +22,7 @@ std::optional<int64_t> ReadWholeNumber(const QString &text)
 
 } // namespace
 
-TCSpinEdit::TCSpinEdit(QWidget *parent)
-    : QAbstractSpinBox(parent)
+TCSpinEdit::TCSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QAbstractSpinBox>
-
 #include <cstdint>
 
 namespace lexivo {

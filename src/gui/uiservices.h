@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -27,10 +26,10 @@ QString ApplicationTitle();
 /// How a file dialog is set up.
 struct FileDialogSetup
 {
-    QString Title;            // empty: the platform's default title
-    QString Filter;           // e.g. "Text files (*.txt)"; empty: no filter
-    QString DefaultSuffix;    // added when the chosen name has none; empty: none
-    QString FileName;         // proposed file name or path
+    QString Title;                // empty: the platform's default title
+    QString Filter;               // e.g. "Text files (*.txt)"; empty: no filter
+    QString DefaultSuffix;        // added when the chosen name has none; empty: none
+    QString FileName;             // proposed file name or path
     bool ConfirmOverwrite = true; // save: ask before an existing file is replaced
 };
 
@@ -90,10 +89,10 @@ public:
     };
 
     // What the user will answer, in order.
-    std::deque<bool> Answers;                       // questions
-    std::deque<std::optional<QString>> FileNames;   // open and save dialogs
-    std::deque<std::optional<QFont>> Fonts;         // font dialog
-    std::deque<std::optional<QString>> PrintFiles;  // print dialog: print into this PDF file
+    std::deque<bool> Answers;                      // questions
+    std::deque<std::optional<QString>> FileNames;  // open and save dialogs
+    std::deque<std::optional<QFont>> Fonts;        // font dialog
+    std::deque<std::optional<QString>> PrintFiles; // print dialog: print into this PDF file
     /// Modal dialogs: the dialog is shown, the function works it and returns its result; it is
     /// hidden afterwards.
     std::deque<std::function<int(QDialog &)>> Dialogs;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QtTest/QTest>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -92,10 +91,7 @@ void AddDictionary(const QString &folder, const QString &base, const QString &na
     WriteDescriptor(folder, base, name, selected);
 }
 
-WindowFixture::WindowFixture()
-    : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf")))
-{
-}
+WindowFixture::WindowFixture() : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf"))) {}
 
 WindowFixture::~WindowFixture()
 {

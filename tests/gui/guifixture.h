@@ -10,7 +10,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-
 #include <memory>
 #include <string>
 #include <vector>

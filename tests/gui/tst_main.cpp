@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -149,8 +149,8 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
                              "SpeedButton5", "StatusBar1", "Panel2", "Panel3", "Panel4", "Splitter1"}) {
         QVERIFY2(form.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr, name);
     }
-    for (const char *name : {"N10", "N11", "N27", "N13", "N16", "Menu_Normal", "Menu_Exact", "Menu_Include", "N14",
-                             "N15", "N33", "N31"}) {
+    for (const char *name :
+         {"N10", "N11", "N27", "N13", "N16", "Menu_Normal", "Menu_Exact", "Menu_Include", "N14", "N15", "N33", "N31"}) {
         QVERIFY2(form.findChild<QAction *>(QString::fromLatin1(name)) != nullptr, name);
     }
     for (QLabel *panel : form.StatusPanels) {
@@ -201,7 +201,8 @@ void MainWindowTest::unwritableSettingsEndStartUp()
     const QString path = fixture.Path("blocker/Qmtl.conf"); // its folder is a file
     ScriptedUiServices ui;
     try {
-        TForm1 form(fixture.Folder(), [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); }, &ui);
+        TForm1 form(
+            fixture.Folder(), [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); }, &ui);
         QFAIL("start-up went on without a settings store");
     } catch (const AppError &error) {
         QCOMPARE(error.Message, QStringLiteral("Failed to set data for '执行文件'"));
@@ -266,13 +267,20 @@ void MainWindowTest::searchModes_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("shownQuery");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("normal upper-cases and matches the start") << 0 << "ab" << "AB" << QStringList{"AB", "ABC", "ABD"};
-    QTest::newRow("exact") << 1 << "abc" << "ABC" << QStringList{"ABC"};
-    QTest::newRow("include") << 2 << "b" << "B" << QStringList{"AB", "ABC", "XBY", "ABD"};
-    QTest::newRow("include chinese") << 2 << "水" << "水" << QStringList{"水", "山水", "水果"};
-    QTest::newRow("normal chinese") << 0 << "水" << "水" << QStringList{"水", "水果"};
-    QTest::newRow("blanks are searched") << 0 << "  " << "  " << QStringList{};
-    QTest::newRow("mode out of range matches nothing") << 5 << "a" << "A" << QStringList{};
+    QTest::newRow("normal upper-cases and matches the start") << 0 << "ab"
+                                                              << "AB" << QStringList{"AB", "ABC", "ABD"};
+    QTest::newRow("exact") << 1 << "abc"
+                           << "ABC" << QStringList{"ABC"};
+    QTest::newRow("include") << 2 << "b"
+                             << "B" << QStringList{"AB", "ABC", "XBY", "ABD"};
+    QTest::newRow("include chinese") << 2 << "水"
+                                     << "水" << QStringList{"水", "山水", "水果"};
+    QTest::newRow("normal chinese") << 0 << "水"
+                                    << "水" << QStringList{"水", "水果"};
+    QTest::newRow("blanks are searched") << 0 << "  "
+                                         << "  " << QStringList{};
+    QTest::newRow("mode out of range matches nothing") << 5 << "a"
+                                                       << "A" << QStringList{};
 }
 
 void MainWindowTest::searchModes()
@@ -283,8 +291,14 @@ void MainWindowTest::searchModes()
     QFETCH(QStringList, rows);
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典", true,
-                  {{"AB", "1"}, {"ABC", "2"}, {"XBY", "3"}, {Gbk("水"), "4"}, {"ABD", "5"}, {Gbk("山水"), "6"},
-                   {Gbk("水果"), "7"}, {"ab", "8"}});
+                  {{"AB", "1"},
+                   {"ABC", "2"},
+                   {"XBY", "3"},
+                   {Gbk("水"), "4"},
+                   {"ABD", "5"},
+                   {Gbk("山水"), "6"},
+                   {Gbk("水果"), "7"},
+                   {"ab", "8"}});
     TForm1 &form = fixture.Open();
     form.SearchMode = static_cast<int8_t>(mode);
 
@@ -315,12 +329,12 @@ void MainWindowTest::searchOrderAndRefusals_data()
     QTest::addColumn<QString>("panel4");
     QTest::addColumn<bool>("addedToHistory");
     QTest::newRow("two ticked slots in slot order, unticked passed over")
-        << QStringList{"ticked", "unticked", "ticked"} << "w"
-        << QStringList{"W1", "W2", "W3", "W1", "W2"} << QStringList{} << "检索完成。共找到5条" << true;
-    QTest::newRow("no ticked slot") << QStringList{"unticked"} << "w" << QStringList{}
-                                    << QStringList{"请选择一个词典"} << "before" << false;
-    QTest::newRow("ticked slot not open") << QStringList{"closed"} << "w" << QStringList{}
-                                          << QStringList{"没有找到!"} << "检索完成。共找到0条" << true;
+        << QStringList{"ticked", "unticked", "ticked"} << "w" << QStringList{"W1", "W2", "W3", "W1", "W2"}
+        << QStringList{} << "检索完成。共找到5条" << true;
+    QTest::newRow("no ticked slot") << QStringList{"unticked"} << "w" << QStringList{} << QStringList{"请选择一个词典"}
+                                    << "before" << false;
+    QTest::newRow("ticked slot not open")
+        << QStringList{"closed"} << "w" << QStringList{} << QStringList{"没有找到!"} << "检索完成。共找到0条" << true;
     QTest::newRow("empty query refused") << QStringList{"ticked"} << "" << QStringList{"ZZ"}
                                          << QStringList{"请输入查询词条!"} << "before" << false;
 }
@@ -475,7 +489,7 @@ void MainWindowTest::handlerErrorIsShownAndProgramGoesOn()
     QCOMPARE(fixture.Ui.Messages().size(), 1);
     QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("Unable to write to ")));
     QVERIFY(fixture.Ui.Messages().constFirst().endsWith(QStringLiteral("d1.ini")));
-    fixture.Search("A"); // the window goes on working
+    fixture.Search("A");                       // the window goes on working
     QCOMPARE(fixture.Ui.Messages().size(), 2); // "请选择一个词典": the tick was taken off
 }
 
@@ -558,10 +572,10 @@ void MainWindowTest::rowPicturesFollowSelection()
 
 void MainWindowTest::lookupSelectedText_data()
 {
-    QTest::addColumn<QByteArray>("content");  // stored explanation
-    QTest::addColumn<int>("from");            // selection in the display, in characters
+    QTest::addColumn<QByteArray>("content"); // stored explanation
+    QTest::addColumn<int>("from");           // selection in the display, in characters
     QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("message");     // empty: looked up
+    QTest::addColumn<QString>("message"); // empty: looked up
     const QByteArray ascii(300, 'K');
     const QByteArray chinese = QByteArray::fromStdString(Gbk(QString(130, QChar(0x6c34)))); // 水 x 130
     QTest::newRow("nothing selected") << ascii << 4 << 0 << "请选择词条";
@@ -626,10 +640,10 @@ void MainWindowTest::lookupButtonFollowsSelection()
 void MainWindowTest::historyThroughTheWindow_data()
 {
     QTest::addColumn<int>("capacity");
-    QTest::addColumn<QByteArray>("file");        // history.txt at start-up
+    QTest::addColumn<QByteArray>("file"); // history.txt at start-up
     QTest::addColumn<QString>("query");
-    QTest::addColumn<QStringList>("list");       // the drop-down list afterwards
-    QTest::addColumn<QByteArray>("fileAfter");   // history.txt afterwards
+    QTest::addColumn<QStringList>("list");     // the drop-down list afterwards
+    QTest::addColumn<QByteArray>("fileAfter"); // history.txt afterwards
     QTest::newRow("full list drops its last")
         << 3 << QByteArray("ABC\r\nDEF\r\nGHI\r\n") << "xyz" << QStringList{"XYZ", "ABC", "DEF"}
         << QByteArray("XYZ\r\nABC\r\nDEF\r\n");
@@ -708,9 +722,9 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
         ++yields;
         QVERIFY(form.SearchRunning);
         form.Edit1->setEditText("Q");
-        form.BitBtn1Click();       // refused
-        form.BrowseDictionary(0);  // refused
-        QVERIFY(!form.close());    // deferred
+        form.BitBtn1Click();      // refused
+        form.BrowseDictionary(0); // refused
+        QVERIFY(!form.close());   // deferred
         QVERIFY(form.Readers[0] != nullptr);
     });
     fixture.Search("p");

@@ -81,7 +81,7 @@ void BrowseTest::spinEditRules()
     field.SetMinValue(1);
     field.SetMaxValue(20);
     QCOMPARE(field.text(), QStringLiteral("0")); // bounds leave the text alone
-    QCOMPARE(field.Value(), 0);                   // read as it stands
+    QCOMPARE(field.Value(), 0);                  // read as it stands
 
     field.SetValue(25);
     QCOMPARE(field.text(), QStringLiteral("20"));
@@ -115,8 +115,7 @@ void BrowseTest::chooserRanges_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("fields");
     QTest::newRow("5001") << 5001 << QStringList{"1-->5000", "5001-->5001"} << 1 << QStringList{"5001", "5001"};
-    QTest::newRow("10000") << 10000 << QStringList{"1-->5000", "5001-->10000"} << 1
-                           << QStringList{"5001", "10000"};
+    QTest::newRow("10000") << 10000 << QStringList{"1-->5000", "5001-->10000"} << 1 << QStringList{"5001", "10000"};
     QTest::newRow("12345") << 12345 << QStringList{"1-->5000", "5001-->10000", "10001-->12345"} << 2
                            << QStringList{"10001", "12345"};
     QTest::newRow("12345, first row") << 12345 << QStringList{"1-->5000", "5001-->10000", "10001-->12345"} << 0
@@ -157,33 +156,43 @@ void BrowseTest::browse_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("script"); // empty: the chooser must not be shown
     QTest::addColumn<QStringList>("fields");
-    QTest::addColumn<int>("rows");       // -1: the list stays as it was
+    QTest::addColumn<int>("rows"); // -1: the list stays as it was
     QTest::addColumn<QString>("firstRow");
     QTest::addColumn<QString>("lastRow");
-    QTest::newRow("5000 listed whole") << 5000 << "" << QStringList{} << 5000 << "A00000" << "A04999";
-    QTest::newRow("3 listed whole") << 3 << "" << QStringList{} << 3 << "A00000" << "A00002";
+    QTest::newRow("5000 listed whole") << 5000 << "" << QStringList{} << 5000 << "A00000"
+                                       << "A04999";
+    QTest::newRow("3 listed whole") << 3 << "" << QStringList{} << 3 << "A00000"
+                                    << "A00002";
     QTest::newRow("5001, second range") << 5001 << "row:1" << QStringList{"5001", "5001"} << 1 << "A05000"
                                         << "A05000";
     QTest::newRow("10000, second range") << 10000 << "row:1" << QStringList{"5001", "10000"} << 5000 << "A05000"
                                          << "A09999";
     QTest::newRow("12345, last range") << 12345 << "row:2" << QStringList{"10001", "12345"} << 2345 << "A10000"
                                        << "A12344";
-    QTest::newRow("12345, 7000 to 6000") << 12345 << "row:0;type1:7000;type2:6000" << QStringList{"7000", "6000"}
-                                         << 0 << "" << "";
-    QTest::newRow("12345, 1 to 12000 lists 5000") << 12345 << "type1:1;type2:12000" << QStringList{"1", "12000"}
-                                                  << 5000 << "A00000" << "A04999";
-    QTest::newRow("12345, out of bounds left clamps") << 12345 << "type1:-20;type2:99999"
-                                                      << QStringList{"1", "12345"} << 5000 << "A00000" << "A04999";
+    QTest::newRow("12345, 7000 to 6000") << 12345 << "row:0;type1:7000;type2:6000" << QStringList{"7000", "6000"} << 0
+                                         << ""
+                                         << "";
+    QTest::newRow("12345, 1 to 12000 lists 5000")
+        << 12345 << "type1:1;type2:12000" << QStringList{"1", "12000"} << 5000 << "A00000"
+        << "A04999";
+    QTest::newRow("12345, out of bounds left clamps")
+        << 12345 << "type1:-20;type2:99999" << QStringList{"1", "12345"} << 5000 << "A00000"
+        << "A04999";
     QTest::newRow("12345, out of bounds not left: only the overlap")
-        << 12345 << "raw1:12340;raw2:99999" << QStringList{"12340", "99999"} << 6 << "A12339" << "A12344";
-    QTest::newRow("12345, first below the range not left") << 12345 << "raw1:-20;type2:3"
-                                                           << QStringList{"-20", "3"} << 3 << "A00000" << "A00002";
+        << 12345 << "raw1:12340;raw2:99999" << QStringList{"12340", "99999"} << 6 << "A12339"
+        << "A12344";
+    QTest::newRow("12345, first below the range not left")
+        << 12345 << "raw1:-20;type2:3" << QStringList{"-20", "3"} << 3 << "A00000"
+        << "A00002";
     QTest::newRow("cancel changes nothing") << 12345 << "row:1;cancel" << QStringList{"5001", "10000"} << -1 << ""
                                             << "";
-    QTest::newRow("OK with the starting 0 changes nothing") << 12345 << "" "ok" << QStringList{"0", "0"} << -1
-                                                             << "" << "";
-    QTest::newRow("first field entered and left, second 0") << 12345 << "leave1" << QStringList{"1", "0"} << 0
-                                                            << "" << "";
+    QTest::newRow("OK with the starting 0 changes nothing") << 12345
+                                                            << ""
+                                                               "ok"
+                                                            << QStringList{"0", "0"} << -1 << ""
+                                                            << "";
+    QTest::newRow("first field entered and left, second 0") << 12345 << "leave1" << QStringList{"1", "0"} << 0 << ""
+                                                            << "";
 }
 
 void BrowseTest::browse()
@@ -206,9 +215,8 @@ void BrowseTest::browse()
     QStringList ranges;
     QStringList shownFields;
     fixture.Ui.ClearLog();
-    fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        return WorkChooser(static_cast<TSBrow &>(dialog), script, ranges, shownFields);
-    });
+    fixture.Ui.Dialogs.push_back(
+        [&](QDialog &dialog) { return WorkChooser(static_cast<TSBrow &>(dialog), script, ranges, shownFields); });
     form.BrowseDictionary(0);
 
     const bool chooserShown = !fixture.Ui.Log.empty();
