@@ -173,6 +173,12 @@ Kalvo::~Kalvo()
 {
     CloseTitleFile();
     CloseContentFile();
+    if (Records) {
+        ::munmap(const_cast<unsigned char *>(Records), RecordsSize);
+    }
+    if (IndexFile >= 0) {
+        ::close(IndexFile);
+    }
     IsOpen = false;
 }
 
@@ -184,7 +190,9 @@ void Kalvo::OpenFiles()
     IsOpen = IndexLoaded && TitleData != nullptr;
 }
 
-// The index is read whole with one read into one buffer and closed at once. Records beyond the
+// The index is mapped read-only and used in place: no copy and no allocation per record, so
+// opening twenty full dictionaries costs next to nothing. The file stays open under a shared lock
+// for the reader's life (a writer needs all three files exclusively anyway). Records beyond the
 // reader's capacity and a trailing partial record are left out.
 void Kalvo::LoadIndex()
 {
@@ -195,27 +203,24 @@ void Kalvo::LoadIndex()
         return;
     }
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        uint64_t count = static_cast<uint64_t>(st.st_size) / kIndexRecordSize;
-        count = std::min<uint64_t>(count, kMaxEntries);
-        Records.resize(count * kIndexRecordSize);
-        size_t done = 0;
-        while (done < Records.size()) {
-            ssize_t n = ::pread(fd, Records.data() + done, Records.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        Records.resize(done - done % kIndexRecordSize);
-        Records.shrink_to_fit();
-        EntryCount = static_cast<int32_t>(Records.size() / kIndexRecordSize);
-        IndexLoaded = true;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
     }
-    ::close(fd);
+    uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(st.st_size) / kIndexRecordSize, kMaxEntries);
+    if (count > 0) {
+        const size_t length = count * kIndexRecordSize;
+        void *view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (view == MAP_FAILED) {
+            ::close(fd);
+            return;
+        }
+        Records = static_cast<const unsigned char *>(view);
+        RecordsSize = length;
+    }
+    IndexFile = fd;
+    EntryCount = static_cast<int32_t>(count);
+    IndexLoaded = true;
 }
 
 // The title file is created empty when missing; an empty file cannot be mapped, which leaves
@@ -231,7 +236,7 @@ void Kalvo::MapTitleFile()
         ::close(fd);
         return;
     }
-    void *view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    void *view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (view == MAP_FAILED) {
         ::close(fd);
         return;
@@ -272,12 +277,12 @@ IndexRecord Kalvo::Record(int32_t entry) const
     if (entry < 0 || entry >= EntryCount) {
         return {};
     }
-    return DecodeRecord(Records.data() + static_cast<size_t>(entry) * kIndexRecordSize);
+    return DecodeRecord(Records + static_cast<size_t>(entry) * kIndexRecordSize);
 }
 
 int32_t Kalvo::TitleOffsetOf(int32_t entry) const
 {
-    return LoadInt32(Records.data() + static_cast<size_t>(entry) * kIndexRecordSize);
+    return LoadInt32(Records + static_cast<size_t>(entry) * kIndexRecordSize);
 }
 
 std::string_view Kalvo::TitleView(int32_t entry) const
@@ -431,11 +436,6 @@ bool Kalvo::OffsetsAscending()
             previous = offset;
         }
         if (LayoutChecked > 0) {
-            // The offsets alone, packed: finding the entry of a hit touches a quarter of the memory.
-            Offsets.resize(static_cast<size_t>(EntryCount));
-            for (int32_t entry = 0; entry < EntryCount; ++entry) {
-                Offsets[static_cast<size_t>(entry)] = static_cast<uint32_t>(TitleOffsetOf(entry));
-            }
             // How often each byte value occurs, from a sample: the search filters on the needle's
             // rarest bytes.
             ByteCounts.assign(256, 0);
@@ -479,17 +479,16 @@ void Kalvo::PrepareNeedle()
 // `from` must not lie after it. Hits come in ascending order, so the search gallops forward.
 int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
 {
-    const uint32_t *offsets = Offsets.data();
     int32_t low = from;
     int32_t step = 1;
-    while (low + step < EntryCount && offsets[low + step] <= position) {
+    while (low + step < EntryCount && static_cast<size_t>(TitleOffsetOf(low + step)) <= position) {
         low += step;
         step *= 2;
     }
     int32_t high = std::min(low + step, EntryCount) - 1;
     while (low < high) {
         int32_t middle = low + (high - low + 1) / 2;
-        if (offsets[middle] <= position) {
+        if (static_cast<size_t>(TitleOffsetOf(middle)) <= position) {
             low = middle;
         } else {
             high = middle - 1;

@@ -11,8 +11,8 @@
 //   content file - explanations, each followed by a NUL that ContentLength does not count
 // Text is stored GBK/GB18030 bytes and is never converted here.
 //
-// Kalvo reads one dictionary: the index is read once, the title file stays mapped read-only and
-// the content file stays open for the reader's life. Readers share the files with each other
+// Kalvo reads one dictionary: the index and the title file stay mapped read-only and the content
+// file stays open for the reader's life. Readers share the files with each other
 // (advisory shared locks); a writer takes exclusive locks, so the two never meet on one dictionary.
 #pragma once
 
@@ -103,7 +103,9 @@ private:
     std::string IndexPath;
     std::string TitlePath;
     std::string ContentPath;
-    std::vector<unsigned char> Records; // EntryCount * 12 bytes, as stored
+    int IndexFile = -1;
+    const unsigned char *Records = nullptr; // the mapped index: EntryCount * 12 bytes, as stored
+    size_t RecordsSize = 0;
     std::string Pattern;
     uint8_t Mode = 0;
     int32_t Cursor = 0;
@@ -116,7 +118,6 @@ private:
     size_t FilterFirst = 0; // the needle's two rarest byte positions
     size_t FilterSecond = 0;
     std::vector<uint32_t> ByteCounts; // sampled byte frequencies of the title file
-    std::vector<uint32_t> Offsets;    // title offsets of the entries, when ascending
     int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
 };
 
