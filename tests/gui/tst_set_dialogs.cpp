@@ -1,0 +1,472 @@
+// SPDX-License-Identifier: MIT
+// The options dialog TSetupForm: its pages loaded at show, page 1 (ticks and match mode) and
+// page 2 (history and capacity) applied or dropped, in-place editing of history rows, and the
+// favourites: added from the result list, shown on page 3 and chosen back into the search box.
+#include "guifixture.h"
+#include "set.h"
+#include "spinedit.h"
+#include "encoding.h"
+#include "userlists.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+using namespace lexivo;
+using namespace lexivo::test;
+
+namespace {
+
+QStringList HistoryRows(const TSetupForm &dialog)
+{
+    QStringList rows;
+    for (int i = 0; i < dialog.HistoryLv->topLevelItemCount(); ++i) {
+        rows << dialog.HistoryLv->topLevelItem(i)->text(0);
+    }
+    return rows;
+}
+
+QStringList DropDown(const TForm1 &form)
+{
+    QStringList items;
+    for (int i = 0; i < form.Edit1->count(); ++i) {
+        items << form.Edit1->itemText(i);
+    }
+    return items;
+}
+
+QStringList FileLines(const QString &path)
+{
+    QStringList lines;
+    for (const std::string &line : SplitLines(ReadFileBytes(path).toStdString())) {
+        lines << QString::fromUtf8(ToUtf8(line));
+    }
+    return lines;
+}
+
+QStringList Numbered(const QString &prefix, int n)
+{
+    QStringList items;
+    for (int i = 1; i <= n; ++i) {
+        items << prefix + QString::number(i);
+    }
+    return items;
+}
+
+/// The open in-place editor of a list, or nullptr.
+QLineEdit *OpenEditor(const QTreeWidget *list)
+{
+    for (QLineEdit *editor : list->findChildren<QLineEdit *>()) {
+        if (editor->isVisible()) {
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
+void WriteHistory(WindowFixture &fixture, const QStringList &items)
+{
+    QByteArray bytes;
+    for (const QString &item : items) {
+        bytes += QByteArray::fromStdString(Gbk(item)) + "\r\n";
+    }
+    WriteFileBytes(fixture.Path("history.txt"), bytes);
+}
+
+/// Types into the capacity box as the user does, replacing what it shows.
+void TypeCapacity(TSetupForm &dialog, const QString &text)
+{
+    dialog.HisSe->lineEdit()->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(dialog.HisSe->lineEdit(), Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(dialog.HisSe->lineEdit(), text);
+    }
+}
+
+} // namespace
+
+class OptionsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensOnItsPageAndLoadsAllThree_data();
+    void opensOnItsPageAndLoadsAllThree();
+    void searchPageAppliedOrDropped_data();
+    void searchPageAppliedOrDropped();
+    void enterAndEscapeTriggerNoButton();
+    void capacityRulesOfAdd_data();
+    void capacityRulesOfAdd();
+    void historyPageApplied_data();
+    void historyPageApplied();
+    void historyRowsEditedInPlace_data();
+    void historyRowsEditedInPlace();
+    void favouritesAddedAndChosen();
+    void chooseWithoutSelectionKeepsDialogOpen();
+};
+
+void OptionsDialogTest::opensOnItsPageAndLoadsAllThree_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("选项") << "SpeedButton2" << "TabSheet1";
+    QTest::newRow("常用词条") << "SpeedButton3" << "TabSheet3";
+}
+
+void OptionsDialogTest::opensOnItsPageAndLoadsAllThree()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, page);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典一", true, NumberedEntries(2));
+    AddDictionary(fixture.Folder(), "d2", "词典二", false, NumberedEntries(2));
+    WriteHistory(fixture, {"甲", "乙"});
+    WriteFileBytes(fixture.Path("ReUse.txt"), QByteArray::fromStdString(Gbk("常用一\r\n\r\n常用二")));
+    fixture.SetSetting("查找方式", 2);
+    TForm1 &form = fixture.Open();
+
+    struct Seen
+    {
+        QString Title;
+        QSize Size;
+        QString Page;
+        QStringList Tabs;
+        QStringList Dictionaries;
+        QList<bool> Ticks;
+        bool Include = false;
+        QString Capacity;
+        QStringList History;
+        QStringList Favourites;
+    } seen;
+    fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
+        auto &setup = dynamic_cast<TSetupForm &>(dialog);
+        seen.Title = setup.windowTitle();
+        seen.Size = setup.size();
+        seen.Page = setup.PageControl1->currentWidget()->objectName();
+        for (int i = 0; i < setup.PageControl1->count(); ++i) {
+            seen.Tabs << setup.PageControl1->tabText(i);
+        }
+        for (int i = 0; i < setup.SelCdLv->topLevelItemCount(); ++i) {
+            seen.Dictionaries << setup.SelCdLv->topLevelItem(i)->text(0);
+            seen.Ticks << (setup.SelCdLv->topLevelItem(i)->checkState(0) == Qt::Checked);
+        }
+        seen.Include = setup.Rb_Include->isChecked() && !setup.Rb_Normal->isChecked() && !setup.Rb_Exact->isChecked();
+        seen.Capacity = setup.HisSe->text();
+        seen.History = HistoryRows(setup);
+        for (int i = 0; i < setup.UseLb->count(); ++i) {
+            seen.Favourites << setup.UseLb->item(i)->text();
+        }
+        return QDialog::Rejected;
+    });
+    form.findChild<QToolButton *>(button)->click();
+
+    QCOMPARE(seen.Title, QStringLiteral("选项设置"));
+    QCOMPARE(seen.Size, QSize(420, 295));
+    QCOMPARE(seen.Page, page);
+    QCOMPARE(seen.Tabs, (QStringList{"查询选项", "历史记录", "常用词条"}));
+    QCOMPARE(seen.Dictionaries, (QStringList{"词典一", "词典二"}));
+    QCOMPARE(seen.Ticks, (QList<bool>{true, false}));
+    QVERIFY(seen.Include);
+    QCOMPARE(seen.Capacity, QStringLiteral("10"));
+    QCOMPARE(seen.History, (QStringList{"甲", "乙"}));
+    QCOMPARE(seen.Favourites, (QStringList{"常用一", "", "常用二"}));
+}
+
+void OptionsDialogTest::searchPageAppliedOrDropped_data()
+{
+    QTest::addColumn<int>("startMode");
+    QTest::addColumn<QString>("radio");     // radio button to switch on, or empty
+    QTest::addColumn<QList<bool>>("ticks"); // the rows' ticks set before the button
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("mode");                 // SearchMode afterwards
+    QTest::addColumn<QList<bool>>("selected");     // slots' Selected afterwards
+    QTest::addColumn<bool>("written");             // descriptors and the stored mode written
+    QTest::addColumn<bool>("open");                // the dialog still open
+    const QList<bool> start{true, false};
+    QTest::newRow("应用: exact, second ticked") << 0 << "Rb_Exact" << QList<bool>{true, true} << "BitBtn3" << 1
+                                               << QList<bool>{true, true} << true << true;
+    QTest::newRow("确定: applies, then closes") << 0 << "Rb_Include" << QList<bool>{false, true} << "BitBtn2" << 2
+                                               << QList<bool>{false, true} << true << false;
+    QTest::newRow("关闭: nothing applied") << 0 << "Rb_Exact" << QList<bool>{false, true} << "BitBtn1" << 0 << start
+                                          << false << false;
+    QTest::newRow("unticking every dictionary is allowed")
+        << 1 << "" << QList<bool>{false, false} << "BitBtn3" << 1 << QList<bool>{false, false} << true << true;
+    QTest::newRow("a mode out of range shows no radio and stays")
+        << 7 << "" << start << "BitBtn3" << 7 << start << true << true;
+}
+
+void OptionsDialogTest::searchPageAppliedOrDropped()
+{
+    QFETCH(int, startMode);
+    QFETCH(QString, radio);
+    QFETCH(QList<bool>, ticks);
+    QFETCH(QString, button);
+    QFETCH(int, mode);
+    QFETCH(QList<bool>, selected);
+    QFETCH(bool, written);
+    QFETCH(bool, open);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典一", true, NumberedEntries(2));
+    AddDictionary(fixture.Folder(), "d2", "词典二", false, NumberedEntries(2));
+    fixture.SetSetting("查找方式", startMode);
+    TForm1 &form = fixture.Open();
+    const QByteArray descriptor2 = ReadFileBytes(fixture.Path("d2.ini"));
+    fixture.SetSetting("查找方式", 99); // to see whether it is written
+
+    TSetupForm dialog(form);
+    QCOMPARE(dialog.parent(), &form);
+    dialog.show();
+    QCOMPARE(dialog.Rb_Normal->isChecked() || dialog.Rb_Exact->isChecked() || dialog.Rb_Include->isChecked(),
+             startMode >= 0 && startMode <= 2);
+    if (!radio.isEmpty()) {
+        QTest::mouseClick(dialog.findChild<QRadioButton *>(radio), Qt::LeftButton);
+    }
+    for (int i = 0; i < ticks.size(); ++i) {
+        dialog.SelCdLv->topLevelItem(i)->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(dialog.isVisible(), open);
+    QCOMPARE(int(form.SearchMode), mode);
+    QCOMPARE((QList<bool>{form.Slots[0].Selected, form.Slots[1].Selected}), selected);
+    QCOMPARE(fixture.Setting("查找方式").toInt(), written ? mode : 99);
+    const QByteArray after = ReadFileBytes(fixture.Path("d2.ini"));
+    if (written) {
+        QVERIFY(after.contains(selected[1] ? "SELECTED=1" : "SELECTED=0"));
+    } else {
+        QCOMPARE(after, descriptor2);
+    }
+    // The Option menu follows an applied page.
+    QCOMPARE(form.Menu_Exact->isChecked(), written ? mode == 1 : startMode == 1);
+    QCOMPARE(form.SlotMenuItems[1]->isChecked(), form.Slots[1].Selected);
+}
+
+void OptionsDialogTest::enterAndEscapeTriggerNoButton()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典一", false, NumberedEntries(2));
+    TForm1 &form = fixture.Open();
+    TSetupForm dialog(form);
+    dialog.show();
+    dialog.SelCdLv->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    dialog.SelCdLv->setFocus();
+    QTest::keyClick(dialog.SelCdLv, Qt::Key_Return);
+    QTest::keyClick(dialog.SelCdLv, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!form.Slots[0].Selected);
+    // A button that has the focus takes Enter.
+    dialog.BitBtn3->setFocus();
+    QTest::keyClick(dialog.BitBtn3, Qt::Key_Return);
+    QVERIFY(form.Slots[0].Selected);
+    QVERIFY(dialog.isVisible());
+}
+
+void OptionsDialogTest::capacityRulesOfAdd_data()
+{
+    QTest::addColumn<int>("capacity"); // stored
+    QTest::addColumn<int>("items");    // history rows at start
+    QTest::addColumn<QString>("typed"); // typed into the box first, or "-" for nothing
+    QTest::addColumn<int>("clicks");    // "增加" pressed
+    QTest::addColumn<int>("rows");      // rows afterwards
+    QTest::newRow("full at 10") << 10 << 10 << "-" << 1 << 10;
+    QTest::newRow("raised to 11 without applying: one more") << 10 << 10 << "11" << 3 << 11;
+    QTest::newRow("room for three") << 10 << 7 << "-" << 5 << 10;
+    QTest::newRow("capacity 0: never") << 0 << 0 << "-" << 2 << 0;
+    QTest::newRow("typed 500 counts as 200") << 10 << 0 << "500" << 3 << 3;
+    QTest::newRow("typed nonsense counts as 0") << 10 << 0 << "" << 1 << 0;
+}
+
+void OptionsDialogTest::capacityRulesOfAdd()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, items);
+    QFETCH(QString, typed);
+    QFETCH(int, clicks);
+    QFETCH(int, rows);
+    WindowFixture fixture;
+    fixture.SetSetting("历史词条数", capacity);
+    WriteHistory(fixture, Numbered("q", items));
+    TForm1 &form = fixture.Open();
+    TSetupForm dialog(form);
+    dialog.show();
+    if (typed != "-") {
+        TypeCapacity(dialog, typed);
+    }
+    for (int i = 0; i < clicks; ++i) {
+        QTest::mouseClick(dialog.BitBtn4, Qt::LeftButton);
+    }
+    QCOMPARE(dialog.HistoryLv->topLevelItemCount(), rows);
+    if (rows > items) {
+        QCOMPARE(dialog.HistoryLv->topLevelItem(rows - 1)->text(0), QStringLiteral("新增"));
+        QVERIFY(dialog.HistoryLv->selectedItems().isEmpty());
+        QVERIFY(OpenEditor(dialog.HistoryLv) == nullptr);
+    }
+    QCOMPARE(form.History.size(), size_t(items)); // nothing applied
+}
+
+void OptionsDialogTest::historyPageApplied_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("typed");   // typed into the capacity box, "-" for nothing
+    QTest::addColumn<QString>("button");  // BitBtn5 "应用", BitBtn1 "关闭(&C)", BitBtn3 page 1's "应用"
+    QTest::addColumn<int>("capacity");    // HistoryCapacity afterwards
+    QTest::addColumn<int>("stored");      // stored capacity afterwards
+    QTest::newRow("lowered below the rows: every row kept") << 6 << "3" << "BitBtn5" << 3 << 3;
+    QTest::newRow("500 stores 200") << 2 << "500" << "BitBtn5" << 200 << 200;
+    QTest::newRow("an empty box stores 0") << 2 << "" << "BitBtn5" << 0 << 0;
+    QTest::newRow("0 stores 0") << 2 << "0" << "BitBtn5" << 0 << 0;
+    QTest::newRow("closed: nothing applied") << 2 << "3" << "BitBtn1" << 10 << 10;
+    QTest::newRow("page 1 apply leaves page 2") << 2 << "3" << "BitBtn3" << 10 << 10;
+}
+
+void OptionsDialogTest::historyPageApplied()
+{
+    QFETCH(int, items);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(int, capacity);
+    QFETCH(int, stored);
+    WindowFixture fixture;
+    const QStringList history = Numbered("历史", items);
+    WriteHistory(fixture, history);
+    TForm1 &form = fixture.Open();
+    form.Edit1->setEditText(QStringLiteral("正在输入"));
+    TSetupForm dialog(form);
+    dialog.show();
+    if (typed != "-") {
+        TypeCapacity(dialog, typed);
+    }
+    QTest::mouseClick(dialog.BitBtn4, Qt::LeftButton); // "新增" while there is room
+    const QStringList rows = HistoryRows(dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+
+    const bool applied = button == "BitBtn5";
+    QCOMPARE(form.HistoryCapacity, capacity);
+    QCOMPARE(fixture.Setting("历史词条数").toInt(), stored);
+    QCOMPARE(DropDown(form), applied ? rows : history);
+    QCOMPARE(FileLines(fixture.Path("history.txt")), applied ? rows : history);
+    QCOMPARE(form.Edit1->currentText(), QStringLiteral("正在输入"));
+    if (applied) {
+        QCOMPARE(dialog.HisSe->text(), QString::number(capacity));
+    }
+}
+
+void OptionsDialogTest::historyRowsEditedInPlace_data()
+{
+    QTest::addColumn<QString>("script"); // steps: select:N, edit, type:T, enter, escape, delete, apply
+    QTest::addColumn<QStringList>("history");
+    const QStringList start{"甲", "乙", "丙"};
+    QTest::newRow("Enter keeps the edit") << "select:1;edit;type:改;enter;apply" << QStringList{"甲", "改", "丙"};
+    QTest::newRow("Escape drops it") << "select:1;edit;type:改;escape;apply" << start;
+    QTest::newRow("edited but not applied") << "select:1;edit;type:改;enter" << start;
+    QTest::newRow("no selection: no edit") << "edit;type:改;enter;apply" << start;
+    QTest::newRow("delete the selected row") << "select:0;delete;apply" << QStringList{"乙", "丙"};
+    QTest::newRow("delete with no selection") << "delete;apply" << start;
+}
+
+void OptionsDialogTest::historyRowsEditedInPlace()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, history);
+    WindowFixture fixture;
+    WriteHistory(fixture, {"甲", "乙", "丙"});
+    TForm1 &form = fixture.Open();
+    TSetupForm dialog(form);
+    dialog.show();
+    dialog.PageControl1->setCurrentWidget(dialog.TabSheet2);
+    for (const QString &step : script.split(';')) {
+        const QString op = step.section(':', 0, 0);
+        const QString arg = step.section(':', 1);
+        QLineEdit *editor = OpenEditor(dialog.HistoryLv);
+        if (op == "select") {
+            dialog.HistoryLv->setCurrentItem(dialog.HistoryLv->topLevelItem(arg.toInt()));
+        } else if (op == "edit") {
+            QTest::mouseClick(dialog.BitBtn8, Qt::LeftButton);
+        } else if (op == "type" && editor != nullptr) {
+            editor->selectAll();
+            editor->insert(arg); // typed text that keys cannot spell
+        } else if ((op == "enter" || op == "escape") && editor != nullptr) {
+            QTest::keyClick(editor, op == "enter" ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::processEvents(); // the list takes a kept edit from the event loop
+        } else if (op == "delete") {
+            QTest::mouseClick(dialog.BitBtn9, Qt::LeftButton);
+        } else if (op == "apply") {
+            QTest::mouseClick(dialog.BitBtn5, Qt::LeftButton);
+        }
+    }
+    QVERIFY(dialog.isVisible()); // Escape in the editor does not close the dialog
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QCOMPARE(DropDown(form), history);
+    QCOMPARE(FileLines(fixture.Path("history.txt")), history);
+}
+
+void OptionsDialogTest::favouritesAddedAndChosen()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典一", true,
+                  {{Gbk("词条一"), Gbk("解释")}, {Gbk("词条二"), Gbk("解释")}});
+    TForm1 &form = fixture.Open();
+    fixture.Search("词条");
+    form.SelectRow(-1);
+    form.N33->trigger(); // no row selected: nothing
+    QVERIFY(!QFile::exists(fixture.Path("ReUse.txt")));
+    form.SelectRow(1);
+    form.N33->trigger();
+    form.N33->trigger(); // the same headword twice gives two lines
+    form.SelectRow(0);
+    form.N33->trigger();
+    QCOMPARE(ReadFileBytes(fixture.Path("ReUse.txt")), QByteArray::fromStdString(Gbk("词条二\r\n词条二\r\n词条一\r\n")));
+
+    const int rowsBefore = form.RowCount();
+    form.Edit1->setEditText(QStringLiteral("别的"));
+    QStringList shown;
+    bool closed = false;
+    fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
+        auto &setup = dynamic_cast<TSetupForm &>(dialog);
+        for (int i = 0; i < setup.UseLb->count(); ++i) {
+            shown << setup.UseLb->item(i)->text();
+        }
+        const QPoint third = setup.UseLb->visualItemRect(setup.UseLb->item(2)).center();
+        QTest::mouseClick(setup.UseLb->viewport(), Qt::LeftButton, {}, third);
+        QTest::mouseDClick(setup.UseLb->viewport(), Qt::LeftButton, {}, third);
+        closed = !setup.isVisible();
+        return setup.result();
+    });
+    form.SpeedButton3->click();
+    QCOMPARE(shown, (QStringList{"词条二", "词条二", "词条一"}));
+    QVERIFY(closed);
+    QCOMPARE(form.Edit1->currentText(), QStringLiteral("词条一"));
+    QCOMPARE(form.RowCount(), rowsBefore); // no search was started
+    QCOMPARE(form.Edit1->count(), 1);      // the drop-down list holds the one search
+}
+
+void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
+{
+    WindowFixture fixture;
+    WriteFileBytes(fixture.Path("ReUse.txt"), QByteArray::fromStdString(Gbk("常用一\r\n")));
+    TForm1 &form = fixture.Open();
+    form.Edit1->setEditText(QStringLiteral("原来的"));
+    TSetupForm dialog(form);
+    dialog.show();
+    dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    QTest::mouseClick(dialog.BitBtn6, Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(form.Edit1->currentText(), QStringLiteral("原来的"));
+    dialog.UseLb->setCurrentRow(0);
+    QTest::mouseClick(dialog.BitBtn6, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(form.Edit1->currentText(), QStringLiteral("常用一"));
+}
+
+QTEST_MAIN(OptionsDialogTest)
+#include "tst_set_dialogs.moc"
