@@ -206,6 +206,7 @@ void TForm1::CreateControls()
     Splitter1 = new QSplitter(Qt::Horizontal, central);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
+    Splitter1->setAccessibleName(QStringLiteral("分隔条"));
     Splitter1->setChildrenCollapsible(false);
     column->addWidget(Splitter1, 1);
 
