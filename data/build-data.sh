@@ -193,5 +193,5 @@ rm -f "$stamp"
 "$python" -m lexivo_data install --cli "$cli" --tagged "$tagged" --staging "$cache/staging" --program "$program" ||
     fail "the dictionaries could not be made"
 echo "$data_version" >"$stamp"
-rm -rf "$tagged"
+rm -rf "$tagged" "$cache/src" # the downloaded packages stay; their unpacked copies go
 say "bundled data built in $(elapsed "$started") s"
