@@ -54,7 +54,7 @@ struct Fixture
     ~Fixture() { std::filesystem::remove_all(Folder); }
 
     // Queries chosen from the data: the prefix and the contained character whose hit counts come
-    // closest to 5000, the most frequent whole headword, and the most frequent character.
+    // closest to 5000, the whole headword closest to 5000, and the most frequent character.
     void ChooseQueries()
     {
         std::map<std::string, int> first, contained, whole;
@@ -99,7 +99,7 @@ struct Fixture
         };
         NormalQuery = closest(first, 5000);
         IncludeQuery = closest(contained, 5000);
-        ExactQuery = most(whole);
+        ExactQuery = closest(whole, 5000);
         OneCharQuery = most(contained);
         // A four-character word of middling characters that no headword holds.
         NoneQuery = bench::Character(100) + bench::Character(700) + bench::Character(300) + bench::Character(1200);
@@ -145,14 +145,14 @@ BENCHMARK(BM_Floor_MemchrOverTitles)->Unit(benchmark::kMillisecond);
 
 void BM_Search_Normal_5000(benchmark::State &state) { SearchAll(state, Data().NormalQuery, kModeNormal); }
 void BM_Search_Normal_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeNormal); }
-void BM_Search_Exact_Top(benchmark::State &state) { SearchAll(state, Data().ExactQuery, kModeExact); }
+void BM_Search_Exact_5000(benchmark::State &state) { SearchAll(state, Data().ExactQuery, kModeExact); }
 void BM_Search_Exact_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeExact); }
 void BM_Search_Include_5000(benchmark::State &state) { SearchAll(state, Data().IncludeQuery, kModeInclude); }
 void BM_Search_Include_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeInclude); }
 void BM_Search_Include_OneCharTop(benchmark::State &state) { SearchAll(state, Data().OneCharQuery, kModeInclude); }
 BENCHMARK(BM_Search_Normal_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Normal_None)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search_Exact_Top)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_Exact_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Exact_None)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Include_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Include_None)->Unit(benchmark::kMillisecond);

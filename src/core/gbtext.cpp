@@ -3,23 +3,6 @@
 
 namespace lexivo {
 
-size_t CharLength(const char *text, size_t available)
-{
-    if (available == 0) {
-        return 0;
-    }
-    auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x81 || lead == 0xFF) {
-        return 1;
-    }
-    if (available >= 2) {
-        auto second = static_cast<unsigned char>(text[1]);
-        size_t length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
-        return length <= available ? length : available;
-    }
-    return 1;
-}
-
 bool IsCharBoundary(std::string_view text, size_t pos)
 {
     size_t at = 0;
