@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The tagged-text import over arbitrary source bytes. The source is imported into a fresh
+// dictionary, the dictionary is opened again and every entry is read back and compared with the
+// entries the text holds by the format's rules, worked out here on their own. A second import of
+// the same text must then append the same entries after the first ones.
+#include "checkers.h"
+#include "fc.h"
+#include "fuzzutil.h"
+#include "taggedtext.h"
+
+#include <string>
+#include <vector>
+
+using namespace lexivo;
+using namespace lexivo::fuzz;
+
+namespace {
+
+void CheckEntries(const DictionaryPaths &paths, const std::vector<TaggedEntry> &entries, size_t copies)
+{
+    Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    FUZZ_CHECK(reader.EntryCount == static_cast<int32_t>(entries.size() * copies));
+    FUZZ_CHECK(reader.IsOpen == !entries.empty());
+    for (int32_t i = 0; i < reader.EntryCount; ++i) {
+        const TaggedEntry &entry = entries[static_cast<size_t>(i) % entries.size()];
+        FUZZ_CHECK(reader.GetTitle(i) == entry.Headword);
+        FUZZ_CHECK(reader.GetContent(i) == WithParagraphs(entry.Explanation));
+        const IndexRecord record = reader.Record(i);
+        FUZZ_CHECK(record.ContentLength == entry.Explanation.size());
+        FUZZ_CHECK(record.TitleLength == (entry.Headword.size() & 0xFFFF));
+    }
+    // Headwords can be searched for again.
+    if (!entries.empty()) {
+        const std::string &last = entries.back().Headword;
+        bool seen = false;
+        for (int32_t e = reader.FindFirst(last, kModeExact); e >= 0; e = reader.FindNext()) {
+            FUZZ_CHECK(reader.GetTitle(e) == last);
+            seen = seen || e == static_cast<int32_t>(entries.size()) - 1;
+        }
+        FUZZ_CHECK(seen);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string &folder = lexivo::fuzz::WorkFolder();
+    const std::string source = folder + "source.txt";
+    const DictionaryPaths paths{folder + "index", folder + "title", folder + "content"};
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    WriteFile(source, text);
+    WriteFile(paths.IndexPath, {});
+    WriteFile(paths.TitlePath, {});
+    WriteFile(paths.ContentPath, {});
+
+    ImportResult result = ImportTaggedText(source, paths);
+    if (size == 0) {
+        FUZZ_CHECK(result.status == ImportResult::Status::SourceOpenFailed);
+        FUZZ_CHECK(result.Message() == kMsgSourceOpenFailed);
+        return 0;
+    }
+    int32_t tooLong = 0;
+    const std::vector<TaggedEntry> entries = TaggedEntries(text, tooLong);
+    FUZZ_CHECK(result.status == ImportResult::Status::Done);
+    FUZZ_CHECK(result.Added == static_cast<int32_t>(entries.size()));
+    FUZZ_CHECK(result.TooLong == tooLong);
+    FUZZ_CHECK(result.OverCapacity == 0);
+    CheckEntries(paths, entries, 1);
+
+    // Imported again, the entries follow the first ones.
+    result = ImportTaggedText(source, paths);
+    FUZZ_CHECK(result.status == ImportResult::Status::Done);
+    FUZZ_CHECK(result.Added == static_cast<int32_t>(entries.size()));
+    CheckEntries(paths, entries, 2);
+    return 0;
+}
