@@ -162,8 +162,16 @@ fi
 install -m 644 "$font_cache/Dia.ttf" "$program/Dia.ttf"
 install -m 644 "$font_cache/OFL.txt" "$program/OFL.txt"
 
+# Up to date: the stamp holds this data version and every file of the last build is still there.
 stamp=$program/lexivo-data.stamp
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$data_version" ]; then
+up_to_date() {
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$data_version" ] && [ -f "$program/lexivo-data.files" ] || return 1
+    local name
+    while read -r name; do
+        [ -z "$name" ] || [ -f "$program/$name" ] || return 1
+    done <"$program/lexivo-data.files"
+}
+if up_to_date; then
     say "bundled dictionaries are up to date ($data_version) in $program"
     exit 0
 fi

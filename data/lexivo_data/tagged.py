@@ -56,14 +56,19 @@ def clean_text(text: str) -> str:
     return _MARKER.sub("<＃", text)
 
 
+_LOWER_ASCII = str.maketrans("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+
+
 def clean_headword(text: str) -> str:
-    """A headword on one line without blanks at either end. Raises DataError when nothing is
-    left: an empty headword would end the import there."""
+    """A headword on one line without blanks at either end, its ASCII letters in upper case: the
+    program upper-cases every query, so a lower-case letter in a headword could never be matched
+    ("打call" is found as "打CALL"). Raises DataError when nothing is left: an empty headword
+    would end the import there."""
     text = clean_text(text)
     text = " ".join(text.replace("\t", " ").replace("\r", " ").replace("\n", " ").split())
     if not text:
         raise DataError("empty headword")
-    return text
+    return text.translate(_LOWER_ASCII)
 
 
 def join_paragraphs(paragraphs: Iterable[str]) -> str:

@@ -53,6 +53,11 @@ class WriteTaggedTest(unittest.TestCase):
         self.assertEqual(headword.decode("gb18030"), "多 行 词条")
         self.assertEqual(explanation.decode("gb18030"), "含<＃BLOCK>和<＃NR>的解释")
 
+    def test_ascii_letters_of_a_headword_are_upper_case_as_queries_are(self):
+        _, data = self.write([Entry("打call", "to cheer on"), Entry("ｅ人ä", "")])
+        self.assertEqual([h.decode("gb18030") for h, _ in read_blocks(data)], ["打CALL", "ｅ人ä"])
+        self.assertEqual(read_blocks(data)[0][1], b"to cheer on")
+
     def test_an_empty_headword_is_refused_rather_than_ending_the_import(self):
         for headword in ("", "  ", "\r\n"):
             with self.subTest(headword=headword), self.assertRaises(DataError):
