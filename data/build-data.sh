@@ -150,8 +150,10 @@ started=$(date +%s)
 install -m 644 "$here/help/qmtl.html" "$program/qmtl.hlp"
 install -m 644 "$here/NOTICES.txt" "$program/NOTICES.txt"
 charis=$(deb_root fonts-sil-charis)
-font_cache=$cache/font-$data_version
+font_version=$({ printf '%s\n' "${file_pins[@]}" "$SOURCE_DATE_EPOCH"; cat "$here/lexivo_data/font.py"; } | sha256sum | cut -c1-16)
+font_cache=$cache/font-$font_version
 if [ ! -f "$font_cache/Dia.ttf" ]; then
+    rm -rf "$cache"/font-*
     mkdir -p "$font_cache"
     "$python" -m lexivo_data font \
         --source "$charis/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf" \
