@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target core_bench bench_makefolder lexivo-cli
+cmake --build "$build" --target core_bench gui_bench bench_makefolder lexivo-cli
 "$build/bench/core_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$build/bench/gui_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 "$build/bench/bench_makefolder" "$folder" 20 50000
