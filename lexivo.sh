@@ -15,7 +15,7 @@ packages=(
     libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth fonts-wqy-microhei
-    python3 python3-fonttools unicode-data fonts-sil-charis
+    python3 python3-fonttools unicode-data fonts-sil-charis opencc
     hyperfine
 )
 
