@@ -15,12 +15,10 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-
+#include <array>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
-
-#include <array>
 #include <vector>
 
 namespace lexivo {
@@ -82,9 +80,7 @@ void MakeLink(QLabel *label)
 } // namespace
 
 TAboutForm::TAboutForm(const QString &versionText, UiServices &ui, QWidget *parent)
-    : QDialog(parent)
-    , VersionText(versionText)
-    , Ui(ui)
+    : QDialog(parent), VersionText(versionText), Ui(ui)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("关于Lexivo"));
@@ -113,7 +109,9 @@ TAboutForm::TAboutForm(const QString &versionText, UiServices &ui, QWidget *pare
     Label3 = MakeLabel(this, "Label3", 16, QRect(56, 104, 70, 20));
     Label3->setText(FromView(kMakerName));
     Label3->setPalette(black);
-    Label7 = MakeLabel(this, "Label7", 12, QRect(128, 107, 180, 16));
+    Label3->resize(Label3->sizeHint().width(), 20);
+    const int right = Label3->geometry().right() + 8;
+    Label7 = MakeLabel(this, "Label7", 12, QRect(right, 107, width() - right - 4, 16));
     Label7->setText(FromView(kAuthorAddress));
     MakeLink(Label7);
 
@@ -148,8 +146,7 @@ void TAboutForm::showEvent(QShowEvent *event)
 
 bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Label2) {
             Label2Click();
             return true;
@@ -220,8 +217,7 @@ void TAboutForm::Label7Click()
 
 // ---- Help window -------------------------------------------------------------------------------
 
-THelpForm::THelpForm(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+THelpForm::THelpForm(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("帮助"));
@@ -261,7 +257,10 @@ THelpForm *THelpForm::ForOwner(QWidget *owner)
     if (auto *existing = owner->findChild<THelpForm *>(QStringLiteral("HelpForm"), Qt::FindDirectChildrenOnly)) {
         return existing;
     }
-    return new THelpForm(owner);
+    auto *help = new THelpForm(owner);
+    // Beside its owner, a little down and to the right.
+    help->move(owner->frameGeometry().topLeft() + QPoint(40, 40));
+    return help;
 }
 
 } // namespace lexivo

@@ -37,16 +37,16 @@ public:
     void Label2Click(); // the maker's address
     void Label7Click(); // the author's home page
 
-    QLabel *Image2 = nullptr;  // the program's icon
-    QLabel *Image1 = nullptr;  // banner with the program's name
-    QLabel *Label1 = nullptr;  // "版本:" + version
-    QLabel *Label2 = nullptr;  // link: the maker's address
-    QLabel *Label3 = nullptr;  // the maker's name
-    QLabel *Label7 = nullptr;  // link: the author's home page
-    QFrame *Bevel2 = nullptr;  // rule
-    QLabel *Label4 = nullptr;  // "机算机:" + computer name
-    QLabel *Label5 = nullptr;  // "用  户:" + user name
-    QLabel *Label6 = nullptr;  // operating system
+    QLabel *Image2 = nullptr;       // the program's icon
+    QLabel *Image1 = nullptr;       // banner with the program's name
+    QLabel *Label1 = nullptr;       // "版本:" + version
+    QLabel *Label2 = nullptr;       // link: the maker's address
+    QLabel *Label3 = nullptr;       // the maker's name
+    QLabel *Label7 = nullptr;       // link: the author's home page
+    QFrame *Bevel2 = nullptr;       // rule
+    QLabel *Label4 = nullptr;       // "机算机:" + computer name
+    QLabel *Label5 = nullptr;       // "用  户:" + user name
+    QLabel *Label6 = nullptr;       // operating system
     QPushButton *Button1 = nullptr; // "确定(&Ok)"
 
 protected:

@@ -7,8 +7,7 @@
 
 namespace lexivo {
 
-TCreForm::TCreForm(QWidget *parent)
-    : QDialog(parent)
+TCreForm::TCreForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CreForm"));
     setWindowTitle(QStringLiteral("新建词典"));

@@ -27,9 +27,7 @@ QStringList ImportHelpLines()
     };
 }
 
-TImForm::TImForm(UiServices &ui, QWidget *parent)
-    : QDialog(parent)
-    , Ui(ui)
+TImForm::TImForm(UiServices &ui, QWidget *parent) : QDialog(parent), Ui(ui)
 {
     setObjectName(QStringLiteral("ImForm"));
     setWindowTitle(QStringLiteral("导入词条"));
@@ -42,29 +40,30 @@ TImForm::TImForm(UiServices &ui, QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("格式说明"));
-    Memo1->setGeometry(8, 8, 551, 185);
+    Memo1->setGeometry(8, 6, 551, 202);
     Memo1->setPlainText(ImportHelpLines().join(u'\n'));
     Memo1->setTabChangesFocus(true);
+    Memo1->document()->setDocumentMargin(2);
 
     Label1 = new QLabel(QStringLiteral("源文件"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 203, 120, 18);
+    Label1->setGeometry(8, 210, 120, 18);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("源文件"));
-    Edit1->setGeometry(8, 223, 431, 24);
+    Edit1->setGeometry(8, 228, 431, 24);
     Label1->setBuddy(Edit1);
     BitBtn3 = new QPushButton(QStringLiteral("选择源文件"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setGeometry(447, 222, 112, 26);
+    BitBtn3->setGeometry(447, 227, 112, 26);
 
     BitBtn1 = new QPushButton(QStringLiteral("导入"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(196, 254, 80, 26);
+    BitBtn1->setGeometry(196, 257, 80, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(292, 254, 80, 26);
+    BitBtn2->setGeometry(292, 257, 80, 25);
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { TForm1::RunGuarded(Ui, this, [this] { BitBtn3Click(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);

@@ -32,7 +32,6 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace lexivo {
@@ -248,7 +247,8 @@ void TForm1::CreateDictionary(const QString &name)
     SlotCount = i + 1;
     const DictionarySlot &created = Slots[static_cast<size_t>(i)];
     SlotBusy[static_cast<size_t>(i)] = false;
-    Readers[static_cast<size_t>(i)] = std::make_unique<Kalvo>(created.IndexPath, created.TitlePath, created.ContentPath);
+    Readers[static_cast<size_t>(i)] =
+        std::make_unique<Kalvo>(created.IndexPath, created.TitlePath, created.ContentPath);
     AddSlotMenuItem(i);
     SaveCatalogue();
     ShowCatalogueStatus();
@@ -345,7 +345,8 @@ void TForm1::ExportTaggedText(int32_t slot, const QString &path)
     const ExportResult result = lexivo::ExportTaggedText(*reader, LocalPath(path), observer);
     progress.reset();
     const QByteArray shownPath = path.toUtf8();
-    const std::string message = result.Message(std::string_view(shownPath.constData(), static_cast<size_t>(shownPath.size())));
+    const std::string message =
+        result.Message(std::string_view(shownPath.constData(), static_cast<size_t>(shownPath.size())));
     if (!message.empty()) {
         ShowMessage(FromUtf8View(message));
     }
@@ -355,10 +356,9 @@ void TForm1::ExportTaggedText(int32_t slot, const QString &path)
 
 void TForm1::BitBtn3Click()
 {
+    // The display's font, but never the transliteration face: the chosen one, else the design's.
     QFont initial = Memo1->font();
-    if (!FontName.isEmpty()) {
-        initial.setFamily(FontName);
-    }
+    initial.setFamily(FontName.isEmpty() ? MemoDesignFont().family() : FontName);
     if (FontSize > 0) {
         initial.setPointSize(FontSize);
     }

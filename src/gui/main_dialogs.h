@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,10 +17,10 @@ class QPlainTextEdit;
 namespace lexivo {
 
 inline constexpr char16_t kPrintHeader[] = u"Lexivo->打印"; // first line of every printed copy
-inline constexpr int kPrintLeft = 10;                        // left edge of every printed line
-inline constexpr int kPrintGap = 10;                         // added to the text height: the pitch
-inline constexpr char16_t kSanskritFace[] = u"Diacritic";    // the transliteration font
-inline constexpr char kSanskritFontFile[] = "Dia.ttf";       // beside the program
+inline constexpr int kPrintLeft = 10;                       // left edge of every printed line
+inline constexpr int kPrintGap = 10;                        // added to the text height: the pitch
+inline constexpr char16_t kSanskritFace[] = u"Diacritic";   // the transliteration font
+inline constexpr char kSanskritFontFile[] = "Dia.ttf";      // beside the program
 inline constexpr char kHelpFileName[] = "qmtl.hlp";
 
 /// The lines of a text box as it shows them: each paragraph broken where the box wraps it. The

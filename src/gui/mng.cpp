@@ -13,9 +13,7 @@
 
 namespace lexivo {
 
-TMngForm::TMngForm(TForm1 &form, QWidget *parent)
-    : QDialog(parent != nullptr ? parent : &form)
-    , Form(form)
+TMngForm::TMngForm(TForm1 &form, QWidget *parent) : QDialog(parent != nullptr ? parent : &form), Form(form)
 {
     setObjectName(QStringLiteral("MngForm"));
     setWindowTitle(QStringLiteral("词典管理"));

@@ -5,13 +5,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-
 #include <climits>
 
 namespace lexivo {
 
-TProcessForm::TProcessForm(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+TProcessForm::TProcessForm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ProcessForm"));
     setWindowTitle(QStringLiteral("ProcessForm"));

@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-
 #include <algorithm>
 #include <vector>
 
@@ -68,9 +67,7 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-TSetupForm::TSetupForm(TForm1 &form, QWidget *parent)
-    : QDialog(parent != nullptr ? parent : &form)
-    , Form(form)
+TSetupForm::TSetupForm(TForm1 &form, QWidget *parent) : QDialog(parent != nullptr ? parent : &form), Form(form)
 {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QStringLiteral("选项设置"));

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <cstdint>
 #include <string>
 
@@ -63,24 +62,24 @@ public:
 
     // Page 1 "查询选项".
     QWidget *TabSheet1 = nullptr;
-    QTreeWidget *SelCdLv = nullptr; // one ticked row per slot
-    QGroupBox *GroupBox1 = nullptr; // "查找方式"
+    QTreeWidget *SelCdLv = nullptr;     // one ticked row per slot
+    QGroupBox *GroupBox1 = nullptr;     // "查找方式"
     QRadioButton *Rb_Normal = nullptr;  // "正常"
     QRadioButton *Rb_Exact = nullptr;   // "精确"
     QRadioButton *Rb_Include = nullptr; // "包含"
-    QPushButton *BitBtn2 = nullptr; // "确定"
-    QPushButton *BitBtn3 = nullptr; // "应用"
+    QPushButton *BitBtn2 = nullptr;     // "确定"
+    QPushButton *BitBtn3 = nullptr;     // "应用"
 
     // Page 2 "历史记录".
     QWidget *TabSheet2 = nullptr;
-    QLabel *Label1 = nullptr;       // "保存最近的"
-    TCSpinEdit *HisSe = nullptr;    // capacity, 0..200
-    QLabel *Label2 = nullptr;       // "条查询词条"
+    QLabel *Label1 = nullptr;         // "保存最近的"
+    TCSpinEdit *HisSe = nullptr;      // capacity, 0..200
+    QLabel *Label2 = nullptr;         // "条查询词条"
     QTreeWidget *HistoryLv = nullptr; // one editable row per history item
-    QPushButton *BitBtn8 = nullptr; // "修改"
-    QPushButton *BitBtn4 = nullptr; // "增加"
-    QPushButton *BitBtn9 = nullptr; // "删除"
-    QPushButton *BitBtn5 = nullptr; // "应用"
+    QPushButton *BitBtn8 = nullptr;   // "修改"
+    QPushButton *BitBtn4 = nullptr;   // "增加"
+    QPushButton *BitBtn9 = nullptr;   // "删除"
+    QPushButton *BitBtn5 = nullptr;   // "应用"
 
     // Page 3 "常用词条".
     QWidget *TabSheet3 = nullptr;

@@ -61,8 +61,8 @@ void AboutTest::aboutBoxShowsVersionComputerUserSystem()
         seen.Title = about.windowTitle();
         seen.Size = about.size();
         seen.Fixed = about.minimumSize() == about.maximumSize();
-        for (QLabel *label : {about.Label1, about.Label2, about.Label3, about.Label7, about.Label4, about.Label5,
-                              about.Label6}) {
+        for (QLabel *label :
+             {about.Label1, about.Label2, about.Label3, about.Label7, about.Label4, about.Label5, about.Label6}) {
             seen.Labels << label->text();
         }
         seen.Button = about.Button1->text();
@@ -109,8 +109,14 @@ void AboutTest::systemLineShape_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("addition");
     QTest::addColumn<QString>("line");
-    QTest::newRow("Linux") << "Linux" << "6.1.0-18-amd64" << "(x86_64)" << "Linux 6.1.0-18-amd64 (x86_64)";
-    QTest::newRow("no name: starts with a blank") << "" << "10.0" << "" << " 10.0 ";
+    QTest::newRow("Linux") << "Linux"
+                           << "6.1.0-18-amd64"
+                           << "(x86_64)"
+                           << "Linux 6.1.0-18-amd64 (x86_64)";
+    QTest::newRow("no name: starts with a blank") << ""
+                                                  << "10.0"
+                                                  << ""
+                                                  << " 10.0 ";
 }
 
 void AboutTest::systemLineShape()

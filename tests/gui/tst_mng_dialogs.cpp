@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
-
 #include <functional>
 
 using namespace lexivo;
@@ -78,8 +77,8 @@ QStringList Questions(const ScriptedUiServices &ui)
     return texts;
 }
 
-const QByteArray kTwoMoreEntries = QByteArray::fromStdString(
-    Gbk("<#BLOCK>词条三<#NR>解释三<#BLOCK>词条四<#NR>解释四<#BLOCK><#NR>"));
+const QByteArray kTwoMoreEntries =
+    QByteArray::fromStdString(Gbk("<#BLOCK>词条三<#NR>解释三<#BLOCK>词条四<#NR>解释四<#BLOCK><#NR>"));
 
 } // namespace
 
@@ -152,15 +151,16 @@ void ManagementDialogTest::dialogLooksAsDesigned()
     // Counts beyond the bar's own range are shown to scale.
     progress.SetRange(0, int64_t{1} << 40);
     progress.SetPosition(int64_t{1} << 39);
-    QCOMPARE(progress.ProgressBar1->value() * 2, progress.ProgressBar1->maximum() + (progress.ProgressBar1->maximum() & 1));
+    QCOMPARE(progress.ProgressBar1->value() * 2,
+             progress.ProgressBar1->maximum() + (progress.ProgressBar1->maximum() & 1));
 }
 
 void ManagementDialogTest::creationUpToTwentyDictionaries()
 {
     WindowFixture fixture;
     for (int i = 1; i <= 19; ++i) {
-        AddDictionary(fixture.Folder(), QStringLiteral("a%1").arg(i, 2, 10, QChar('0')), QStringLiteral("词典%1").arg(i),
-                      false, i == 1 ? kTwoEntries : std::vector<Entry>{});
+        AddDictionary(fixture.Folder(), QStringLiteral("a%1").arg(i, 2, 10, QChar('0')),
+                      QStringLiteral("词典%1").arg(i), false, i == 1 ? kTwoEntries : std::vector<Entry>{});
     }
     TForm1 &form = fixture.Open();
     const QString status = form.PanelText(0);
@@ -288,7 +288,8 @@ void ManagementDialogTest::exportProposesNameAndWritesTaggedText()
     QVERIFY(!setup.ConfirmOverwrite);
     QVERIFY(fixture.Ui.Messages().isEmpty()); // success is silent
     QCOMPARE(ReadFileBytes(fixture.Path("out.txt")),
-             QByteArray::fromStdString(Gbk("<#BLOCK>词条一\r\n<#NR>解释\r\n\r\n<#BLOCK>词条二\r\n<#NR>解释\r\n\r\n<#BLOCK><#NR>")));
+             QByteArray::fromStdString(
+                 Gbk("<#BLOCK>词条一\r\n<#NR>解释\r\n\r\n<#BLOCK>词条二\r\n<#NR>解释\r\n\r\n<#BLOCK><#NR>")));
     QVERIFY(form.findChild<TProcessForm *>() == nullptr);
 }
 
@@ -437,7 +438,7 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
                 seen.ProgressMaximum = progress->ProgressBar1->maximum();
             }
             form.ImportTaggedText(0, fixture.Path("src.txt")); // a second import is refused
-            fixture.Search("词条");                             // so is a search
+            fixture.Search("词条");                            // so is a search
             seen.RowsAfterSearch = form.RowCount();
             form.BrowseDictionary(0); // and a browse
             mng.reject();
@@ -465,7 +466,7 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
     QCOMPARE(seen.RowsAfterSearch, 0);
     QVERIFY(seen.WindowStillOpen);
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"}); // one import only
-    QVERIFY(!form.isVisible()); // the close asked for meanwhile happened at the end
+    QVERIFY(!form.isVisible());                                   // the close asked for meanwhile happened at the end
     QCOMPARE(form.RowCount(), 0);
 
     // Nothing appended was lost.

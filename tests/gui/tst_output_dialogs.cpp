@@ -14,11 +14,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QWindow>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest/QTest>
-
 #include <algorithm>
 
 using namespace lexivo;
@@ -30,10 +29,7 @@ namespace {
 class RecordingEngine : public QPaintEngine
 {
 public:
-    RecordingEngine()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
@@ -114,14 +110,13 @@ QString RenamedFont(const QString &folder, const QString &file, const QString &f
 {
     const QString source = QStringLiteral("/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf");
     const QString target = folder + '/' + file;
-    const QString script = QStringLiteral(
-        "import sys\n"
-        "from fontTools.ttLib import TTFont\n"
-        "f = TTFont(sys.argv[1])\n"
-        "for r in f['name'].names:\n"
-        "    if r.nameID in (1, 4, 16): r.string = sys.argv[3]\n"
-        "    elif r.nameID == 6: r.string = sys.argv[3].replace(' ', '')\n"
-        "f.save(sys.argv[2])\n");
+    const QString script = QStringLiteral("import sys\n"
+                                          "from fontTools.ttLib import TTFont\n"
+                                          "f = TTFont(sys.argv[1])\n"
+                                          "for r in f['name'].names:\n"
+                                          "    if r.nameID in (1, 4, 16): r.string = sys.argv[3]\n"
+                                          "    elif r.nameID == 6: r.string = sys.argv[3].replace(' ', '')\n"
+                                          "f.save(sys.argv[2])\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, source, target, family});
     if (!QFile::exists(source) || !python.waitForFinished(60000) || python.exitCode() != 0) {
@@ -177,12 +172,12 @@ void OutputTest::printLayout_data()
     QTest::newRow("next line below the page: new page")
         << QStringList{"a", "b", "c", "d", "e"} << 1 << 100
         << QStringLiteral("0:0:%1 0:30:a 0:60:b 1:0:c 1:30:d 1:60:e").arg(h);
-    QTest::newRow("a line that just fits stays") << QStringList{"a", "b"} << 1 << 80
-                                                << QStringLiteral("0:0:%1 0:30:a 0:60:b").arg(h);
-    QTest::newRow("a page lower than a line takes one line") << QStringList{"a"} << 1 << 10
-                                                            << QStringLiteral("0:0:%1 1:0:a").arg(h);
-    QTest::newRow("no copies chosen counts as one") << QStringList{"a"} << 0 << 1000
-                                                   << QStringLiteral("0:0:%1 0:30:a").arg(h);
+    QTest::newRow("a line that just fits stays")
+        << QStringList{"a", "b"} << 1 << 80 << QStringLiteral("0:0:%1 0:30:a 0:60:b").arg(h);
+    QTest::newRow("a page lower than a line takes one line")
+        << QStringList{"a"} << 1 << 10 << QStringLiteral("0:0:%1 1:0:a").arg(h);
+    QTest::newRow("no copies chosen counts as one")
+        << QStringList{"a"} << 0 << 1000 << QStringLiteral("0:0:%1 0:30:a").arg(h);
 }
 
 void OutputTest::printLayout()
@@ -288,7 +283,7 @@ void OutputTest::displayLinesFollowWrapping()
         QCOMPARE(lines.first(), QStringLiteral("【词条】"));
         QCOMPARE(lines.last(), QStringLiteral("末行")); // the empty line after the last break is none
         QCOMPARE(lines.mid(1, lines.size() - 3).join(QString()), paragraph); // broken, nothing lost
-        QCOMPARE(lines.at(lines.size() - 2), QString()); // an empty line in between counts
+        QCOMPARE(lines.at(lines.size() - 2), QString());                     // an empty line in between counts
     }
 }
 
@@ -331,7 +326,8 @@ void OutputTest::saveWritesDisplayBytes()
     QCOMPARE(setup.DefaultSuffix, QStringLiteral("TXT"));
     QVERIFY(setup.ConfirmOverwrite);
     QCOMPARE(setup.FileName, QStringLiteral("ab词"));
-    const std::string expected = Gbk("【a/b:词】") + "\r\n" + Gbk("第一行") + "\r\n" + Gbk("第二行") + "\r\n\x80" + "end\r\n";
+    const std::string expected =
+        Gbk("【a/b:词】") + "\r\n" + Gbk("第一行") + "\r\n" + Gbk("第二行") + "\r\n\x80" + "end\r\n";
     QCOMPARE(ReadFileBytes(path), QByteArray::fromStdString(expected));
     QVERIFY(fixture.Ui.Messages().isEmpty());
 }

@@ -2,10 +2,10 @@
 // The options dialog TSetupForm: its pages loaded at show, page 1 (ticks and match mode) and
 // page 2 (history and capacity) applied or dropped, in-place editing of history rows, and the
 // favourites: added from the result list, shown on page 3 and chosen back into the search box.
+#include "encoding.h"
 #include "guifixture.h"
 #include "set.h"
 #include "spinedit.h"
-#include "encoding.h"
 #include "userlists.h"
 
 #include <QAction>
@@ -119,8 +119,10 @@ void OptionsDialogTest::opensOnItsPageAndLoadsAllThree_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("page");
-    QTest::newRow("选项") << "SpeedButton2" << "TabSheet1";
-    QTest::newRow("常用词条") << "SpeedButton3" << "TabSheet3";
+    QTest::newRow("选项") << "SpeedButton2"
+                          << "TabSheet1";
+    QTest::newRow("常用词条") << "SpeedButton3"
+                              << "TabSheet3";
 }
 
 void OptionsDialogTest::opensOnItsPageAndLoadsAllThree()
@@ -188,17 +190,17 @@ void OptionsDialogTest::searchPageAppliedOrDropped_data()
     QTest::addColumn<QString>("radio");     // radio button to switch on, or empty
     QTest::addColumn<QList<bool>>("ticks"); // the rows' ticks set before the button
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("mode");                 // SearchMode afterwards
-    QTest::addColumn<QList<bool>>("selected");     // slots' Selected afterwards
-    QTest::addColumn<bool>("written");             // descriptors and the stored mode written
-    QTest::addColumn<bool>("open");                // the dialog still open
+    QTest::addColumn<int>("mode");             // SearchMode afterwards
+    QTest::addColumn<QList<bool>>("selected"); // slots' Selected afterwards
+    QTest::addColumn<bool>("written");         // descriptors and the stored mode written
+    QTest::addColumn<bool>("open");            // the dialog still open
     const QList<bool> start{true, false};
-    QTest::newRow("应用: exact, second ticked") << 0 << "Rb_Exact" << QList<bool>{true, true} << "BitBtn3" << 1
-                                               << QList<bool>{true, true} << true << true;
-    QTest::newRow("确定: applies, then closes") << 0 << "Rb_Include" << QList<bool>{false, true} << "BitBtn2" << 2
-                                               << QList<bool>{false, true} << true << false;
-    QTest::newRow("关闭: nothing applied") << 0 << "Rb_Exact" << QList<bool>{false, true} << "BitBtn1" << 0 << start
-                                          << false << false;
+    QTest::newRow("应用: exact, second ticked")
+        << 0 << "Rb_Exact" << QList<bool>{true, true} << "BitBtn3" << 1 << QList<bool>{true, true} << true << true;
+    QTest::newRow("确定: applies, then closes")
+        << 0 << "Rb_Include" << QList<bool>{false, true} << "BitBtn2" << 2 << QList<bool>{false, true} << true << false;
+    QTest::newRow("关闭: nothing applied")
+        << 0 << "Rb_Exact" << QList<bool>{false, true} << "BitBtn1" << 0 << start << false << false;
     QTest::newRow("unticking every dictionary is allowed")
         << 1 << "" << QList<bool>{false, false} << "BitBtn3" << 1 << QList<bool>{false, false} << true << true;
     QTest::newRow("a mode out of range shows no radio and stays")
@@ -273,8 +275,8 @@ void OptionsDialogTest::enterAndEscapeTriggerNoButton()
 
 void OptionsDialogTest::capacityRulesOfAdd_data()
 {
-    QTest::addColumn<int>("capacity"); // stored
-    QTest::addColumn<int>("items");    // history rows at start
+    QTest::addColumn<int>("capacity");  // stored
+    QTest::addColumn<int>("items");     // history rows at start
     QTest::addColumn<QString>("typed"); // typed into the box first, or "-" for nothing
     QTest::addColumn<int>("clicks");    // "增加" pressed
     QTest::addColumn<int>("rows");      // rows afterwards
@@ -317,16 +319,22 @@ void OptionsDialogTest::capacityRulesOfAdd()
 void OptionsDialogTest::historyPageApplied_data()
 {
     QTest::addColumn<int>("items");
-    QTest::addColumn<QString>("typed");   // typed into the capacity box, "-" for nothing
-    QTest::addColumn<QString>("button");  // BitBtn5 "应用", BitBtn1 "关闭(&C)", BitBtn3 page 1's "应用"
-    QTest::addColumn<int>("capacity");    // HistoryCapacity afterwards
-    QTest::addColumn<int>("stored");      // stored capacity afterwards
-    QTest::newRow("lowered below the rows: every row kept") << 6 << "3" << "BitBtn5" << 3 << 3;
-    QTest::newRow("500 stores 200") << 2 << "500" << "BitBtn5" << 200 << 200;
-    QTest::newRow("an empty box stores 0") << 2 << "" << "BitBtn5" << 0 << 0;
-    QTest::newRow("0 stores 0") << 2 << "0" << "BitBtn5" << 0 << 0;
-    QTest::newRow("closed: nothing applied") << 2 << "3" << "BitBtn1" << 10 << 10;
-    QTest::newRow("page 1 apply leaves page 2") << 2 << "3" << "BitBtn3" << 10 << 10;
+    QTest::addColumn<QString>("typed");  // typed into the capacity box, "-" for nothing
+    QTest::addColumn<QString>("button"); // BitBtn5 "应用", BitBtn1 "关闭(&C)", BitBtn3 page 1's "应用"
+    QTest::addColumn<int>("capacity");   // HistoryCapacity afterwards
+    QTest::addColumn<int>("stored");     // stored capacity afterwards
+    QTest::newRow("lowered below the rows: every row kept") << 6 << "3"
+                                                            << "BitBtn5" << 3 << 3;
+    QTest::newRow("500 stores 200") << 2 << "500"
+                                    << "BitBtn5" << 200 << 200;
+    QTest::newRow("an empty box stores 0") << 2 << ""
+                                           << "BitBtn5" << 0 << 0;
+    QTest::newRow("0 stores 0") << 2 << "0"
+                                << "BitBtn5" << 0 << 0;
+    QTest::newRow("closed: nothing applied") << 2 << "3"
+                                             << "BitBtn1" << 10 << 10;
+    QTest::newRow("page 1 apply leaves page 2") << 2 << "3"
+                                                << "BitBtn3" << 10 << 10;
 }
 
 void OptionsDialogTest::historyPageApplied()
@@ -413,8 +421,7 @@ void OptionsDialogTest::historyRowsEditedInPlace()
 void OptionsDialogTest::favouritesAddedAndChosen()
 {
     WindowFixture fixture;
-    AddDictionary(fixture.Folder(), "d1", "词典一", true,
-                  {{Gbk("词条一"), Gbk("解释")}, {Gbk("词条二"), Gbk("解释")}});
+    AddDictionary(fixture.Folder(), "d1", "词典一", true, {{Gbk("词条一"), Gbk("解释")}, {Gbk("词条二"), Gbk("解释")}});
     TForm1 &form = fixture.Open();
     fixture.Search("词条");
     form.SelectRow(-1);
@@ -425,7 +432,8 @@ void OptionsDialogTest::favouritesAddedAndChosen()
     form.N33->trigger(); // the same headword twice gives two lines
     form.SelectRow(0);
     form.N33->trigger();
-    QCOMPARE(ReadFileBytes(fixture.Path("ReUse.txt")), QByteArray::fromStdString(Gbk("词条二\r\n词条二\r\n词条一\r\n")));
+    QCOMPARE(ReadFileBytes(fixture.Path("ReUse.txt")),
+             QByteArray::fromStdString(Gbk("词条二\r\n词条二\r\n词条一\r\n")));
 
     const int rowsBefore = form.RowCount();
     form.Edit1->setEditText(QStringLiteral("别的"));
