@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// What the reliability tests share: lexivo-cli run as a child process, tagged sources of many
+// numbered entries, a check that a dictionary holds exactly such entries, and small filesystems
+// mounted for a test (full or read-only).
+#pragma once
+
+#include "fc.h"
+#include "taggedtext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace lexivo::reliability {
+
+/// A temporary folder, removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    std::string File(std::string_view name) const { return Path + "/" + std::string(name); }
+    std::string Path;
+};
+
+std::string ReadBytes(const std::string &path);
+void WriteBytes(const std::string &path, std::string_view bytes);
+
+/// How a child process ended: its exit code, or -signal when a signal ended it.
+struct Outcome
+{
+    int Status = 0;
+    std::string Out;
+    std::string Err;
+};
+
+/// A lexivo-cli process running in the background, its output going to files.
+class CliProcess
+{
+public:
+    explicit CliProcess(const std::vector<std::string> &arguments);
+    ~CliProcess(); // kills and waits for a process still running
+    CliProcess(const CliProcess &) = delete;
+    CliProcess &operator=(const CliProcess &) = delete;
+
+    pid_t Pid() const { return Child; }
+    bool Running();           // false once it has ended (it is then waited for)
+    void Kill();              // SIGKILL
+    Outcome Wait();           // waits for the end and collects the output
+
+private:
+    pid_t Child = -1;
+    int Status = -1;
+    bool Ended = false;
+    TempFolder Output;
+};
+
+/// Runs lexivo-cli to its end.
+Outcome RunCli(const std::vector<std::string> &arguments);
+
+/// The numbered entries of the tests: headword "词<i>" and an explanation of about `length`
+/// bytes that holds its number and differs from its neighbours in every byte of its filler, so a
+/// torn or misplaced text never reads as the right one. `stem` tells sets of entries apart.
+std::string Headword(int i, std::string_view stem = "\xB4\xCA"); // 词
+std::string Explanation(int i, size_t length, std::string_view stem = "\xB4\xCA");
+
+/// A tagged text of entries first .. first+count-1, ending in the empty closing block.
+std::string TaggedSource(int first, int count, size_t length, std::string_view stem = "\xB4\xCA");
+
+/// A program folder's dictionary made by lexivo-cli create, in slot 0 of that folder.
+DictionaryPaths CreateDictionary(const std::string &folder);
+
+/// One expected entry.
+struct Expected
+{
+    std::string Headword;
+    std::string Explanation;
+};
+std::vector<Expected> Entries(int first, int count, size_t length, std::string_view stem = "\xB4\xCA");
+
+/// Checks the dictionary against the files themselves and through a reader: every whole index
+/// record points at a headword with its NUL and an explanation with its NUL that lie inside the
+/// files, and entry i reads back as expected[i]. The dictionary may hold fewer entries than
+/// expected (a prefix) when `prefix` is set, else exactly as many. Returns the number of entries.
+int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected> &expected, bool prefix);
+
+/// Bytes of the three files, to see that nothing changed.
+std::string Snapshot(const DictionaryPaths &paths);
+
+/// A tmpfs of a given size, mounted on a fresh folder for one test and unmounted after it. Needs
+/// root (or the capability to mount); Error() tells why it could not be had, for the skip.
+class ScratchFilesystem
+{
+public:
+    explicit ScratchFilesystem(size_t bytes);
+    ~ScratchFilesystem();
+    ScratchFilesystem(const ScratchFilesystem &) = delete;
+    ScratchFilesystem &operator=(const ScratchFilesystem &) = delete;
+
+    bool Mounted() const { return Error.empty(); }
+    std::string File(std::string_view name) const { return Path + "/" + std::string(name); }
+    /// Remounts it read-only: writes then fail even for root.
+    bool MakeReadOnly();
+    /// Fills what is left of it with one file, so that the next block written fails.
+    void Fill();
+
+    std::string Path;
+    std::string Error;
+
+private:
+    size_t Bytes;
+};
+
+#define SKIP_WITHOUT_MOUNT(fs)                                                                                       \
+    do {                                                                                                             \
+        if (!(fs).Mounted()) {                                                                                       \
+            GTEST_SKIP() << "cannot mount a small filesystem for this test: " << (fs).Error;                         \
+        }                                                                                                            \
+    } while (0)
+
+} // namespace lexivo::reliability
