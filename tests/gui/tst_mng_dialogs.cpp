@@ -259,7 +259,8 @@ void ManagementDialogTest::exportWithoutSelectionDoesNothing()
     TForm1 &form = fixture.Open();
     fixture.Ui.FileNames.push_back(fixture.Path("out.txt"));
     WorkManagement(fixture, [](TMngForm &mng) { mng.BitBtn3->click(); });
-    form.SpeedButton4->click();
+    form.N31->trigger(); // the result list's pop-up item opens the same dialog
+    QCOMPARE(DialogsShown(fixture.Ui), QStringList{"MngForm"});
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{0});
     QVERIFY(fixture.Ui.Messages().isEmpty());
     QVERIFY(!QFile::exists(fixture.Path("out.txt")));

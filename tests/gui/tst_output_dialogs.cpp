@@ -253,10 +253,15 @@ void OutputTest::printsIntoPdf()
     TForm1 form(fixture.Folder(), fixture.Factory(), &ui);
     form.BrowseDictionary(0);
     form.SelectRow(0);
+    // The printing font is the chosen one, also while the display shows the transliteration face.
+    form.FontName = QStringLiteral("DejaVu Serif");
+    form.SpeedButton5->click();
+    QVERIFY(form.SanskritOn);
     form.BitBtn5->click();
 
     QCOMPARE(ui.Log.back().Kind, QStringLiteral("print"));
     QCOMPARE(ui.Log.back().Text, QStringLiteral("Lexivo【词条】")); // the job's title
+    QVERIFY(ReadFileBytes(pdf).contains("DejaVuSerif"));
     const int pages = PdfPages(pdf);
     if (morePages) {
         QVERIFY2(pages > copies, qPrintable(QString::number(pages)));
