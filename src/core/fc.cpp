@@ -49,9 +49,11 @@ void StoreUInt16(unsigned char *p, uint16_t v)
 
 // Opens a file and takes a shared advisory lock without waiting. A file held exclusively by a
 // writer counts as not openable, as it would under the sharing rules of the original platform.
+// The open does not wait either: a named pipe in place of a data file would hold it until some
+// writer came (the callers then find it is no regular file).
 int OpenShared(const std::string &path, int flags)
 {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         return -1;
     }

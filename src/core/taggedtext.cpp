@@ -58,10 +58,11 @@ private:
 };
 
 // Opens a dictionary file that must already exist and takes it exclusively. Readers hold their
-// files with shared locks, so a file a reader has open cannot be taken. -1 on any failure.
+// files with shared locks, so a file a reader has open cannot be taken. -1 on any failure; the
+// open never waits (a named pipe in place of the file would wait for a reader).
 int OpenExclusive(const std::string &path, int flags)
 {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
@@ -136,9 +137,10 @@ int64_t WriteTextWithNul(const std::string &path, int64_t offset, std::string_vi
 // Reads the whole source file with one pass of read(): the text is scanned in memory. It is not
 // mapped, as a file cut short by another program while mapped would fault on access. The file is
 // only opened, never created. False when it is missing, not a regular file, empty or unreadable.
+// The open does not wait for a writer when the path names a pipe.
 bool ReadSource(const std::string &path, std::string &out)
 {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) {
         return false;
     }

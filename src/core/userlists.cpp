@@ -139,16 +139,17 @@ bool AppendFavourite(const std::string &folder, std::string_view headword)
     // Read access is wanted only to look at the last byte; a file that may be written but not
     // read is still appended to.
     bool canRead = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         canRead = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     }
     if (fd < 0) {
         return false;
     }
+    // Only a regular file keeps what is written (a named pipe would swallow it, or wait).
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }

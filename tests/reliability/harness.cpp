@@ -109,6 +109,35 @@ Outcome CliProcess::Wait()
     return outcome;
 }
 
+Outcome CliProcess::WaitAtMost(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(1000);
+    }
+    Kill();
+    return Wait();
+}
+
+int InChildProcess(const std::function<int()> &work, std::chrono::milliseconds limit)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(work());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
 Outcome RunCli(const std::vector<std::string> &arguments)
 {
     CliProcess process(arguments);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -54,6 +55,8 @@ public:
     bool Running();           // false once it has ended (it is then waited for)
     void Kill();              // SIGKILL
     Outcome Wait();           // waits for the end and collects the output
+    /// Waits at most `limit`; a process still running then is killed (its status is -SIGKILL).
+    Outcome WaitAtMost(std::chrono::milliseconds limit);
 
 private:
     pid_t Child = -1;
@@ -64,6 +67,10 @@ private:
 
 /// Runs lexivo-cli to its end.
 Outcome RunCli(const std::vector<std::string> &arguments);
+
+/// Runs a piece of work in a child process and returns its exit code: -1 when it was still
+/// running after `limit` (it is then killed), -2 when it ended otherwise.
+int InChildProcess(const std::function<int()> &work, std::chrono::milliseconds limit);
 
 /// The numbered entries of the tests: headword "词<i>" and an explanation of about `length`
 /// bytes that holds its number and differs from its neighbours in every byte of its filler, so a
