@@ -79,75 +79,117 @@ bool SameBytes(const char *a, const char *b, size_t n)
     return true;
 }
 
+constexpr size_t kStop = SIZE_MAX;
+
+// The occurrence scans below call onHit(position) for every occurrence of the needle at or after
+// `at`, in ascending order. onHit answers where to go on (past the position), or kStop. Positions
+// are tested many at a time on two bytes of the needle chosen rare in the text (`first`,
+// `second`); only those that agree on both are compared whole, and a scan goes on inside the same
+// block after a hit instead of starting again. Each returns where it stopped.
+
 #if defined(__x86_64__)
-// The same scan 32 positions at a time, on processors that have AVX2.
-__attribute__((target("avx2"))) const char *FindFilteredWide(const char *data, size_t size, std::string_view needle,
-                                                             size_t first, size_t second, size_t &at)
+template <typename Handler>
+__attribute__((target("avx2"))) size_t ScanWide(const char *data, size_t size, std::string_view needle, size_t first,
+                                                size_t second, size_t at, Handler &onHit)
 {
     const size_t n = needle.size();
     const __m256i firstByte = _mm256_set1_epi8(needle[first]);
     const __m256i secondByte = _mm256_set1_epi8(needle[second]);
-    for (; at + n - 1 + 32 <= size; at += 32) {
+    while (at + n - 1 + 32 <= size) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + first));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + second));
         auto mask = static_cast<uint32_t>(
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(firstByte, a), _mm256_cmpeq_epi8(secondByte, b))));
+        size_t next = at + 32;
         while (mask != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (SameBytes(data + at + bit, needle.data(), n)) {
-                return data + at + bit;
+            const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+            if (n > 2 && !SameBytes(data + candidate, needle.data(), n)) {
+                mask &= mask - 1;
+                continue;
             }
-            mask &= mask - 1;
+            const size_t resume = onHit(candidate);
+            if (resume == kStop) {
+                return kStop;
+            }
+            if (resume >= at + 32) {
+                next = resume;
+                break;
+            }
+            mask &= ~((uint32_t{1} << (resume - at)) - 1);
         }
+        at = next;
     }
-    return nullptr;
+    return at;
 }
 
 const bool HasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// First occurrence of needle in data, or nullptr. Positions are tested many at a time on two
-// bytes of the needle chosen rare in the text (`first`, `second`), and only positions that agree
-// on both are compared whole: on short needles of Chinese text glibc's memmem goes nearly a byte
-// at a time.
-const char *FindBytes(const char *data, size_t size, std::string_view needle, size_t first, size_t second)
+#if defined(__SSE2__)
+template <typename Handler>
+size_t ScanNarrow(const char *data, size_t size, std::string_view needle, size_t first, size_t second, size_t at,
+                  Handler &onHit)
+{
+    const size_t n = needle.size();
+    const __m128i firstByte = _mm_set1_epi8(needle[first]);
+    const __m128i secondByte = _mm_set1_epi8(needle[second]);
+    while (at != kStop && at + n - 1 + 16 <= size) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + first));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + second));
+        auto mask = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firstByte, a), _mm_cmpeq_epi8(secondByte, b))));
+        size_t next = at + 16;
+        while (mask != 0) {
+            const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+            if (n > 2 && !SameBytes(data + candidate, needle.data(), n)) {
+                mask &= mask - 1;
+                continue;
+            }
+            const size_t resume = onHit(candidate);
+            if (resume == kStop) {
+                return kStop;
+            }
+            if (resume >= at + 16) {
+                next = resume;
+                break;
+            }
+            mask &= ~((uint32_t{1} << (resume - at)) - 1);
+        }
+        at = next;
+    }
+    return at;
+}
+#endif
+
+template <typename Handler>
+void ForEachOccurrence(const char *data, size_t size, std::string_view needle, size_t first, size_t second, size_t at,
+                       Handler &&onHit)
 {
     const size_t n = needle.size();
     if (n == 0 || n > size) {
-        return n == 0 ? data : nullptr;
+        return;
     }
-    if (n == 1) {
-        return static_cast<const char *>(std::memchr(data, needle[0], size));
-    }
-    size_t at = 0;
 #if defined(__x86_64__)
-    if (HasAvx2) {
-        if (const char *found = FindFilteredWide(data, size, needle, first, second, at)) {
-            return found;
-        }
+    if (HasAvx2 && n > 1) {
+        at = ScanWide(data, size, needle, first, second, at, onHit);
     }
 #endif
 #if defined(__SSE2__)
-    const __m128i firstByte = _mm_set1_epi8(needle[first]);
-    const __m128i secondByte = _mm_set1_epi8(needle[second]);
-    for (; at + n - 1 + 16 <= size; at += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + first));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + second));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firstByte, a), _mm_cmpeq_epi8(secondByte, b))));
-        while (mask != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (SameBytes(data + at + bit, needle.data(), n)) {
-                return data + at + bit;
-            }
-            mask &= mask - 1;
-        }
+    if (n > 1) {
+        at = ScanNarrow(data, size, needle, first, second, at, onHit);
     }
 #else
     (void)first;
     (void)second;
 #endif
-    return static_cast<const char *>(::memmem(data + at, size - at, needle.data(), n));
+    // What is left near the end of the data.
+    while (at != kStop && at + n <= size) {
+        const void *found = ::memmem(data + at, size - at, needle.data(), n);
+        if (!found) {
+            return;
+        }
+        at = onHit(static_cast<size_t>(static_cast<const char *>(found) - data));
+    }
 }
 
 } // namespace
@@ -356,7 +398,7 @@ int32_t Kalvo::FindFirst(std::string_view pattern, uint8_t mode)
     Mode = mode;
     Pattern.assign(pattern.substr(0, std::min(pattern.size(), pattern.find('\0'))));
     Cursor = 0;
-    Needle.clear();
+    HitsReady = false;
     return ScanFromCursor();
 }
 
@@ -367,6 +409,16 @@ int32_t Kalvo::FindNext()
     }
     if (Cursor < EntryCount) {
         ++Cursor;
+    }
+    if (HitsReady) {
+        // A run over the whole file: its hits are already known.
+        if (NextHit < Hits.size() && Hits[NextHit] < Cursor) {
+            ++NextHit;
+        }
+        if (NextHit < Hits.size() && Hits[NextHit] >= Cursor) {
+            Cursor = Hits[NextHit];
+            return Cursor;
+        }
     }
     return ScanFromCursor();
 }
@@ -482,6 +534,13 @@ void Kalvo::PrepareNeedle()
 int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
 {
     int32_t low = from;
+    // Hits are usually near: a few steps forward first, then gallop.
+    for (int walk = 0; walk < 8; ++walk) {
+        if (low + 1 >= EntryCount || static_cast<size_t>(TitleOffsetOf(low + 1)) > position) {
+            return low;
+        }
+        ++low;
+    }
     int32_t step = 1;
     while (low + step < EntryCount && static_cast<size_t>(TitleOffsetOf(low + step)) <= position) {
         low += step;
@@ -499,66 +558,77 @@ int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
     return low;
 }
 
-// A search over the whole title file at once, for the import's layout. A headword that begins
-// with the pattern is the pattern right after a NUL (every headword but one at offset 0 follows
-// the NUL of another); a headword holding it is the entry whose headword surrounds a hit.
+// A search over the whole title file at once, for the import's layout: the first call of a run
+// finds every hit of the dictionary in one pass and the run then hands them out. A headword that
+// begins with the pattern is the pattern right after a NUL (every headword but one at offset 0
+// follows the NUL of another); a headword that holds it is the entry whose headword surrounds a hit.
 int32_t Kalvo::ScanAscending()
 {
-    int32_t entry = Cursor;
+    if (!HitsReady) {
+        CollectHits();
+        HitsReady = true;
+        NextHit = 0;
+    }
+    while (NextHit < Hits.size() && Hits[NextHit] < Cursor) {
+        ++NextHit;
+    }
+    if (NextHit == Hits.size()) {
+        return kNoMatch;
+    }
+    Cursor = Hits[NextHit];
+    return Cursor;
+}
+
+void Kalvo::CollectHits()
+{
+    Hits.clear();
+    PrepareNeedle();
     const bool include = Mode == kModeInclude;
-    size_t position = static_cast<size_t>(TitleOffsetOf(entry));
-    if (!include) {
-        if (position == 0) {
-            if (Matches(entry)) {
-                return entry;
-            }
-        } else {
-            --position; // the NUL before this entry's headword
-        }
+    size_t position = 0;
+    if (include) {
+        position = static_cast<size_t>(TitleOffsetOf(0));
+    } else if (TitleOffsetOf(0) == 0 && Matches(0)) {
+        Hits.push_back(0);
     }
-    if (Needle.empty()) {
-        PrepareNeedle();
-    }
-    for (;;) {
-        const char *found = position < TitleSize
-                                ? FindBytes(TitleData + position, TitleSize - position, Needle, FilterFirst, FilterSecond)
-                                : nullptr;
-        if (!found) {
-            return kNoMatch;
-        }
-        const size_t hit = static_cast<size_t>(found - TitleData);
+    auto nextHeadword = [&](int32_t entry) -> size_t {
+        return entry + 1 < EntryCount ? static_cast<size_t>(TitleOffsetOf(entry + 1)) : kStop;
+    };
+    int32_t entry = 0;
+    ForEachOccurrence(TitleData, TitleSize, Needle, FilterFirst, FilterSecond, position, [&](size_t hit) -> size_t {
         const size_t start = include ? hit : hit + 1;
         entry = EntryAtOrBefore(entry, start);
         const size_t headword = static_cast<size_t>(TitleOffsetOf(entry));
         if (!include) {
-            // Only the start of an entry's headword counts (in exact mode the needle holds its end).
-            if (headword == start) {
-                Cursor = entry;
-                return entry;
+            // Only the start of an entry's headword counts (in exact mode the needle holds its end);
+            // the next candidate is the NUL before the next headword.
+            if (headword != start) {
+                return hit + 1;
             }
-            position = hit + 1;
-            continue;
+            Hits.push_back(entry);
+            const size_t next = nextHeadword(entry);
+            return next == kStop ? kStop : next - 1;
         }
-        if (std::memchr(TitleData + headword, 0, hit - headword)) {
-            // The hit lies after this headword's end: go on with the next headword.
-            if (entry + 1 >= EntryCount) {
-                return kNoMatch;
-            }
-            ++entry;
-            position = static_cast<size_t>(TitleOffsetOf(entry));
-            continue;
+        if (hit < headword) {
+            return hit + 1;
         }
-        // The pattern must start on a character boundary of the headword.
+        // Walk the headword's characters up to the hit: the hit counts when it starts a character;
+        // a NUL on the way (or inside a character cut short by it) means the headword ends before
+        // the hit.
         size_t boundary = headword;
         while (boundary < hit) {
-            boundary += CharLength(TitleData + boundary, TitleSize - boundary);
+            const char *c = TitleData + boundary;
+            const size_t length = CharLength(c, TitleSize - boundary);
+            if (c[0] == '\0' || (length > 1 && (c[1] == '\0' || (length == 4 && (c[2] == '\0' || c[3] == '\0'))))) {
+                return nextHeadword(entry);
+            }
+            boundary += length;
         }
-        if (boundary == hit) {
-            Cursor = entry;
-            return entry;
+        if (boundary != hit) {
+            return hit + 1;
         }
-        position = hit + 1;
-    }
+        Hits.push_back(entry);
+        return nextHeadword(entry);
+    });
 }
 
 } // namespace lexivo

@@ -95,6 +95,7 @@ private:
     int32_t ScanFromCursor();
     bool Matches(int32_t entry) const;
     int32_t ScanAscending();
+    void CollectHits();
     void PrepareNeedle();
     int32_t EntryAtOrBefore(int32_t from, size_t position) const;
     bool OffsetsAscending();
@@ -115,6 +116,9 @@ private:
     int ContentFile = -1;
     bool IndexLoaded = false;
     std::string Needle;               // what a run over the whole title file looks for
+    std::vector<int32_t> Hits;        // every hit of the run, when the whole file is searched
+    size_t NextHit = 0;               // the first hit not yet handed out
+    bool HitsReady = false;
     size_t FilterFirst = 0; // the needle's two rarest byte positions
     size_t FilterSecond = 0;
     std::vector<uint32_t> ByteCounts; // sampled byte frequencies of the title file
