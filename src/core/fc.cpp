@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -64,11 +64,6 @@ int OpenShared(const std::string &path, int flags)
     return fd;
 }
 
-// First occurrence of needle in data, or nullptr. With SSE2 sixteen positions are tested at once
-// on up to four bytes of the needle (`filter`, chosen rare in the text), and only positions that
-// agree on all of them are compared whole; a needle of at most four bytes is filtered on every
-// byte and needs no comparison. Short needles of Chinese text make glibc's memmem go nearly a
-// byte at a time.
 bool SameBytes(const char *a, const char *b, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
@@ -81,11 +76,12 @@ bool SameBytes(const char *a, const char *b, size_t n)
 
 constexpr size_t kStop = SIZE_MAX;
 
-// The occurrence scans below call onHit(position) for every occurrence of the needle at or after
+// The occurrence scan below calls onHit(position) for every occurrence of the needle at or after
 // `at`, in ascending order. onHit answers where to go on (past the position), or kStop. Positions
 // are tested many at a time on two bytes of the needle chosen rare in the text (`first`,
 // `second`); only those that agree on both are compared whole, and a scan goes on inside the same
-// block after a hit instead of starting again. Each returns where it stopped.
+// block after a hit instead of starting again. It returns where it stopped. (On short needles of
+// Chinese text glibc's memmem goes nearly a byte at a time.)
 
 #if defined(__x86_64__)
 template <typename Handler>
@@ -125,42 +121,6 @@ __attribute__((target("avx2"))) size_t ScanWide(const char *data, size_t size, s
 const bool HasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-#if defined(__SSE2__)
-template <typename Handler>
-size_t ScanNarrow(const char *data, size_t size, std::string_view needle, size_t first, size_t second, size_t at,
-                  Handler &onHit)
-{
-    const size_t n = needle.size();
-    const __m128i firstByte = _mm_set1_epi8(needle[first]);
-    const __m128i secondByte = _mm_set1_epi8(needle[second]);
-    while (at != kStop && at + n - 1 + 16 <= size) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + first));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + second));
-        auto mask = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firstByte, a), _mm_cmpeq_epi8(secondByte, b))));
-        size_t next = at + 16;
-        while (mask != 0) {
-            const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
-            if (n > 2 && !SameBytes(data + candidate, needle.data(), n)) {
-                mask &= mask - 1;
-                continue;
-            }
-            const size_t resume = onHit(candidate);
-            if (resume == kStop) {
-                return kStop;
-            }
-            if (resume >= at + 16) {
-                next = resume;
-                break;
-            }
-            mask &= ~((uint32_t{1} << (resume - at)) - 1);
-        }
-        at = next;
-    }
-    return at;
-}
-#endif
-
 template <typename Handler>
 void ForEachOccurrence(const char *data, size_t size, std::string_view needle, size_t first, size_t second, size_t at,
                        Handler &&onHit)
@@ -173,16 +133,11 @@ void ForEachOccurrence(const char *data, size_t size, std::string_view needle, s
     if (HasAvx2 && n > 1) {
         at = ScanWide(data, size, needle, first, second, at, onHit);
     }
-#endif
-#if defined(__SSE2__)
-    if (n > 1) {
-        at = ScanNarrow(data, size, needle, first, second, at, onHit);
-    }
 #else
     (void)first;
     (void)second;
 #endif
-    // What is left near the end of the data.
+    // What is left near the end of the data (all of it on processors without AVX2).
     while (at != kStop && at + n <= size) {
         const void *found = ::memmem(data + at, size - at, needle.data(), n);
         if (!found) {
