@@ -90,7 +90,7 @@ TEST(FullDisk, HistoryAndFavouritesFailQuietlyAndKeepTheirFiles)
     }
     WriteBytes(disk.File("history.txt"), history);
     WriteBytes(disk.File("ReUse.txt"), favourites);
-    disk.Fill();
+    ASSERT_TRUE(disk.Fill());
 
     EXPECT_FALSE(SaveHistory(disk.Path, {"NEW", "ABC", "DEF"}));
     EXPECT_FALSE(AppendFavourite(disk.Path, "\xCB\xAE")); // 水

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What the reliability tests share: lexivo-cli run as a child process, tagged sources of many
-// numbered entries, a check that a dictionary holds exactly such entries, and small filesystems
-// mounted for a test (full or read-only).
+// numbered entries, a check that a dictionary holds exactly such entries, and the skip of a test
+// that needs a small filesystem of its own (scratchfs.h).
 #pragma once
 
 #include "fc.h"
+#include "scratchfs.h"
 #include "taggedtext.h"
 
 #include <gtest/gtest.h>
@@ -100,30 +101,6 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
 
 /// Bytes of the three files, to see that nothing changed.
 std::string Snapshot(const DictionaryPaths &paths);
-
-/// A tmpfs of a given size, mounted on a fresh folder for one test and unmounted after it. Needs
-/// root (or the capability to mount); Error() tells why it could not be had, for the skip.
-class ScratchFilesystem
-{
-public:
-    explicit ScratchFilesystem(size_t bytes);
-    ~ScratchFilesystem();
-    ScratchFilesystem(const ScratchFilesystem &) = delete;
-    ScratchFilesystem &operator=(const ScratchFilesystem &) = delete;
-
-    bool Mounted() const { return Error.empty(); }
-    std::string File(std::string_view name) const { return Path + "/" + std::string(name); }
-    /// Remounts it read-only: writes then fail even for root.
-    bool MakeReadOnly();
-    /// Fills what is left of it with one file, so that the next block written fails.
-    void Fill();
-
-    std::string Path;
-    std::string Error;
-
-private:
-    size_t Bytes;
-};
 
 #define SKIP_WITHOUT_MOUNT(fs)                                                                                       \
     do {                                                                                                             \
