@@ -4,25 +4,42 @@
 #include "fc.h"
 #include "gbtext.h"
 
+#include <cstring>
+
 namespace lexivo::fuzz {
 
 namespace {
+
+// The hot paths below use plain memory functions: std::string and std::string_view members are
+// instantiated in the instrumented targets too, and the linker may pick those copies.
+
+int32_t Int32At(const char *p)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
 
 IndexRecord RecordAt(std::string_view index, size_t entry)
 {
     return DecodeRecord(reinterpret_cast<const unsigned char *>(index.data()) + entry * kIndexRecordSize);
 }
 
+bool SameBytes(const char *a, const char *b, size_t n)
+{
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 bool Matches(std::string_view headword, std::string_view pattern, unsigned mode)
 {
+    const size_t h = headword.size(), p = pattern.size();
     switch (mode) {
     case kModeNormal:
-        return headword.substr(0, pattern.size()) == pattern;
+        return p <= h && SameBytes(headword.data(), pattern.data(), p);
     case kModeExact:
-        return headword == pattern;
+        return p == h && SameBytes(headword.data(), pattern.data(), p);
     case kModeInclude:
-        for (size_t at = 0; at + pattern.size() <= headword.size(); ++at) {
-            if (headword.substr(at, pattern.size()) == pattern && IsCharBoundary(headword, at)) {
+        for (size_t at = 0; at + p <= h; ++at) {
+            if (SameBytes(headword.data() + at, pattern.data(), p) && IsCharBoundary(headword, at)) {
                 return true;
             }
         }
@@ -45,34 +62,49 @@ std::string Trimmed(std::string_view text)
 LaidOutFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
                     const std::vector<int32_t> &lengths, size_t entries)
 {
+    size_t titleSize = 0, contentSize = 0;
+    for (size_t i = 0; i < entries; ++i) {
+        titleSize += headwords[i % headwords.size()].size() + 1;
+        contentSize += explanations[i % explanations.size()].size() + 1;
+    }
     LaidOutFiles files;
-    files.Index.reserve(entries * kIndexRecordSize);
+    files.Index.resize(entries * kIndexRecordSize);
+    files.Title.resize(titleSize);
+    files.Content.resize(contentSize);
+    char *index = files.Index.data();
+    char *title = files.Title.data();
+    char *content = files.Content.data();
+    size_t titleAt = 0, contentAt = 0;
     for (size_t i = 0; i < entries; ++i) {
         const std::string &headword = headwords[i % headwords.size()];
         const std::string &explanation = explanations[i % explanations.size()];
         const int32_t length = lengths[i % lengths.size()];
         IndexRecord record;
-        record.TitleOffset = static_cast<int32_t>(files.Title.size());
+        record.TitleOffset = static_cast<int32_t>(titleAt);
         record.TitleLength = static_cast<uint16_t>(headword.size());
-        record.ContentOffset = static_cast<int32_t>(files.Content.size());
+        record.ContentOffset = static_cast<int32_t>(contentAt);
         record.ContentLength = static_cast<uint16_t>(length < 0 ? explanation.size() : size_t(length));
-        unsigned char bytes[kIndexRecordSize];
-        EncodeRecord(record, bytes);
-        files.Index.append(reinterpret_cast<const char *>(bytes), kIndexRecordSize);
-        files.Title.append(headword).push_back('\0');
-        files.Content.append(explanation).push_back('\0');
+        EncodeRecord(record, reinterpret_cast<unsigned char *>(index + i * kIndexRecordSize));
+        std::memcpy(title + titleAt, headword.data(), headword.size());
+        titleAt += headword.size();
+        title[titleAt++] = '\0';
+        std::memcpy(content + contentAt, explanation.data(), explanation.size());
+        contentAt += explanation.size();
+        content[contentAt++] = '\0';
     }
     return files;
 }
 
 std::string_view PlainHeadword(std::string_view index, std::string_view title, size_t entry)
 {
-    const int32_t offset = RecordAt(index, entry).TitleOffset;
+    const int32_t offset = Int32At(index.data() + entry * kIndexRecordSize);
     if (offset < 0 || static_cast<size_t>(offset) >= title.size()) {
         return {};
     }
-    std::string_view rest = title.substr(static_cast<size_t>(offset));
-    return rest.substr(0, rest.find('\0'));
+    const char *start = title.data() + offset;
+    const size_t rest = title.size() - static_cast<size_t>(offset);
+    const void *nul = std::memchr(start, 0, rest);
+    return {start, nul ? static_cast<size_t>(static_cast<const char *>(nul) - start) : rest};
 }
 
 std::string PlainContent(std::string_view index, std::string_view content, size_t entry)
@@ -88,11 +120,14 @@ std::string PlainContent(std::string_view index, std::string_view content, size_
 std::vector<int32_t> PlainMatches(std::string_view index, std::string_view title, size_t entries,
                                   std::string_view pattern, unsigned mode)
 {
-    pattern = pattern.substr(0, pattern.find('\0'));
+    if (const void *nul = std::memchr(pattern.data(), 0, pattern.size())) {
+        pattern = {pattern.data(), static_cast<size_t>(static_cast<const char *>(nul) - pattern.data())};
+    }
     std::vector<int32_t> hits;
     if (mode > kModeInclude) {
         return hits;
     }
+    hits.reserve(entries);
     for (size_t entry = 0; entry < entries; ++entry) {
         if (Matches(PlainHeadword(index, title, entry), pattern, mode)) {
             hits.push_back(static_cast<int32_t>(entry));
