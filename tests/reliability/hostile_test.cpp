@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files that are not regular files where the program expects its own: a named pipe as the import's
-// source, as any of a dictionary's three files, as a descriptor, the history or the favourites.
+// source, as any of a dictionary's three files, as a descriptor, the history or the favourites, and a
+// directory as the export's target.
 // Opening a pipe for reading waits for a writer that never comes; the program must not wait.
 #include "harness.h"
 #include "userlists.h"
@@ -92,4 +93,22 @@ TEST(NotRegularFiles, PipeAsDescriptorHistoryOrFavouritesDoesNotHang)
               0);
     EXPECT_EQ(InChildProcess([&] { return LoadFavourites(path).empty() ? 0 : 1; }, kLimit), 0);
     EXPECT_EQ(InChildProcess([&] { return AppendFavourite(path, "ab") ? 1 : 0; }, kLimit), 0);
+}
+
+TEST(NotRegularFiles, DirectoryAsExportTargetIsRefused)
+{
+    TempFolder folder;
+    CreateDictionary(folder.Path);
+    WriteBytes(folder.File("source.txt"), TaggedSource(0, 10, 20));
+    ASSERT_EQ(RunCli({"--folder", folder.Path, "import", "0", folder.File("source.txt")}).Status, 0);
+    const std::string target = folder.File("target");
+    std::filesystem::create_directory(target);
+    WriteBytes(target + "/inside.txt", "kept");
+    const Outcome exported = RunCli({"--folder", folder.Path, "export", "0", target});
+    EXPECT_EQ(exported.Status, 3);
+    EXPECT_EQ(exported.Err, "文件" + target + "创建失败!\n");
+    EXPECT_EQ(ReadBytes(target + "/inside.txt"), "kept");
+    for (const auto &entry : std::filesystem::directory_iterator(folder.Path)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
 }
