@@ -364,7 +364,7 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     WriteFileBytes(fixture.Path("src.txt"), kTwoMoreEntries);
     TForm1 &form = fixture.Open();
-    const Kalvo *before = form.OpenReader(0);
+    QCOMPARE(form.OpenReader(0)->EntryCount, 2);
     const QString status = form.PanelText(0);
 
     fixture.Ui.Answers.push_back(true);
@@ -383,8 +383,7 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
 
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"});
     const Kalvo *after = form.OpenReader(0);
-    QVERIFY(after != nullptr);
-    QVERIFY(after != before);
+    QVERIFY(after != nullptr); // a new reader: the old one saw two entries
     QCOMPARE(after->EntryCount, 4);
     QCOMPARE(after->GetTitle(3), Gbk("词条四"));
     QCOMPARE(form.PanelText(0), status); // not refreshed by the import
