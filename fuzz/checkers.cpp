@@ -59,7 +59,7 @@ std::string Trimmed(std::string_view text)
 
 } // namespace
 
-LaidOutFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
+DataFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
                     const std::vector<int32_t> &lengths, size_t entries)
 {
     size_t titleSize = 0, contentSize = 0;
@@ -67,7 +67,7 @@ LaidOutFiles LayOut(const std::vector<std::string> &headwords, const std::vector
         titleSize += headwords[i % headwords.size()].size() + 1;
         contentSize += explanations[i % explanations.size()].size() + 1;
     }
-    LaidOutFiles files;
+    DataFiles files;
     files.Index.resize(entries * kIndexRecordSize);
     files.Title.resize(titleSize);
     files.Content.resize(contentSize);

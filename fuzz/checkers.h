@@ -11,15 +11,17 @@
 
 namespace lexivo::fuzz {
 
-/// Three data files laid out as the import writes them: headword i % kinds and explanation
-/// i % kinds for entry i, each stored anew with its NUL; a length of -1 is the explanation's own.
-struct LaidOutFiles
+/// The bytes of a dictionary's three files.
+struct DataFiles
 {
     std::string Index;
     std::string Title;
     std::string Content;
 };
-LaidOutFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
+
+/// The three files laid out as the import writes them: headword i % kinds and explanation i % kinds
+/// for entry i, each stored anew with its NUL; a length of -1 is the explanation's own.
+DataFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
                     const std::vector<int32_t> &lengths, size_t entries);
 
 /// The headword of an entry: from its offset to the next NUL or the end of the title file; empty

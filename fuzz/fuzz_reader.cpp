@@ -18,8 +18,8 @@
 //   patterns:      count (1 byte, 1-4), then per pattern: 0 and a text, or 1 and a piece of a
 //                  headword (headword number, start and length bytes, then a text appended)
 //   outside:       one more entry number (32 bits) for the reads outside the range
-#include "fc.h"
 #include "checkers.h"
+#include "fc.h"
 #include "fuzzutil.h"
 
 #include <algorithm>
@@ -61,12 +61,7 @@ private:
     size_t At = 0;
 };
 
-struct Files
-{
-    std::string Index;
-    std::string Title;
-    std::string Content;
-};
+using Files = DataFiles;
 
 void SetTitleOffset(Files &files, size_t entry, int32_t offset)
 {
@@ -98,8 +93,7 @@ Files LaidOut(Input &in, uint8_t shape, std::vector<std::string> &headwords)
     if ((shape & 0x82) == 0x82) {
         entries = static_cast<size_t>(kMaxEntries) + in.Byte() % 41;
     }
-    lexivo::fuzz::LaidOutFiles files = lexivo::fuzz::LayOut(headwords, explanations, lengths, entries);
-    return {std::move(files.Index), std::move(files.Title), std::move(files.Content)};
+    return LayOut(headwords, explanations, lengths, entries);
 }
 
 int32_t TitleOffsetOf(const Files &files, size_t entry)
