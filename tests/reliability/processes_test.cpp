@@ -106,12 +106,14 @@ TEST(TwoProcesses, ImportsAtTheSameTimeNeverMixTheirRecords)
     const std::vector<Expected> secondEntries = Entries(0, kEach, kLength, secondStem);
 
     int refusals = 0;
-    for (int round = 0; round < 6; ++round) {
+    // Six rounds with the second import started 0 to 20 ms after the first, and more until the two
+    // have met at least once.
+    for (int round = 0; round < 6 || (refusals == 0 && round < 24); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempFolder folder;
         const DictionaryPaths paths = CreateDictionary(folder.Path);
         CliProcess a({"--folder", folder.Path, "import", "0", first});
-        std::this_thread::sleep_for(std::chrono::milliseconds(round * 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 6 * 4));
         CliProcess b({"--folder", folder.Path, "import", "0", second});
         const Outcome outcomeA = a.Wait(), outcomeB = b.Wait();
 
@@ -144,7 +146,7 @@ TEST(TwoProcesses, ImportsAtTheSameTimeNeverMixTheirRecords)
         CheckDictionary(paths, expected, false);
     }
     // The imports met: at least one round had one refused.
-    std::printf("imports refused: %d of 12\n", refusals);
+    std::printf("imports refused: %d\n", refusals);
     EXPECT_GT(refusals, 0);
 }
 
