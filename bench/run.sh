@@ -12,9 +12,9 @@ trap 'rm -rf "$folder"' EXIT
 "$build/bench/bench_makefolder" "$folder" 20 50000
 cli="$build/prog/lexivo-cli --folder $folder"
 # Queries: 啊 is the most common character of the generated headwords, 的 a middling one, and
-# nine characters match nothing (no headword is that long).
+# nine characters match nothing (no headword is that long); -i: a search with no hit exits 1.
 none=啊啊啊啊啊啊啊啊啊
-hyperfine -N --warmup 3 --runs 30 --export-markdown "$build/bench/cli.md" \
+hyperfine -N -i --warmup 3 --runs 30 --export-markdown "$build/bench/cli.md" \
     "$cli search --mode normal 的" "$cli search --mode normal $none" \
     "$cli search --mode exact 的" "$cli search --mode exact $none" \
     "$cli search --mode include 的" "$cli search --mode include 啊" "$cli search --mode include $none" \
