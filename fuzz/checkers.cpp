@@ -60,7 +60,7 @@ std::string Trimmed(std::string_view text)
 } // namespace
 
 DataFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
-                    const std::vector<int32_t> &lengths, size_t entries)
+                 const std::vector<int32_t> &lengths, size_t entries)
 {
     size_t titleSize = 0, contentSize = 0;
     for (size_t i = 0; i < entries; ++i) {

@@ -22,7 +22,7 @@ struct DataFiles
 /// The three files laid out as the import writes them: headword i % kinds and explanation i % kinds
 /// for entry i, each stored anew with its NUL; a length of -1 is the explanation's own.
 DataFiles LayOut(const std::vector<std::string> &headwords, const std::vector<std::string> &explanations,
-                    const std::vector<int32_t> &lengths, size_t entries);
+                 const std::vector<int32_t> &lengths, size_t entries);
 
 /// The headword of an entry: from its offset to the next NUL or the end of the title file; empty
 /// for an offset outside the file.

@@ -6,9 +6,8 @@
 #include "catalogue.h"
 #include "fuzzutil.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 using namespace lexivo;
@@ -20,8 +19,26 @@ namespace {
 // its second byte, which must not be folded.
 std::string Name(FuzzedDataProvider &in)
 {
-    static const char *const pieces[] = {"A", "a", "N", "n", "E", "e", "Sumara", "NAME", "INDEXFILE", "SELECTED",
-                                         "_", "0", "1", ".", "\xB2\xE2", "\x81" "a", "\x81" "A", "x y"};
+    static const char *const pieces[] = {"A",
+                                         "a",
+                                         "N",
+                                         "n",
+                                         "E",
+                                         "e",
+                                         "Sumara",
+                                         "NAME",
+                                         "INDEXFILE",
+                                         "SELECTED",
+                                         "_",
+                                         "0",
+                                         "1",
+                                         ".",
+                                         "\xB2\xE2",
+                                         "\x81"
+                                         "a",
+                                         "\x81"
+                                         "A",
+                                         "x y"};
     std::string name;
     const int count = in.ConsumeIntegralInRange<int>(1, 3);
     for (int i = 0; i < count; ++i) {
@@ -39,7 +56,8 @@ char Fold(char c)
 // this says "may be equal").
 bool MaybeSameName(const std::string &a, const std::string &b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 std::string_view TrimBlanks(std::string_view text)

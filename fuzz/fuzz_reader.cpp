@@ -187,15 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Headwords and explanations of every entry; nothing for numbers outside the range.
     for (size_t entry = 0; entry < entries; ++entry) {
-        const std::string_view plain = reader.IsOpen ? PlainHeadword(files.Index, files.Title, entry) : std::string_view{};
+        const std::string_view plain =
+            reader.IsOpen ? PlainHeadword(files.Index, files.Title, entry) : std::string_view{};
         FUZZ_CHECK(reader.TitleView(static_cast<int32_t>(entry)) == plain);
         // The copies and the explanations of a full dictionary are sampled: they take the same path.
         if (entry < 256 || entry + 64 >= entries || entry % 997 == 0) {
             FUZZ_CHECK(reader.GetTitle(static_cast<int32_t>(entry)) == plain);
-            FUZZ_CHECK(reader.GetContent(static_cast<int32_t>(entry)) == PlainContent(files.Index, files.Content, entry));
+            FUZZ_CHECK(reader.GetContent(static_cast<int32_t>(entry)) ==
+                       PlainContent(files.Index, files.Content, entry));
         }
     }
-    const int32_t outside[] = {-1, reader.EntryCount, reader.EntryCount + 1, kMaxEntries, INT32_MIN, INT32_MAX,
+    const int32_t outside[] = {-1,     reader.EntryCount, reader.EntryCount + 1, kMaxEntries, INT32_MIN, INT32_MAX,
                                another};
     for (int32_t entry : outside) {
         if (entry >= 0 && entry < reader.EntryCount) {

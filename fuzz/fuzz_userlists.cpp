@@ -5,9 +5,8 @@
 #include "fuzzutil.h"
 #include "userlists.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 

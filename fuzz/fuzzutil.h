@@ -62,9 +62,9 @@ inline void WriteFile(const std::string &path, std::string_view bytes)
 
 } // namespace lexivo::fuzz
 
-#define FUZZ_CHECK(condition)                                                                                        \
-    do {                                                                                                             \
-        if (!(condition)) {                                                                                          \
-            ::lexivo::fuzz::Fail(__FILE__, __LINE__, #condition);                                                    \
-        }                                                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ::lexivo::fuzz::Fail(__FILE__, __LINE__, #condition);                                                      \
+        }                                                                                                              \
     } while (0)

@@ -8,9 +8,8 @@
 #include "harness.h"
 #include "userlists.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace lexivo;
 using namespace lexivo::reliability;

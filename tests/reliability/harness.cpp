@@ -202,7 +202,8 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
     // The records themselves: each points at text written before it, NUL included.
     int32_t damaged = 0;
     for (int32_t i = 0; i < whole; ++i) {
-        const IndexRecord r = DecodeRecord(reinterpret_cast<const unsigned char *>(index.data()) + i * kIndexRecordSize);
+        const IndexRecord r =
+            DecodeRecord(reinterpret_cast<const unsigned char *>(index.data()) + i * kIndexRecordSize);
         const bool titleWritten = r.TitleOffset >= 0 && size_t(r.TitleOffset) + r.TitleLength < title.size() &&
                                   title[size_t(r.TitleOffset) + r.TitleLength] == '\0';
         const bool contentWritten = r.ContentOffset >= 0 &&
@@ -225,7 +226,8 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
     }
     int32_t wrong = 0;
     for (int32_t i = 0; i < reader.EntryCount && size_t(i) < expected.size(); ++i) {
-        if (reader.GetTitle(i) != expected[size_t(i)].Headword || reader.GetContent(i) != expected[size_t(i)].Explanation) {
+        if (reader.GetTitle(i) != expected[size_t(i)].Headword ||
+            reader.GetContent(i) != expected[size_t(i)].Explanation) {
             if (wrong++ == 0) {
                 ADD_FAILURE() << "entry " << i << " reads back wrong";
             }

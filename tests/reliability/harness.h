@@ -8,11 +8,10 @@
 #include "scratchfs.h"
 #include "taggedtext.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -53,9 +52,9 @@ public:
     CliProcess &operator=(const CliProcess &) = delete;
 
     pid_t Pid() const { return Child; }
-    bool Running();           // false once it has ended (it is then waited for)
-    void Kill();              // SIGKILL
-    Outcome Wait();           // waits for the end and collects the output
+    bool Running(); // false once it has ended (it is then waited for)
+    void Kill();    // SIGKILL
+    Outcome Wait(); // waits for the end and collects the output
     /// Waits at most `limit`; a process still running then is killed (its status is -SIGKILL).
     Outcome WaitAtMost(std::chrono::milliseconds limit);
 
@@ -102,11 +101,11 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
 /// Bytes of the three files, to see that nothing changed.
 std::string Snapshot(const DictionaryPaths &paths);
 
-#define SKIP_WITHOUT_MOUNT(fs)                                                                                       \
-    do {                                                                                                             \
-        if (!(fs).Mounted()) {                                                                                       \
-            GTEST_SKIP() << "cannot mount a small filesystem for this test: " << (fs).Error;                         \
-        }                                                                                                            \
+#define SKIP_WITHOUT_MOUNT(fs)                                                                                         \
+    do {                                                                                                               \
+        if (!(fs).Mounted()) {                                                                                         \
+            GTEST_SKIP() << "cannot mount a small filesystem for this test: " << (fs).Error;                           \
+        }                                                                                                              \
     } while (0)
 
 } // namespace lexivo::reliability

@@ -6,9 +6,8 @@
 #include "harness.h"
 #include "userlists.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace lexivo;

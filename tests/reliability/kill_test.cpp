@@ -5,10 +5,9 @@
 // written, and a following import appends after the surviving entries.
 #include "harness.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <thread>
@@ -88,7 +87,7 @@ TEST(KilledImport, EveryMomentLeavesWholeEntriesAndAppendsAfterThem)
 
         const int32_t left = CheckDictionary(paths, expected, true);
         ++survivors[left];
-                if (outcome.Status == 0) {
+        if (outcome.Status == 0) {
             EXPECT_EQ(left, kEntries);
         }
 

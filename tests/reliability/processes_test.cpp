@@ -4,10 +4,9 @@
 // another process imports never sees a torn record.
 #include "harness.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 

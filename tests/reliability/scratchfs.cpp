@@ -21,8 +21,8 @@ ScratchFilesystem::ScratchFilesystem(size_t bytes) : Bytes(bytes)
     Path = pattern;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (::mount("lexivo-test", Path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        Error = std::string("mount -t tmpfs: ") + std::strerror(errno) +
-                (::geteuid() != 0 ? " (the test needs root)" : "");
+        Error =
+            std::string("mount -t tmpfs: ") + std::strerror(errno) + (::geteuid() != 0 ? " (the test needs root)" : "");
         ::rmdir(Path.c_str());
     }
 }

@@ -16,7 +16,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,7 +138,8 @@ private slots:
         QVERIFY(disk.MakeReadOnly());
         TForm1 form(QString::fromStdString(disk.Path), Factory, Ui.get());
         // The history file cannot be made: said once, and the program starts with an empty history.
-        QCOMPARE(Ui->Messages(), QStringList{Text("无法读写历史记录文件") + QString::fromStdString(disk.File("history.txt"))});
+        QCOMPARE(Ui->Messages(),
+                 QStringList{Text("无法读写历史记录文件") + QString::fromStdString(disk.File("history.txt"))});
         QVERIFY(form.History.empty());
         QCOMPARE(form.PanelText(0), Text("0本词典可用/选择了0本词典"));
         QVERIFY(Contents(disk.Path).empty());
