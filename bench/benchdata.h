@@ -30,10 +30,10 @@ inline std::string Character(int rank)
     return c;
 }
 
-inline Vocabulary MakeVocabulary(int count, uint32_t seed)
+inline Vocabulary MakeVocabulary(int count, uint32_t variant)
 {
     constexpr int kCharacters = 3755;
-    std::mt19937 random(seed);
+    std::mt19937 random(variant); // each variant gives its own, repeatable vocabulary
     std::vector<double> weights(kCharacters);
     for (int i = 0; i < kCharacters; ++i) {
         weights[i] = 1.0 / (i + 1);
