@@ -491,20 +491,20 @@ int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
     int32_t low = from;
     // Hits are usually near: a few steps forward first, then gallop.
     for (int walk = 0; walk < 8; ++walk) {
-        if (low + 1 >= EntryCount || static_cast<size_t>(TitleOffsetOf(low + 1)) > position) {
+        if (low + 1 >= EntryCount || OffsetOf(low + 1) > position) {
             return low;
         }
         ++low;
     }
     int32_t step = 1;
-    while (low + step < EntryCount && static_cast<size_t>(TitleOffsetOf(low + step)) <= position) {
+    while (low + step < EntryCount && OffsetOf(low + step) <= position) {
         low += step;
         step *= 2;
     }
     int32_t high = std::min(low + step, EntryCount) - 1;
     while (low < high) {
         int32_t middle = low + (high - low + 1) / 2;
-        if (static_cast<size_t>(TitleOffsetOf(middle)) <= position) {
+        if (OffsetOf(middle) <= position) {
             low = middle;
         } else {
             high = middle - 1;
@@ -536,23 +536,32 @@ int32_t Kalvo::ScanAscending()
 
 void Kalvo::CollectHits()
 {
+    // From the second run on, the offsets are kept packed on their own: finding a hit's entry then
+    // touches a third of the memory the records take. A single search (a command-line process)
+    // does without them, as building them would cost it more than it saves.
+    if (Offsets.empty() && ++Runs >= 2) {
+        Offsets.resize(static_cast<size_t>(EntryCount));
+        for (int32_t entry = 0; entry < EntryCount; ++entry) {
+            Offsets[static_cast<size_t>(entry)] = static_cast<uint32_t>(TitleOffsetOf(entry));
+        }
+    }
     Hits.clear();
     PrepareNeedle();
     const bool include = Mode == kModeInclude;
     size_t position = 0;
     if (include) {
-        position = static_cast<size_t>(TitleOffsetOf(0));
-    } else if (TitleOffsetOf(0) == 0 && Matches(0)) {
+        position = static_cast<size_t>(OffsetOf(0));
+    } else if (OffsetOf(0) == 0 && Matches(0)) {
         Hits.push_back(0);
     }
     auto nextHeadword = [&](int32_t entry) -> size_t {
-        return entry + 1 < EntryCount ? static_cast<size_t>(TitleOffsetOf(entry + 1)) : kStop;
+        return entry + 1 < EntryCount ? static_cast<size_t>(OffsetOf(entry + 1)) : kStop;
     };
     int32_t entry = 0;
     ForEachOccurrence(TitleData, TitleSize, Needle, FilterFirst, FilterSecond, position, [&](size_t hit) -> size_t {
         const size_t start = include ? hit : hit + 1;
         entry = EntryAtOrBefore(entry, start);
-        const size_t headword = static_cast<size_t>(TitleOffsetOf(entry));
+        const size_t headword = static_cast<size_t>(OffsetOf(entry));
         if (!include) {
             // Only the start of an entry's headword counts (in exact mode the needle holds its end);
             // the next candidate is the NUL before the next headword.

@@ -122,6 +122,12 @@ private:
     size_t FilterFirst = 0; // the needle's two rarest byte positions
     size_t FilterSecond = 0;
     std::vector<uint32_t> ByteCounts; // sampled byte frequencies of the title file
+    std::vector<uint32_t> Offsets;    // the entries' title offsets, packed, once searched twice
+    int Runs = 0;                     // whole-file runs so far
+    size_t OffsetOf(int32_t entry) const
+    {
+        return Offsets.empty() ? static_cast<size_t>(TitleOffsetOf(entry)) : Offsets[static_cast<size_t>(entry)];
+    }
     int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
 };
 
