@@ -365,17 +365,8 @@ int32_t Kalvo::FindNext()
     if (Cursor < EntryCount) {
         ++Cursor;
     }
-    if (HitsReady) {
-        // A run over the whole file: its hits are already known.
-        if (NextHit < Hits.size() && Hits[NextHit] < Cursor) {
-            ++NextHit;
-        }
-        if (NextHit < Hits.size() && Hits[NextHit] >= Cursor) {
-            Cursor = Hits[NextHit];
-            return Cursor;
-        }
-    }
-    return ScanFromCursor();
+    // A run over the whole file knows its hits already: hand out the next one.
+    return HitsReady ? ScanAscending() : ScanFromCursor();
 }
 
 // The plain per-entry rule; the scans below must give exactly its answers.
