@@ -3,7 +3,7 @@
 // floor of one memchr pass over the same title bytes, opening 20 dictionaries, and the import and
 // export of 50000 entries.
 #include "benchdata.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "taggedtext.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ constexpr int kEntries = 50000;
 struct Fixture
 {
     std::string Folder;
-    std::vector<std::unique_ptr<Kalvo>> Readers;
+    std::vector<std::unique_ptr<DictionaryReader>> Readers;
     std::vector<std::pair<const char *, size_t>> Titles; // mapped title files, for the floor
     std::string NormalQuery, ExactQuery, IncludeQuery, OneCharQuery;
     std::string NoneQuery;
@@ -40,7 +40,7 @@ struct Fixture
         for (int d = 1; d <= kDictionaries; ++d) {
             const std::string n = std::to_string(d);
             Readers.push_back(
-                std::make_unique<Kalvo>(Folder + "index.cd" + n, Folder + "title.cd" + n, Folder + "nr.cd" + n));
+                std::make_unique<DictionaryReader>(Folder + "index.cd" + n, Folder + "title.cd" + n, Folder + "nr.cd" + n));
             int fd = ::open((Folder + "title.cd" + n).c_str(), O_RDONLY);
             struct stat st{};
             ::fstat(fd, &st);
@@ -59,7 +59,7 @@ struct Fixture
     {
         std::map<std::string, int> first, contained, whole;
         for (auto &reader : Readers) {
-            for (int32_t e = 0; e < reader->EntryCount; ++e) {
+            for (int32_t e = 0; e < reader->EntryCount(); ++e) {
                 std::string_view h = reader->TitleView(e);
                 if (h.empty()) {
                     continue;
@@ -162,13 +162,13 @@ void BM_Open20Dictionaries(benchmark::State &state)
 {
     auto &data = Data();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Kalvo>> readers;
+        std::vector<std::unique_ptr<DictionaryReader>> readers;
         for (int d = 1; d <= kDictionaries; ++d) {
             const std::string n = std::to_string(d);
-            readers.push_back(std::make_unique<Kalvo>(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n,
+            readers.push_back(std::make_unique<DictionaryReader>(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n,
                                                       data.Folder + "nr.cd" + n));
         }
-        benchmark::DoNotOptimize(readers.back()->EntryCount);
+        benchmark::DoNotOptimize(readers.back()->EntryCount());
     }
 }
 BENCHMARK(BM_Open20Dictionaries)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "checkers.h"
 
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "gbtext.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // entries the text holds by the format's rules, worked out here on their own. A second import of
 // the same text must then append the same entries after the first ones.
 #include "checkers.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "fuzzutil.h"
 #include "taggedtext.h"
 
@@ -18,10 +18,10 @@ namespace {
 
 void CheckEntries(const DictionaryPaths &paths, const std::vector<TaggedEntry> &entries, size_t copies)
 {
-    Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-    FUZZ_CHECK(reader.EntryCount == static_cast<int32_t>(entries.size() * copies));
-    FUZZ_CHECK(reader.IsOpen == !entries.empty());
-    for (int32_t i = 0; i < reader.EntryCount; ++i) {
+    DictionaryReader reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    FUZZ_CHECK(reader.EntryCount() == static_cast<int32_t>(entries.size() * copies));
+    FUZZ_CHECK(reader.IsOpen() == !entries.empty());
+    for (int32_t i = 0; i < reader.EntryCount(); ++i) {
         const TaggedEntry &entry = entries[static_cast<size_t>(i) % entries.size()];
         FUZZ_CHECK(reader.GetTitle(i) == entry.Headword);
         FUZZ_CHECK(reader.GetContent(i) == WithParagraphs(entry.Explanation));
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ImportResult result = ImportTaggedText(source, paths);
     if (size == 0) {
         FUZZ_CHECK(result.status == ImportResult::Status::SourceOpenFailed);
-        FUZZ_CHECK(result.Message() == kMsgSourceOpenFailed);
+        FUZZ_CHECK(result.Message() == msg::kSourceOpenFailed);
         return 0;
     }
     int32_t tooLong = 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The reader over arbitrary index, title and content files. Every answer of Kalvo is compared with
+// The reader over arbitrary index, title and content files. Every answer of DictionaryReader is compared with
 // the plain rule worked out here from the raw bytes: a match run must list exactly the entries
 // whose headword matches, in index order, whichever of its scans the reader takes.
 //
@@ -19,7 +19,7 @@
 //                  headword (headword number, start and length bytes, then a text appended)
 //   outside:       one more entry number (32 bits) for the reads outside the range
 #include "checkers.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "fuzzutil.h"
 
 #include <algorithm>
@@ -179,16 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WriteFile(folder + "index", files.Index);
     WriteFile(folder + "title", files.Title);
     WriteFile(folder + "content", files.Content);
-    Kalvo reader(folder + "index", folder + "title", folder + "content");
+    DictionaryReader reader(folder + "index", folder + "title", folder + "content");
 
     const size_t entries = std::min(files.Index.size() / kIndexRecordSize, static_cast<size_t>(kMaxEntries));
-    FUZZ_CHECK(reader.EntryCount == static_cast<int32_t>(entries));
-    FUZZ_CHECK(reader.IsOpen == !files.Title.empty());
+    FUZZ_CHECK(reader.EntryCount() == static_cast<int32_t>(entries));
+    FUZZ_CHECK(reader.IsOpen() == !files.Title.empty());
 
     // Headwords and explanations of every entry; nothing for numbers outside the range.
     for (size_t entry = 0; entry < entries; ++entry) {
         const std::string_view plain =
-            reader.IsOpen ? PlainHeadword(files.Index, files.Title, entry) : std::string_view{};
+            reader.IsOpen() ? PlainHeadword(files.Index, files.Title, entry) : std::string_view{};
         FUZZ_CHECK(reader.TitleView(static_cast<int32_t>(entry)) == plain);
         // The copies and the explanations of a full dictionary are sampled: they take the same path.
         if (entry < 256 || entry + 64 >= entries || entry % 997 == 0) {
@@ -197,10 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        PlainContent(files.Index, files.Content, entry));
         }
     }
-    const int32_t outside[] = {-1,     reader.EntryCount, reader.EntryCount + 1, kMaxEntries, INT32_MIN, INT32_MAX,
+    const int32_t outside[] = {-1,     reader.EntryCount(), reader.EntryCount() + 1, kMaxEntries, INT32_MIN, INT32_MAX,
                                another};
     for (int32_t entry : outside) {
-        if (entry >= 0 && entry < reader.EntryCount) {
+        if (entry >= 0 && entry < reader.EntryCount()) {
             continue;
         }
         FUZZ_CHECK(reader.GetTitle(entry).empty());
@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const std::string &pattern : patterns) {
         for (unsigned mode = 0; mode <= 255; ++mode) {
             int32_t first = reader.FindFirst(pattern, static_cast<uint8_t>(mode));
-            if (!reader.IsOpen) {
+            if (!reader.IsOpen()) {
                 FUZZ_CHECK(first == kNotOpen);
                 FUZZ_CHECK(reader.FindNext() == kNotOpen);
                 continue;

@@ -5,8 +5,9 @@
 //
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
 #include "catalogue.h"
+#include "messages.h"
 #include "encoding.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "gbtext.h"
 #include "taggedtext.h"
 
@@ -100,7 +101,7 @@ public:
         return slot;
     }
 
-    Kalvo &Reader(int32_t slot)
+    DictionaryReader &Reader(int32_t slot)
     {
         CheckSlot(slot);
         if (Readers.size() < Slots().size()) {
@@ -108,7 +109,7 @@ public:
         }
         if (!Readers[slot]) {
             const auto &s = Slots()[slot];
-            Readers[slot] = std::make_unique<Kalvo>(s.IndexPath, s.TitlePath, s.ContentPath);
+            Readers[slot] = std::make_unique<DictionaryReader>(s.IndexPath, s.TitlePath, s.ContentPath);
         }
         return *Readers[slot];
     }
@@ -126,7 +127,7 @@ public:
 private:
     bool Loaded = false;
     std::vector<DictionarySlot> Catalogue;
-    std::vector<std::unique_ptr<Kalvo>> Readers;
+    std::vector<std::unique_ptr<DictionaryReader>> Readers;
 };
 
 void AppendHitLine(std::string &out, Session &session, int32_t slot, int32_t entry)
@@ -204,9 +205,9 @@ int List(Session &session)
     std::string out;
     for (int32_t slot = 0; slot < static_cast<int32_t>(session.Slots().size()); ++slot) {
         const auto &s = session.Slots()[slot];
-        Kalvo &reader = session.Reader(slot);
-        out += std::to_string(slot) + '\t' + (reader.IsOpen ? "open" : "closed") + '\t' +
-               (s.Selected ? "ticked" : "unticked") + '\t' + std::to_string(reader.EntryCount) + '\t' +
+        DictionaryReader &reader = session.Reader(slot);
+        out += std::to_string(slot) + '\t' + (reader.IsOpen() ? "open" : "closed") + '\t' +
+               (s.Selected ? "ticked" : "unticked") + '\t' + std::to_string(reader.EntryCount()) + '\t' +
                session.Shown(s.Name) + '\n';
         session.Release(slot);
     }
@@ -255,7 +256,7 @@ int Search(Session &session, const std::string &mode, const std::vector<int32_t>
         if (limit > 0 && hits >= limit) {
             break;
         }
-        Kalvo &reader = session.Reader(slot);
+        DictionaryReader &reader = session.Reader(slot);
         for (int32_t entry = reader.FindFirst(query, modeValue); entry >= 0; entry = reader.FindNext()) {
             AppendHitLine(out, session, slot, entry);
             if (++hits == limit) {
@@ -269,11 +270,11 @@ int Search(Session &session, const std::string &mode, const std::vector<int32_t>
 
 int Show(Session &session, int32_t slot, int32_t entry)
 {
-    Kalvo &reader = session.Reader(slot);
-    if (!reader.IsOpen) {
+    DictionaryReader &reader = session.Reader(slot);
+    if (!reader.IsOpen()) {
         throw Failure(std::string(kMsgNotOpen));
     }
-    if (entry < 0 || entry >= reader.EntryCount) {
+    if (entry < 0 || entry >= reader.EntryCount()) {
         throw Failure(std::string(kMsgNoEntry));
     }
     // As the display area shows it: 【headword】, CR LF, explanation, CR LF.
@@ -284,13 +285,13 @@ int Show(Session &session, int32_t slot, int32_t entry)
 
 int Browse(Session &session, int32_t slot, std::optional<int64_t> from, std::optional<int64_t> to)
 {
-    Kalvo &reader = session.Reader(slot);
-    if (!reader.IsOpen) {
+    DictionaryReader &reader = session.Reader(slot);
+    if (!reader.IsOpen()) {
         return kExitDone; // no headword can be read: nothing is listed
     }
     // Counted from 1 as the range chooser counts; only entries of the dictionary are asked for.
     int64_t first = std::max<int64_t>(from.value_or(1) - 1, 0);
-    int64_t end = std::min<int64_t>(to.value_or(reader.EntryCount), reader.EntryCount);
+    int64_t end = std::min<int64_t>(to.value_or(reader.EntryCount()), reader.EntryCount());
     std::string out;
     for (int64_t entry = first; entry < end && entry - first < kResultLimit; ++entry) {
         AppendHitLine(out, session, slot, static_cast<int32_t>(entry));
@@ -314,7 +315,7 @@ int Import(Session &session, int32_t slot, const std::string &source)
 
 int Export(Session &session, int32_t slot, const std::string &target)
 {
-    Kalvo &reader = session.Reader(slot);
+    DictionaryReader &reader = session.Reader(slot);
     ProgressBar bar("导出进度");
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
@@ -338,7 +339,7 @@ int Create(Session &session, const std::string &nameArgument)
     const auto slot = static_cast<int32_t>(slots.size());
     slots.push_back(CreateDictionaryFiles(session.Folder, slot, name));
     if (int failed = SaveCatalogue(slots); failed >= 0) {
-        throw Failure(UnableToWriteMessage(slots[failed].DescriptorPath));
+        throw Failure(msg::UnableToWrite(slots[failed].DescriptorPath));
     }
     Print(std::to_string(slot) + "\n");
     return kExitDone;

@@ -463,10 +463,6 @@ int SaveCatalogue(const std::vector<DictionarySlot> &slots)
     return -1;
 }
 
-std::string UnableToWriteMessage(std::string_view path)
-{
-    return "Unable to write to " + std::string(path);
-}
 
 // Creation
 

@@ -99,8 +99,6 @@ bool SaveDescriptor(const DictionarySlot &slot);
 /// Writes every slot's descriptor in order. Returns the index of the first slot whose
 /// descriptor could not be written (the later ones are not written), or -1.
 int SaveCatalogue(const std::vector<DictionarySlot> &slots);
-/// "Unable to write to " + path: the error of a descriptor that cannot be written.
-std::string UnableToWriteMessage(std::string_view path);
 
 /// Creates the three empty data files of a new dictionary for slot number slotCount (0-based):
 /// the number N is slotCount + 1, or the next number above it whose descriptor "cdN.ini" and

@@ -4,7 +4,7 @@
 
 #include "taggedtext.h"
 
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "fileutil.h"
 
 #include <cerrno>
@@ -362,13 +362,13 @@ std::string ImportResult::Message() const
 {
     switch (status) {
     case Status::SourceOpenFailed:
-        return std::string(kMsgSourceOpenFailed);
+        return std::string(msg::kSourceOpenFailed);
     case Status::Failed:
-        return std::string(kMsgImportFailed);
+        return std::string(msg::kImportFailed);
     case Status::Done:
         break;
     }
-    std::string message(kMsgImportDone);
+    std::string message(msg::kImportDone);
     if (TooLong + OverCapacity == 0) {
         return message;
     }
@@ -477,19 +477,19 @@ std::string ExportResult::Message(std::string_view path) const
 {
     switch (status) {
     case Status::NotOpen:
-        return std::string(kMsgExportNotOpen);
+        return std::string(msg::kExportNotOpen);
     case Status::CreateFailed:
-        return "文件" + std::string(path) + "创建失败!";
+        return msg::ExportCreateFailed(path);
     case Status::Done:
         break;
     }
     return {};
 }
 
-ExportResult ExportTaggedText(Kalvo &reader, const std::string &path, const ExportObserver &observer)
+ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer)
 {
     ExportResult result;
-    if (!reader.IsOpen) {
+    if (!reader.IsOpen()) {
         result.status = ExportResult::Status::NotOpen;
         return result;
     }
@@ -517,7 +517,7 @@ ExportResult ExportTaggedText(Kalvo &reader, const std::string &path, const Expo
     int32_t entry = reader.FindFirst("", kModeNormal);
     if (entry >= 0) {
         if (observer.Started) {
-            observer.Started(reader.EntryCount);
+            observer.Started(reader.EntryCount());
         }
         writeEntry(entry);
         while (ok && (entry = reader.FindNext()) >= 0) {

@@ -10,6 +10,8 @@
 // index records that point at them, so a record never points at data that was not written.
 #pragma once
 
+#include "messages.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,19 +20,13 @@
 
 namespace lexivo {
 
-class Kalvo;
+class DictionaryReader;
 
 inline constexpr std::string_view kBlockMarker = "<#BLOCK>";
 inline constexpr std::string_view kNrMarker = "<#NR>";
 inline constexpr std::string_view kHzMarker = "<#HZ>";
 inline constexpr std::string_view kClosingBlock = "<#BLOCK><#NR>";
 
-// Messages of the import and export. Messages are UTF-8 (they are the program's own words, not
-// stored text); a path in a message is the path as given.
-inline constexpr std::string_view kMsgSourceOpenFailed = "打开源文件失败";
-inline constexpr std::string_view kMsgImportFailed = "导入失败";
-inline constexpr std::string_view kMsgImportDone = "文件导入完成";
-inline constexpr std::string_view kMsgExportNotOpen = "词典未打开，不能导出";
 
 /// One block cut from the text: finds the first "<#BLOCK>" at or after position and the next one
 /// at least 8 bytes later. Returns the position of that second marker, with block set to the
@@ -119,6 +115,6 @@ struct ExportResult
 
 /// Writes every entry of the reader to path as tagged text. Written to a temporary file beside
 /// the target and renamed over it only when every write succeeded.
-ExportResult ExportTaggedText(Kalvo &reader, const std::string &path, const ExportObserver &observer = {});
+ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer = {});
 
 } // namespace lexivo

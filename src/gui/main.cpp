@@ -7,6 +7,7 @@
 #include "gbqt.h"
 #include "gbtext.h"
 #include "icons.h"
+#include "messages.h"
 #include "lexivo_version.h"
 #include "resultmodel.h"
 #include "selbrow.h"
@@ -482,7 +483,7 @@ void TForm1::StartUp(const QString &programFolder)
 
     for (int32_t i = 0; i < SlotCount; ++i) {
         const DictionarySlot &slot = Slots[static_cast<size_t>(i)];
-        Readers[static_cast<size_t>(i)] = std::make_unique<Kalvo>(slot.IndexPath, slot.TitlePath, slot.ContentPath);
+        Readers[static_cast<size_t>(i)] = std::make_unique<DictionaryReader>(slot.IndexPath, slot.TitlePath, slot.ContentPath);
         AddSlotMenuItem(i);
     }
     ShowCatalogueStatus();
@@ -554,13 +555,13 @@ void TForm1::CloseIfRequested()
 
 // ---- Catalogue ---------------------------------------------------------------------------------
 
-Kalvo *TForm1::OpenReader(int32_t slot) const
+DictionaryReader *TForm1::OpenReader(int32_t slot) const
 {
     if (slot < 0 || slot >= SlotCount || slot >= kMaxSlots) {
         return nullptr;
     }
     const auto i = static_cast<size_t>(slot);
-    if (SlotBusy[i] || !Readers[i] || !Readers[i]->IsOpen) {
+    if (SlotBusy[i] || !Readers[i] || !Readers[i]->IsOpen()) {
         return nullptr;
     }
     return Readers[i].get();
@@ -599,7 +600,7 @@ void TForm1::SaveCatalogue()
 {
     const int failed = lexivo::SaveCatalogue(Slots);
     if (failed >= 0) {
-        const std::string message = UnableToWriteMessage(Slots[static_cast<size_t>(failed)].DescriptorPath);
+        const std::string message = msg::UnableToWrite(Slots[static_cast<size_t>(failed)].DescriptorPath);
         throw AppError(QFile::decodeName(QByteArray::fromStdString(message)));
     }
 }
@@ -865,7 +866,7 @@ void TForm1::SearchDictionary(const std::string &query, int32_t slot)
 {
     QCoreApplication::processEvents(); // once per ticked dictionary, so the status text is painted
     // The reader is looked up after yielding: whatever ran meanwhile may have replaced it.
-    Kalvo *reader = OpenReader(slot);
+    DictionaryReader *reader = OpenReader(slot);
     if (reader == nullptr) {
         return;
     }
@@ -889,7 +890,7 @@ void TForm1::AppendResult(int32_t entryIndex, int32_t slot)
 
 int32_t TForm1::AddResultRow(int32_t entryIndex, int32_t slot)
 {
-    const Kalvo *reader = OpenReader(slot);
+    const DictionaryReader *reader = OpenReader(slot);
     std::string title = reader != nullptr ? reader->GetTitle(entryIndex) : std::string();
     return ListModel->Append(std::move(title), SlotDisplayName(slot));
 }
@@ -960,7 +961,7 @@ void TForm1::ListView1SelectItem(int32_t row, bool selected)
         return;
     }
     const ResultRecord &record = Results[static_cast<size_t>(r)];
-    const Kalvo *reader = OpenReader(record.Slot);
+    const DictionaryReader *reader = OpenReader(record.Slot);
     if (reader == nullptr) {
         return; // the dictionary is being written: the entry on show stays
     }
@@ -1074,8 +1075,8 @@ void TForm1::BrowseDictionary(int32_t slot)
         return; // refused during a search or an import; no dictionary in that slot
     }
     // A reader that is not open is browsed as a dictionary without entries.
-    const Kalvo *reader = OpenReader(slot);
-    const int32_t count = reader != nullptr ? reader->EntryCount : 0;
+    const DictionaryReader *reader = OpenReader(slot);
+    const int32_t count = reader != nullptr ? reader->EntryCount() : 0;
     int32_t first = -1;
     int32_t end = -1;
     if (count <= kBrowseRange) {
@@ -1092,9 +1093,9 @@ void TForm1::BrowseDictionary(int32_t slot)
         return;
     }
 
-    // Only entries 0..EntryCount-1 of the reader as it is now are listed.
+    // Only entries 0..EntryCount()-1 of the reader as it is now are listed.
     reader = OpenReader(slot);
-    const int64_t available = reader != nullptr ? reader->EntryCount : 0;
+    const int64_t available = reader != nullptr ? reader->EntryCount() : 0;
     const int64_t from = std::max<int64_t>(first, 0);
     const int64_t to = std::min<int64_t>(end, available);
     BeginListUpdate();

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "catalogue.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -106,14 +106,14 @@ public:
     /// Slots 0..SlotCount-1 in use; Slots.size() == SlotCount always.
     std::vector<DictionarySlot> Slots;
     int32_t SlotCount = 0;
-    std::array<std::unique_ptr<Kalvo>, kMaxSlots> Readers; // reader of each slot, open or not
+    std::array<std::unique_ptr<DictionaryReader>, kMaxSlots> Readers; // reader of each slot, open or not
     std::array<QAction *, kMaxSlots> SlotMenuItems{};      // the slot's item under the Option menu
     /// A slot whose files are being written (an import): it counts as not open everywhere.
     std::array<bool, kMaxSlots> SlotBusy{};
 
     /// The reader of a slot in use that is open and not busy; nullptr otherwise. Every use of a
     /// reader goes through here (or checks the same).
-    Kalvo *OpenReader(int32_t slot) const;
+    DictionaryReader *OpenReader(int32_t slot) const;
     /// Marks a slot as being written (its reader may be gone) and back. While any slot is busy,
     /// closing the window waits; EndSlotWork closes it when that was asked for meanwhile.
     void BeginSlotWork(int32_t slot);

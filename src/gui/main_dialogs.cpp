@@ -248,7 +248,7 @@ void TForm1::CreateDictionary(const QString &name)
     const DictionarySlot &created = Slots[static_cast<size_t>(i)];
     SlotBusy[static_cast<size_t>(i)] = false;
     Readers[static_cast<size_t>(i)] =
-        std::make_unique<Kalvo>(created.IndexPath, created.TitlePath, created.ContentPath);
+        std::make_unique<DictionaryReader>(created.IndexPath, created.TitlePath, created.ContentPath);
     AddSlotMenuItem(i);
     SaveCatalogue();
     ShowCatalogueStatus();
@@ -274,7 +274,7 @@ void TForm1::ImportTaggedText(int32_t slot, const QString &sourcePath)
     const auto finish = [&] {
         progress.reset();
         if (working && !Readers[i]) {
-            Readers[i] = std::make_unique<Kalvo>(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+            Readers[i] = std::make_unique<DictionaryReader>(paths.IndexPath, paths.TitlePath, paths.ContentPath);
         }
     };
     struct EndWork
@@ -322,9 +322,9 @@ void TForm1::ImportTaggedText(int32_t slot, const QString &sourcePath)
 
 void TForm1::ExportTaggedText(int32_t slot, const QString &path)
 {
-    Kalvo *reader = OpenReader(slot);
+    DictionaryReader *reader = OpenReader(slot);
     if (reader == nullptr) {
-        ShowMessage(FromUtf8View(kMsgExportNotOpen));
+        ShowMessage(FromUtf8View(msg::kExportNotOpen));
         return;
     }
     std::unique_ptr<TProcessForm> progress;

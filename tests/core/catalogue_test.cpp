@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The descriptor INI form, discovery, loading, saving and the files of a new dictionary.
 #include "catalogue.h"
+#include "messages.h"
 #include "testutil.h"
 
 #include <climits>
@@ -413,7 +414,7 @@ TEST(Catalogue, FailedWriteStopsAtThatSlot)
         EXPECT_EQ(SaveCatalogue(slots), 1) << bad;
         EXPECT_TRUE(std::filesystem::exists(dir.File("first.ini")));
         EXPECT_FALSE(std::filesystem::exists(dir.File("third.ini")));
-        EXPECT_EQ(UnableToWriteMessage(bad), "Unable to write to " + bad);
+        EXPECT_EQ(msg::UnableToWrite(bad), "Unable to write to " + bad);
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.ini")));
 }

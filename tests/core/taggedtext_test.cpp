@@ -2,7 +2,7 @@
 // The tagged text: block cutting and division, the entry writer, the import into a dictionary's
 // three files and the export back to text. Dictionaries are small GBK files in a temporary folder.
 
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "taggedtext.h"
 #include "testutil.h"
 
@@ -379,8 +379,8 @@ TEST_F(ImportTest, FilesHeldByReaderOrWriterGetNothing)
     const std::string before = Index() + Title() + Content();
 
     {
-        Kalvo reader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath); // holds title and content
-        ASSERT_TRUE(reader.IsOpen);
+        DictionaryReader reader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath); // holds title and content
+        ASSERT_TRUE(reader.IsOpen());
         EXPECT_EQ(Import(kTwoEntries).status, ImportResult::Status::Failed);
     }
     for (const std::string *path : {&Paths.IndexPath, &Paths.TitlePath, &Paths.ContentPath}) {
@@ -587,7 +587,7 @@ class ExportTest : public ImportTest
 {
 protected:
     // Imports text into the dictionary and opens a reader on it.
-    Kalvo &Load(std::string_view text)
+    DictionaryReader &Load(std::string_view text)
     {
         EXPECT_EQ(Import(text).status, ImportResult::Status::Done);
         Reader.emplace(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
@@ -595,12 +595,12 @@ protected:
     }
 
     std::string Target = Folder.File("export.txt");
-    std::optional<Kalvo> Reader;
+    std::optional<DictionaryReader> Reader;
 };
 
 TEST_F(ExportTest, TwoEntriesByteForByte)
 {
-    Kalvo &reader = Load(kTwoEntries);
+    DictionaryReader &reader = Load(kTwoEntries);
     std::vector<std::string> events;
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) { events.push_back("start " + std::to_string(maximum)); };
@@ -619,7 +619,7 @@ TEST_F(ExportTest, TwoEntriesByteForByte)
 
 TEST_F(ExportTest, ParagraphMarksAndNoEntries)
 {
-    Kalvo &reader = Load("<#BLOCK>a<#NR>x</P>y</p>z<#BLOCK><#NR>");
+    DictionaryReader &reader = Load("<#BLOCK>a<#NR>x</P>y</p>z<#BLOCK><#NR>");
     ASSERT_EQ(ExportTaggedText(reader, Target).status, ExportResult::Status::Done);
     EXPECT_EQ(ReadBytes(Target), "<#BLOCK>a\r\n<#NR>x\r\n\r\ny</p>z\r\n\r\n<#BLOCK><#NR>");
 
@@ -627,8 +627,8 @@ TEST_F(ExportTest, ParagraphMarksAndNoEntries)
     Reader.reset();
     WriteBytes(Paths.IndexPath, "");
     WriteBytes(Paths.TitlePath, std::string("a\0", 2));
-    Kalvo empty(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
-    ASSERT_TRUE(empty.IsOpen);
+    DictionaryReader empty(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
+    ASSERT_TRUE(empty.IsOpen());
     bool started = false;
     ExportObserver observer;
     observer.Started = [&](int64_t) { started = true; };
@@ -639,8 +639,8 @@ TEST_F(ExportTest, ParagraphMarksAndNoEntries)
 
 TEST_F(ExportTest, DictionaryNotOpenWritesNoFile)
 {
-    Kalvo reader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath); // three empty files
-    ASSERT_FALSE(reader.IsOpen);
+    DictionaryReader reader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath); // three empty files
+    ASSERT_FALSE(reader.IsOpen());
     ExportResult result = ExportTaggedText(reader, Target);
     EXPECT_EQ(result.status, ExportResult::Status::NotOpen);
     EXPECT_EQ(result.Message(Target), "词典未打开，不能导出");
@@ -653,8 +653,8 @@ TEST_F(ExportTest, RoundTripGivesTheSameDictionary)
     std::string text = kTwoEntries.substr(0, kTwoEntries.size() - 13);
     text += "<#BLOCK>\r\n" + kCi1 + "\t<#NR>  " + kJieShi + "\r\n\t" + kJieShi + "<#BLOCK>empty<#NR>";
     text += "<#BLOCK>\r\n<#NR>no headword<#BLOCK><#NR>";
-    Kalvo &reader = Load(text);
-    ASSERT_EQ(reader.EntryCount, 5);
+    DictionaryReader &reader = Load(text);
+    ASSERT_EQ(reader.EntryCount(), 5);
     ASSERT_EQ(ExportTaggedText(reader, Target).status, ExportResult::Status::Done);
     const std::string exported = ReadBytes(Target);
 
@@ -670,7 +670,7 @@ TEST_F(ExportTest, RoundTripGivesTheSameDictionary)
     Paths = original;
     Reader.reset();
     Reset();
-    Kalvo &pairs = Load("<#BLOCK>item<#HZ>" + kCiTiao + "<#NR>a</P>b<#BLOCK><#NR>");
+    DictionaryReader &pairs = Load("<#BLOCK>item<#HZ>" + kCiTiao + "<#NR>a</P>b<#BLOCK><#NR>");
     ASSERT_EQ(ExportTaggedText(pairs, Target).status, ExportResult::Status::Done);
     Paths = {Folder.File("index.cd6"), Folder.File("title.cd6"), Folder.File("nr.cd6")};
     Reset();
@@ -711,7 +711,7 @@ TEST_F(ExportTest, FailureKeepsTheOldTarget)
         for (int n = 0; n < 200; ++n) {
             text += "<#BLOCK>h" + std::to_string(n) + "<#NR>" + std::string(20000, 'x');
         }
-        Kalvo &big = Load(text + "<#BLOCK><#NR>");
+        DictionaryReader &big = Load(text + "<#BLOCK><#NR>");
         FileSizeLimit limit(1000000);
         ASSERT_TRUE(limit.Active);
         ExportResult result = ExportTaggedText(big, Target);

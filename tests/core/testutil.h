@@ -2,7 +2,7 @@
 // Helpers shared by the core tests: a temporary folder and small dictionaries written byte by byte.
 #pragma once
 
-#include "fc.h"
+#include "dictionaryreader.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "guifixture.h"
 
 #include "encoding.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 
 #include <QComboBox>
 #include <QFile>

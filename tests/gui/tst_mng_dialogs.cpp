@@ -355,7 +355,7 @@ void ManagementDialogTest::importAsksWithPathAsTyped()
 
     QCOMPARE(Questions(fixture.Ui), QStringList{"警告|确实要将" + typed + "导入自定义词典中吗？"});
     QCOMPARE(fixture.Ui.Messages(), answer ? QStringList{"文件导入完成"} : QStringList{});
-    QCOMPARE(form.OpenReader(0)->EntryCount, answer ? 4 : 2);
+    QCOMPARE(form.OpenReader(0)->EntryCount(), answer ? 4 : 2);
 }
 
 void ManagementDialogTest::importReplacesReaderAndAppends()
@@ -364,7 +364,7 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     WriteFileBytes(fixture.Path("src.txt"), kTwoMoreEntries);
     TForm1 &form = fixture.Open();
-    QCOMPARE(form.OpenReader(0)->EntryCount, 2);
+    QCOMPARE(form.OpenReader(0)->EntryCount(), 2);
     const QString status = form.PanelText(0);
 
     fixture.Ui.Answers.push_back(true);
@@ -382,9 +382,9 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
     form.SpeedButton4->click();
 
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"});
-    const Kalvo *after = form.OpenReader(0);
+    const DictionaryReader *after = form.OpenReader(0);
     QVERIFY(after != nullptr); // a new reader: the old one saw two entries
-    QCOMPARE(after->EntryCount, 4);
+    QCOMPARE(after->EntryCount(), 4);
     QCOMPARE(after->GetTitle(3), Gbk("词条四"));
     QCOMPARE(form.PanelText(0), status); // not refreshed by the import
     QVERIFY(form.findChild<TProcessForm *>() == nullptr);
@@ -397,7 +397,7 @@ void ManagementDialogTest::importOfMissingSourceLeavesReader()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     TForm1 &form = fixture.Open();
-    const Kalvo *before = form.OpenReader(0);
+    const DictionaryReader *before = form.OpenReader(0);
     form.ImportTaggedText(0, fixture.Path("missing.txt"));
     QCOMPARE(fixture.Ui.Messages(), QStringList{"打开源文件失败"});
     QCOMPARE(form.OpenReader(0), before);
@@ -471,7 +471,7 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
 
     // Nothing appended was lost.
     fixture.Open();
-    QCOMPARE(fixture.Form().OpenReader(0)->EntryCount, 4);
+    QCOMPARE(fixture.Form().OpenReader(0)->EntryCount(), 4);
 }
 
 void ManagementDialogTest::browseClosesWithOk_data()

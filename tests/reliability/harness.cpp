@@ -216,16 +216,16 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
     EXPECT_EQ(damaged, 0) << "records pointing at data that was not written";
 
     // Through the reader.
-    Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-    EXPECT_EQ(reader.EntryCount, whole);
-    EXPECT_EQ(reader.IsOpen, !title.empty());
+    DictionaryReader reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    EXPECT_EQ(reader.EntryCount(), whole);
+    EXPECT_EQ(reader.IsOpen(), !title.empty());
     if (prefix) {
-        EXPECT_LE(size_t(reader.EntryCount), expected.size());
+        EXPECT_LE(size_t(reader.EntryCount()), expected.size());
     } else {
-        EXPECT_EQ(size_t(reader.EntryCount), expected.size());
+        EXPECT_EQ(size_t(reader.EntryCount()), expected.size());
     }
     int32_t wrong = 0;
-    for (int32_t i = 0; i < reader.EntryCount && size_t(i) < expected.size(); ++i) {
+    for (int32_t i = 0; i < reader.EntryCount() && size_t(i) < expected.size(); ++i) {
         if (reader.GetTitle(i) != expected[size_t(i)].Headword ||
             reader.GetContent(i) != expected[size_t(i)].Explanation) {
             if (wrong++ == 0) {
@@ -234,7 +234,7 @@ int32_t CheckDictionary(const DictionaryPaths &paths, const std::vector<Expected
         }
     }
     EXPECT_EQ(wrong, 0);
-    return reader.EntryCount;
+    return reader.EntryCount();
 }
 
 std::string Snapshot(const DictionaryPaths &paths)

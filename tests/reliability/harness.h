@@ -4,7 +4,7 @@
 // that needs a small filesystem of its own (scratchfs.h).
 #pragma once
 
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "scratchfs.h"
 #include "taggedtext.h"
 

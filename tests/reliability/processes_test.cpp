@@ -29,8 +29,8 @@ public:
         if (Child == 0) {
             ::close(ready[0]);
             ::close(release[1]);
-            Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-            const char state = reader.IsOpen ? 'o' : 'c';
+            DictionaryReader reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+            const char state = reader.IsOpen() ? 'o' : 'c';
             (void)!::write(ready[1], &state, 1);
             char ignored;
             (void)!::read(release[0], &ignored, 1); // until the parent closes its end
@@ -128,8 +128,8 @@ TEST(TwoProcesses, ImportsAtTheSameTimeNeverMixTheirRecords)
                 EXPECT_EQ(outcome->Err, "文件导入完成\n");
             }
         }
-        const Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-        const bool secondFirst = reader.EntryCount > 0 && reader.GetTitle(0) == secondEntries[0].Headword;
+        const DictionaryReader reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+        const bool secondFirst = reader.EntryCount() > 0 && reader.GetTitle(0) == secondEntries[0].Headword;
         const auto add = [&](const Outcome &outcome, const std::vector<Expected> &entries) {
             if (outcome.Status == 0) {
                 expected.insert(expected.end(), entries.begin(), entries.end());
@@ -168,8 +168,8 @@ TEST(TwoProcesses, ReaderOpenedDuringAnImportSeesNoTornRecord)
     }
     int opened = 0, notOpen = 0;
     while (import.Running()) {
-        Kalvo reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-        if (!reader.IsOpen) {
+        DictionaryReader reader(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+        if (!reader.IsOpen()) {
             ++notOpen;
             // A reader that is not open answers nothing, and nothing harmful.
             EXPECT_EQ(reader.FindFirst("", kModeNormal), kNotOpen);
@@ -177,8 +177,8 @@ TEST(TwoProcesses, ReaderOpenedDuringAnImportSeesNoTornRecord)
             continue;
         }
         ++opened;
-        ASSERT_LE(size_t(reader.EntryCount), expected.size());
-        for (int32_t i = 0; i < reader.EntryCount; ++i) {
+        ASSERT_LE(size_t(reader.EntryCount()), expected.size());
+        for (int32_t i = 0; i < reader.EntryCount(); ++i) {
             ASSERT_EQ(reader.GetTitle(i), expected[size_t(i)].Headword) << "entry " << i;
             ASSERT_EQ(reader.GetContent(i), expected[size_t(i)].Explanation) << "entry " << i;
         }

@@ -5,7 +5,7 @@
 // message; nothing in the folder changes.
 #include "catalogue.h"
 #include "encoding.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "main.h"
 #include "scratchfs.h"
 #include "taggedtext.h"

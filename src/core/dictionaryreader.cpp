@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fc.h"
+#include "dictionaryreader.h"
 
 #include "gbtext.h"
 
@@ -162,13 +162,13 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize])
     return {LoadInt32(in), LoadUInt16(in + 4), LoadInt32(in + 6), LoadUInt16(in + 10)};
 }
 
-Kalvo::Kalvo(std::string indexPath, std::string titlePath, std::string contentPath)
+DictionaryReader::DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath)
     : IndexPath(std::move(indexPath)), TitlePath(std::move(titlePath)), ContentPath(std::move(contentPath))
 {
     OpenFiles();
 }
 
-Kalvo::~Kalvo()
+DictionaryReader::~DictionaryReader()
 {
     CloseTitleFile();
     CloseContentFile();
@@ -178,24 +178,24 @@ Kalvo::~Kalvo()
     if (IndexFile >= 0) {
         ::close(IndexFile);
     }
-    IsOpen = false;
+    m_open = false;
 }
 
-void Kalvo::OpenFiles()
+void DictionaryReader::OpenFiles()
 {
     LoadIndex();
     MapTitleFile();
     OpenContentFile();
-    IsOpen = IndexLoaded && TitleData != nullptr;
+    m_open = IndexLoaded && TitleData != nullptr;
 }
 
 // The index is mapped read-only and used in place: no copy and no allocation per record, so
 // opening twenty full dictionaries costs next to nothing. The file stays open under a shared lock
 // for the reader's life (a writer needs all three files exclusively anyway). Records beyond the
 // reader's capacity and a trailing partial record are left out.
-void Kalvo::LoadIndex()
+void DictionaryReader::LoadIndex()
 {
-    EntryCount = 0;
+    m_entryCount = 0;
     IndexLoaded = false;
     int fd = OpenShared(IndexPath, O_RDONLY);
     if (fd < 0) {
@@ -218,13 +218,13 @@ void Kalvo::LoadIndex()
         RecordsSize = length;
     }
     IndexFile = fd;
-    EntryCount = static_cast<int32_t>(count);
+    m_entryCount = static_cast<int32_t>(count);
     IndexLoaded = true;
 }
 
 // The title file is created empty when missing; an empty file cannot be mapped, which leaves
 // the reader not open.
-void Kalvo::MapTitleFile()
+void DictionaryReader::MapTitleFile()
 {
     int fd = OpenShared(TitlePath, O_RDONLY | O_CREAT);
     if (fd < 0) {
@@ -245,12 +245,12 @@ void Kalvo::MapTitleFile()
     TitleSize = static_cast<size_t>(st.st_size);
 }
 
-void Kalvo::OpenContentFile()
+void DictionaryReader::OpenContentFile()
 {
     ContentFile = OpenShared(ContentPath, O_RDONLY);
 }
 
-void Kalvo::CloseTitleFile()
+void DictionaryReader::CloseTitleFile()
 {
     if (TitleData) {
         ::munmap(const_cast<char *>(TitleData), TitleSize);
@@ -263,7 +263,7 @@ void Kalvo::CloseTitleFile()
     }
 }
 
-void Kalvo::CloseContentFile()
+void DictionaryReader::CloseContentFile()
 {
     if (ContentFile >= 0) {
         ::close(ContentFile);
@@ -271,22 +271,22 @@ void Kalvo::CloseContentFile()
     }
 }
 
-IndexRecord Kalvo::Record(int32_t entry) const
+IndexRecord DictionaryReader::Record(int32_t entry) const
 {
-    if (entry < 0 || entry >= EntryCount) {
+    if (entry < 0 || entry >= m_entryCount) {
         return {};
     }
     return DecodeRecord(Records + static_cast<size_t>(entry) * kIndexRecordSize);
 }
 
-int32_t Kalvo::TitleOffsetOf(int32_t entry) const
+int32_t DictionaryReader::TitleOffsetOf(int32_t entry) const
 {
     return LoadInt32(Records + static_cast<size_t>(entry) * kIndexRecordSize);
 }
 
-std::string_view Kalvo::TitleView(int32_t entry) const
+std::string_view DictionaryReader::TitleView(int32_t entry) const
 {
-    if (!IsOpen || entry < 0 || entry >= EntryCount) {
+    if (!m_open || entry < 0 || entry >= m_entryCount) {
         return {};
     }
     int32_t offset = TitleOffsetOf(entry);
@@ -300,14 +300,14 @@ std::string_view Kalvo::TitleView(int32_t entry) const
     return {start, length};
 }
 
-std::string Kalvo::GetTitle(int32_t entry) const
+std::string DictionaryReader::GetTitle(int32_t entry) const
 {
     return std::string(TitleView(entry));
 }
 
-std::string Kalvo::GetContent(int32_t entry) const
+std::string DictionaryReader::GetContent(int32_t entry) const
 {
-    if (ContentFile < 0 || entry < 0 || entry >= EntryCount) {
+    if (ContentFile < 0 || entry < 0 || entry >= m_entryCount) {
         return {};
     }
     IndexRecord record = Record(entry);
@@ -338,16 +338,21 @@ std::string Kalvo::GetContent(int32_t entry) const
     return text;
 }
 
-void Kalvo::GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const
+void DictionaryReader::GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const
 {
     indexPath = IndexPath;
     titlePath = TitlePath;
     contentPath = ContentPath;
 }
 
-int32_t Kalvo::FindFirst(std::string_view pattern, uint8_t mode)
+bool DictionaryReader::FilesChanged() const
 {
-    if (!IsOpen) {
+    return false;
+}
+
+int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
+{
+    if (!m_open) {
         return kNotOpen;
     }
     Mode = mode;
@@ -357,12 +362,12 @@ int32_t Kalvo::FindFirst(std::string_view pattern, uint8_t mode)
     return ScanFromCursor();
 }
 
-int32_t Kalvo::FindNext()
+int32_t DictionaryReader::FindNext()
 {
-    if (!IsOpen) {
+    if (!m_open) {
         return kNotOpen;
     }
-    if (Cursor < EntryCount) {
+    if (Cursor < m_entryCount) {
         ++Cursor;
     }
     // A run over the whole file knows its hits already: hand out the next one.
@@ -370,7 +375,7 @@ int32_t Kalvo::FindNext()
 }
 
 // The plain per-entry rule; the scans below must give exactly its answers.
-bool Kalvo::Matches(int32_t entry) const
+bool DictionaryReader::Matches(int32_t entry) const
 {
     std::string_view headword = TitleView(entry);
     std::string_view pattern = Pattern;
@@ -398,9 +403,9 @@ bool Kalvo::Matches(int32_t entry) const
     }
 }
 
-int32_t Kalvo::ScanFromCursor()
+int32_t DictionaryReader::ScanFromCursor()
 {
-    if (Cursor < 0 || Cursor >= EntryCount || Mode > kModeInclude) {
+    if (Cursor < 0 || Cursor >= m_entryCount || Mode > kModeInclude) {
         return kNoMatch;
     }
     if (Pattern.empty() && Mode != kModeExact) {
@@ -409,7 +414,7 @@ int32_t Kalvo::ScanFromCursor()
     if (OffsetsAscending()) {
         return ScanAscending();
     }
-    for (int32_t entry = Cursor; entry < EntryCount; ++entry) {
+    for (int32_t entry = Cursor; entry < m_entryCount; ++entry) {
         if (Matches(entry)) {
             Cursor = entry;
             return entry;
@@ -421,12 +426,12 @@ int32_t Kalvo::ScanFromCursor()
 // True when the headwords lie in the title file in index order without overlapping: offsets
 // strictly ascending, each inside the file, each headword preceded by the NUL of another. That is
 // how the import writes them, and it lets a search run over the whole file at once.
-bool Kalvo::OffsetsAscending()
+bool DictionaryReader::OffsetsAscending()
 {
     if (LayoutChecked == 0) {
         LayoutChecked = TitleData[TitleSize - 1] == '\0' ? 1 : -1;
         int64_t previous = -1;
-        for (int32_t entry = 0; entry < EntryCount; ++entry) {
+        for (int32_t entry = 0; entry < m_entryCount; ++entry) {
             int32_t offset = TitleOffsetOf(entry);
             if (offset <= previous || static_cast<size_t>(offset) >= TitleSize ||
                 (offset > 0 && TitleData[offset - 1] != '\0')) {
@@ -449,7 +454,7 @@ bool Kalvo::OffsetsAscending()
 
 // The needle of a run over the whole file: the pattern, in normal mode after a NUL, in exact mode
 // between two NULs; and the two positions of it to filter on, its rarest bytes.
-void Kalvo::PrepareNeedle()
+void DictionaryReader::PrepareNeedle()
 {
     Needle.clear();
     if (Mode != kModeInclude) {
@@ -477,22 +482,22 @@ void Kalvo::PrepareNeedle()
 
 // The last entry at or after `from` whose headword starts at or before `position`; the offset of
 // `from` must not lie after it. Hits come in ascending order, so the search gallops forward.
-int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
+int32_t DictionaryReader::EntryAtOrBefore(int32_t from, size_t position) const
 {
     int32_t low = from;
     // Hits are usually near: a few steps forward first, then gallop.
     for (int walk = 0; walk < 8; ++walk) {
-        if (low + 1 >= EntryCount || OffsetOf(low + 1) > position) {
+        if (low + 1 >= m_entryCount || OffsetOf(low + 1) > position) {
             return low;
         }
         ++low;
     }
     int32_t step = 1;
-    while (low + step < EntryCount && OffsetOf(low + step) <= position) {
+    while (low + step < m_entryCount && OffsetOf(low + step) <= position) {
         low += step;
         step *= 2;
     }
-    int32_t high = std::min(low + step, EntryCount) - 1;
+    int32_t high = std::min(low + step, m_entryCount) - 1;
     while (low < high) {
         int32_t middle = low + (high - low + 1) / 2;
         if (OffsetOf(middle) <= position) {
@@ -508,7 +513,7 @@ int32_t Kalvo::EntryAtOrBefore(int32_t from, size_t position) const
 // finds every hit of the dictionary in one pass and the run then hands them out. A headword that
 // begins with the pattern is the pattern right after a NUL (every headword but one at offset 0
 // follows the NUL of another); a headword that holds it is the entry whose headword surrounds a hit.
-int32_t Kalvo::ScanAscending()
+int32_t DictionaryReader::ScanAscending()
 {
     if (!HitsReady) {
         CollectHits();
@@ -525,14 +530,14 @@ int32_t Kalvo::ScanAscending()
     return Cursor;
 }
 
-void Kalvo::CollectHits()
+void DictionaryReader::CollectHits()
 {
     // From the second run on, the offsets are kept packed on their own: finding a hit's entry then
     // touches a third of the memory the records take. A single search (a command-line process)
     // does without them, as building them would cost it more than it saves.
     if (Offsets.empty() && ++Runs >= 2) {
-        Offsets.resize(static_cast<size_t>(EntryCount));
-        for (int32_t entry = 0; entry < EntryCount; ++entry) {
+        Offsets.resize(static_cast<size_t>(m_entryCount));
+        for (int32_t entry = 0; entry < m_entryCount; ++entry) {
             Offsets[static_cast<size_t>(entry)] = static_cast<uint32_t>(TitleOffsetOf(entry));
         }
     }
@@ -546,7 +551,7 @@ void Kalvo::CollectHits()
         Hits.push_back(0);
     }
     auto nextHeadword = [&](int32_t entry) -> size_t {
-        return entry + 1 < EntryCount ? static_cast<size_t>(OffsetOf(entry + 1)) : kStop;
+        return entry + 1 < m_entryCount ? static_cast<size_t>(OffsetOf(entry + 1)) : kStop;
     };
     int32_t entry = 0;
     ForEachOccurrence(TitleData, TitleSize, Needle, FilterFirst, FilterSecond, position, [&](size_t hit) -> size_t {

@@ -2,7 +2,7 @@
 // The reader: opening rules, the three match modes, damaged files and the fast scans against the
 // plain per-entry rule.
 #include "encoding.h"
-#include "fc.h"
+#include "dictionaryreader.h"
 #include "gbtext.h"
 #include "testutil.h"
 
@@ -22,7 +22,7 @@ std::string Gb(std::string_view utf8)
     return FromUtf8(utf8);
 }
 
-std::vector<int32_t> RunAll(Kalvo &reader, std::string_view pattern, uint8_t mode)
+std::vector<int32_t> RunAll(DictionaryReader &reader, std::string_view pattern, uint8_t mode)
 {
     std::vector<int32_t> hits;
     for (int32_t e = reader.FindFirst(pattern, mode); e >= 0; e = reader.FindNext()) {
@@ -53,70 +53,70 @@ bool PlainMatch(std::string_view headword, std::string_view pattern, uint8_t mod
 
 } // namespace
 
-TEST(KalvoOpen, FreshEmptyFilesAreNotOpen)
+TEST(ReaderOpen, FreshEmptyFilesAreNotOpen)
 {
     TempFolder dir;
     WriteBytes(dir.File("i"), "");
     WriteBytes(dir.File("t"), "");
     WriteBytes(dir.File("c"), "");
-    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
-    EXPECT_FALSE(reader.IsOpen);
-    EXPECT_EQ(reader.EntryCount, 0);
+    DictionaryReader reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.EntryCount(), 0);
     EXPECT_EQ(reader.FindFirst("", kModeNormal), kNotOpen);
     EXPECT_EQ(reader.FindNext(), kNotOpen);
     EXPECT_EQ(reader.GetTitle(0), "");
 }
 
-TEST(KalvoOpen, MissingTitleFileIsCreatedEmpty)
+TEST(ReaderOpen, MissingTitleFileIsCreatedEmpty)
 {
     TempFolder dir;
     WriteBytes(dir.File("i"), Record(0, 1, 0, 1));
-    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
-    EXPECT_FALSE(reader.IsOpen);
+    DictionaryReader reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen());
     EXPECT_TRUE(std::filesystem::exists(dir.File("t")));
     EXPECT_EQ(std::filesystem::file_size(dir.File("t")), 0u);
 }
 
-TEST(KalvoOpen, MissingIndexLeavesItClosedEvenWithTitles)
+TEST(ReaderOpen, MissingIndexLeavesItClosedEvenWithTitles)
 {
     TempFolder dir;
     WriteBytes(dir.File("t"), std::string("A\0", 2));
-    Kalvo reader(dir.File("missing"), dir.File("t"), dir.File("c"));
-    EXPECT_FALSE(reader.IsOpen);
+    DictionaryReader reader(dir.File("missing"), dir.File("t"), dir.File("c"));
+    EXPECT_FALSE(reader.IsOpen());
 }
 
-TEST(KalvoOpen, MissingContentFileStillOpen)
+TEST(ReaderOpen, MissingContentFileStillOpen)
 {
     TempFolder dir;
     auto files = WriteDictionary(dir, {{"A", "x"}});
     std::filesystem::remove(files.Content);
-    Kalvo reader(files.Index, files.Title, files.Content);
-    EXPECT_TRUE(reader.IsOpen);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
+    EXPECT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.GetTitle(0), "A");
     EXPECT_EQ(reader.GetContent(0), "");
 }
 
-TEST(KalvoOpen, TitleHeldByWriterMeansNotOpen)
+TEST(ReaderOpen, TitleHeldByWriterMeansNotOpen)
 {
     TempFolder dir;
     auto files = WriteDictionary(dir, {{"A", "x"}});
     int fd = ::open(files.Title.c_str(), O_WRONLY);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    Kalvo reader(files.Index, files.Title, files.Content);
-    EXPECT_FALSE(reader.IsOpen);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
+    EXPECT_FALSE(reader.IsOpen());
     ::close(fd);
-    Kalvo later(files.Index, files.Title, files.Content);
-    EXPECT_TRUE(later.IsOpen);
+    DictionaryReader later(files.Index, files.Title, files.Content);
+    EXPECT_TRUE(later.IsOpen());
 }
 
-TEST(KalvoMatch, ModesTable)
+TEST(ReaderMatch, ModesTable)
 {
     TempFolder dir;
     const std::string shui = Gb("水"), shuiguo = Gb("水果"), heshui = Gb("河水"), abc = "ABC", abcd = "ABCABC";
     auto files = WriteDictionary(dir, {{shui, "1"}, {shuiguo, "2"}, {heshui, "3"}, {abc, "4"}, {abcd, "5"}, {"", "6"}});
-    Kalvo reader(files.Index, files.Title, files.Content);
-    ASSERT_TRUE(reader.IsOpen);
-    ASSERT_EQ(reader.EntryCount, 6);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_EQ(reader.EntryCount(), 6);
 
     struct Case
     {
@@ -143,11 +143,11 @@ TEST(KalvoMatch, ModesTable)
     }
 }
 
-TEST(KalvoMatch, FindNextAfterEndKeepsReturningNoMatch)
+TEST(ReaderMatch, FindNextAfterEndKeepsReturningNoMatch)
 {
     TempFolder dir;
     auto files = WriteDictionary(dir, {{"A", ""}, {"B", ""}});
-    Kalvo reader(files.Index, files.Title, files.Content);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
     EXPECT_EQ(reader.FindFirst("", kModeNormal), 0);
     EXPECT_EQ(reader.FindNext(), 1);
     EXPECT_EQ(reader.FindNext(), kNoMatch);
@@ -155,7 +155,7 @@ TEST(KalvoMatch, FindNextAfterEndKeepsReturningNoMatch)
     EXPECT_EQ(reader.FindNext(), kNoMatch);
 }
 
-TEST(KalvoMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
+TEST(ReaderMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
 {
     TempFolder dir;
     // 中文 is D6 D0 CE C4: "D0 CE" occurs across the two characters. 乣 is 81 61, whose second
@@ -164,7 +164,7 @@ TEST(KalvoMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
     const std::string hidden = "\x81\x61";
     const std::string fourByte = "\x81\x30\x81\x30" "A"; // a four-byte character, then A
     auto files = WriteDictionary(dir, {{zhongwen, ""}, {hidden, ""}, {"a", ""}, {fourByte, ""}, {"X" + hidden, ""}});
-    Kalvo reader(files.Index, files.Title, files.Content);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
     EXPECT_EQ(RunAll(reader, "\xD0\xCE", kModeInclude), std::vector<int32_t>{});
     EXPECT_EQ(RunAll(reader, "a", kModeInclude), std::vector<int32_t>{2});
     EXPECT_EQ(RunAll(reader, "\x30\x81", kModeInclude), std::vector<int32_t>{});
@@ -176,7 +176,7 @@ TEST(KalvoMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
 
 // Random dictionaries in both layouts (import order, and records pointing anywhere) must give
 // exactly the hits of the plain rule in every mode.
-TEST(KalvoMatch, ScansAgreeWithPlainRuleOnRandomData)
+TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
 {
     std::mt19937 random(12345);
     const std::vector<std::string> alphabet = {Gb("水"), Gb("中"), Gb("文"), "a", "A", "\x81\x61", "\x81\x30\x81\x30", "\xD0"};
@@ -207,13 +207,13 @@ TEST(KalvoMatch, ScansAgreeWithPlainRuleOnRandomData)
             shuffled += Record(-5, 0, 0, 0);
             WriteBytes(files.Index, shuffled);
         }
-        Kalvo reader(files.Index, files.Title, files.Content);
-        ASSERT_TRUE(reader.IsOpen);
+        DictionaryReader reader(files.Index, files.Title, files.Content);
+        ASSERT_TRUE(reader.IsOpen());
         for (int q = 0; q < 40; ++q) {
             std::string pattern = word(2);
             for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
                 std::vector<int32_t> expected;
-                for (int32_t e = 0; e < reader.EntryCount; ++e) {
+                for (int32_t e = 0; e < reader.EntryCount(); ++e) {
                     if (PlainMatch(reader.GetTitle(e), pattern, mode)) {
                         expected.push_back(e);
                     }
@@ -224,12 +224,12 @@ TEST(KalvoMatch, ScansAgreeWithPlainRuleOnRandomData)
     }
 }
 
-TEST(KalvoRead, ContentRules)
+TEST(ReaderRead, ContentRules)
 {
     TempFolder dir;
     std::string big(40000, 'x');
     auto files = WriteDictionary(dir, {{"P", "a</P>b</P></P>c</p>d"}, {"N", std::string("before\0after", 12)}, {"B", big}});
-    Kalvo reader(files.Index, files.Title, files.Content);
+    DictionaryReader reader(files.Index, files.Title, files.Content);
     EXPECT_EQ(reader.GetContent(0), "a\r\n\r\nb\r\n\r\n\r\n\r\nc</p>d");
     EXPECT_EQ(reader.GetContent(1), "before");
     EXPECT_EQ(reader.GetContent(2), big); // lengths above 32767 are unsigned
@@ -237,7 +237,7 @@ TEST(KalvoRead, ContentRules)
     EXPECT_EQ(reader.GetContent(3), "");
 }
 
-TEST(KalvoRead, DamagedIndexNeverReadsPastTheFiles)
+TEST(ReaderRead, DamagedIndexNeverReadsPastTheFiles)
 {
     TempFolder dir;
     WriteBytes(dir.File("t"), std::string("AB\0CD", 5)); // the last headword has no NUL
@@ -248,9 +248,9 @@ TEST(KalvoRead, DamagedIndexNeverReadsPastTheFiles)
                         + Record(-1, 0, -7, 5)   // negative offsets
                         + Record(1 << 30, 0, 1 << 30, 65535) + std::string("partial", 7);
     WriteBytes(dir.File("i"), index);
-    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
-    ASSERT_TRUE(reader.IsOpen);
-    EXPECT_EQ(reader.EntryCount, 5); // the partial record is left out
+    DictionaryReader reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(reader.EntryCount(), 5); // the partial record is left out
     EXPECT_EQ(reader.GetTitle(0), "AB");
     EXPECT_EQ(reader.GetTitle(1), "CD");
     EXPECT_EQ(reader.GetContent(1), "89");
@@ -263,7 +263,7 @@ TEST(KalvoRead, DamagedIndexNeverReadsPastTheFiles)
     EXPECT_EQ(RunAll(reader, "", kModeExact), (std::vector<int32_t>{2, 3, 4}));
 }
 
-TEST(KalvoRead, MoreThanCapacityStopsAtTheLimit)
+TEST(ReaderRead, MoreThanCapacityStopsAtTheLimit)
 {
     TempFolder dir;
     std::string index;
@@ -273,8 +273,8 @@ TEST(KalvoRead, MoreThanCapacityStopsAtTheLimit)
     WriteBytes(dir.File("i"), index);
     WriteBytes(dir.File("t"), std::string("A\0", 2));
     WriteBytes(dir.File("c"), "x");
-    Kalvo reader(dir.File("i"), dir.File("t"), dir.File("c"));
-    EXPECT_EQ(reader.EntryCount, kMaxEntries);
+    DictionaryReader reader(dir.File("i"), dir.File("t"), dir.File("c"));
+    EXPECT_EQ(reader.EntryCount(), kMaxEntries);
     EXPECT_EQ(reader.GetTitle(kMaxEntries - 1), "A");
     EXPECT_EQ(reader.GetTitle(kMaxEntries), "");
     EXPECT_EQ(RunAll(reader, "A", kModeExact).size(), size_t(kMaxEntries));

@@ -11,7 +11,7 @@
 //   content file - explanations, each followed by a NUL that ContentLength does not count
 // Text is stored GBK/GB18030 bytes and is never converted here.
 //
-// Kalvo reads one dictionary: the index and the title file stay mapped read-only and the content
+// DictionaryReader reads one dictionary: the index and the title file stay mapped read-only and the content
 // file stays open for the reader's life. Readers share the files with each other
 // (advisory shared locks); a writer takes exclusive locks, so the two never meet on one dictionary.
 #pragma once
@@ -51,14 +51,14 @@ void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize]
 /// Decodes 12 stored bytes.
 IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 
-class Kalvo
+class DictionaryReader
 {
 public:
     /// Opens the dictionary. Never fails: read IsOpen afterwards.
-    Kalvo(std::string indexPath, std::string titlePath, std::string contentPath);
-    ~Kalvo();
-    Kalvo(const Kalvo &) = delete;
-    Kalvo &operator=(const Kalvo &) = delete;
+    DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath);
+    ~DictionaryReader();
+    DictionaryReader(const DictionaryReader &) = delete;
+    DictionaryReader &operator=(const DictionaryReader &) = delete;
 
     /// Starts a match run. Returns the first matching entry in index order,
     /// kNoMatch when none matches, kNotOpen when the dictionary is not open.
@@ -79,11 +79,18 @@ public:
 
     void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
 
+    /// True when the files at the reader's paths are no longer the ones it opened as they were
+    /// then: replaced, grown, shrunk or removed (or, for a reader not open, now openable). The
+    /// owner then builds a new reader; this one stays safe to use meanwhile.
+    bool FilesChanged() const;
+
     /// The decoded index record of an entry (zeroes out of range).
     IndexRecord Record(int32_t entry) const;
 
-    bool IsOpen = false;    // index loaded and title file mapped
-    int32_t EntryCount = 0; // records loaded, at most kMaxEntries
+    /// Index loaded and title file mapped.
+    bool IsOpen() const { return m_open; }
+    /// Records loaded, at most kMaxEntries.
+    int32_t EntryCount() const { return m_entryCount; }
 
 private:
     void OpenFiles();
@@ -128,6 +135,8 @@ private:
     {
         return Offsets.empty() ? static_cast<size_t>(TitleOffsetOf(entry)) : Offsets[static_cast<size_t>(entry)];
     }
+    bool m_open = false;
+    int32_t m_entryCount = 0;
     int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
 };
 

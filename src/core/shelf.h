@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The dictionary shelf: the dictionaries of one program folder and everything done with them.
+//
+// The shelf holds the catalogue (one slot per acceptable descriptor, at most 20) and one reader
+// per slot, opened when the shelf loads and rebuilt whenever its files were changed by another
+// program. It searches the ticked (or the given) dictionaries in slot order up to a cap, lists a
+// range of a dictionary's entries, creates dictionaries, imports into them and exports them, and
+// builds the text of an entry as it is shown. The window and lexivo-cli are views over it: they
+// decide how to show hits and messages, never how to find them.
+//
+// Errors: operations that can fail return a status (and, where the user is told, the message to
+// show, from messages.h); nothing here throws for bad input or shows anything.
+//
+// A slot being imported into is "busy": its reader is released for the duration and the slot counts
+// as not open everywhere (no search, show, browse or export reaches it).
+#pragma once
+
+#include "catalogue.h"
+#include "dictionaryreader.h"
+#include "taggedtext.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+/// Most hits one search lists; most entries one browse lists.
+inline constexpr int32_t kMaxHits = 5000;
+
+/// How a search matches. The first three are the reader's byte rules on headwords; later kinds
+/// join here.
+enum class SearchMode : uint8_t
+{
+    Normal = kModeNormal,   // the headword begins with the query
+    Exact = kModeExact,     // the headword equals the query
+    Include = kModeInclude, // the query occurs in the headword on a character boundary
+};
+
+/// The stored settings value of a mode ("查找方式"); nullopt for a value no mode has.
+std::optional<SearchMode> SearchModeFromValue(int32_t value);
+
+/// One hit: an entry of the dictionary in a slot.
+struct Hit
+{
+    int32_t Slot = 0;
+    int32_t Entry = 0;
+    bool operator==(const Hit &) const = default;
+};
+
+struct SearchRequest
+{
+    std::string Query; // stored bytes, used as given (the caller upper-cases it: UpperCaseQuery)
+    SearchMode Mode = SearchMode::Normal;
+    std::vector<int32_t> Slots; // the slots to search, in this order; empty: every ticked slot
+    int64_t Limit = kMaxHits;   // most hits; 0 for no limit
+};
+
+struct SearchOutcome
+{
+    enum class Status
+    {
+        Done,         // searched (Hits may be empty: msg::kNotFound)
+        EmptyQuery,   // msg::kEmptyQuery: nothing searched
+        NoDictionary, // msg::kNoDictionary: no slot ticked (or given)
+        Stopped       // the callback stopped the search; Hits holds what was found before
+    };
+    Status status = Status::Done;
+    std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
+};
+
+/// Called before each dictionary a search reaches, with its slot: the window shows the name and
+/// lets its events run here. Returns false to stop the search. A slot that is busy or not open
+/// after the call is skipped: the reader is looked up again after every call.
+using BeforeDictionary = std::function<bool(int32_t slot)>;
+
+/// Outcome of creating a dictionary.
+struct CreateOutcome
+{
+    enum class Status
+    {
+        Done,        // Slot holds the new slot
+        TooMany,     // msg::kTooManyDictionaries: 20 slots in use, nothing created
+        WriteFailed, // the slot was added but a descriptor could not be written: Message says which
+    };
+    Status status = Status::Done;
+    int32_t Slot = -1;
+    std::string Message; // for WriteFailed: msg::UnableToWrite(path)
+};
+
+class DictionaryShelf
+{
+public:
+    /// The shelf of a program folder (normalised to end in '/'). Nothing is read until Load.
+    explicit DictionaryShelf(std::string programFolder);
+    ~DictionaryShelf();
+    DictionaryShelf(const DictionaryShelf &) = delete;
+    DictionaryShelf &operator=(const DictionaryShelf &) = delete;
+
+    /// Reads the catalogue and opens one reader per slot. Loading again starts afresh.
+    void Load();
+    /// Reads the catalogue only; readers are opened on first use. For a process that touches few
+    /// dictionaries (lexivo-cli).
+    void LoadCatalogueOnly();
+
+    const std::string &ProgramFolder() const { return m_folder; }
+
+    // ---- Slots -----------------------------------------------------------------------------
+    int32_t SlotCount() const { return static_cast<int32_t>(m_slots.size()); }
+    bool HasSlot(int32_t slot) const { return slot >= 0 && slot < SlotCount(); }
+    /// A slot's descriptor as loaded. The slot must exist.
+    const DictionarySlot &Slot(int32_t slot) const { return m_slots[static_cast<size_t>(slot)]; }
+    const std::string &Name(int32_t slot) const { return Slot(slot).Name; }
+    bool IsTicked(int32_t slot) const { return HasSlot(slot) && Slot(slot).Selected; }
+    /// Sets a slot's tick in memory; SaveCatalogue writes it. Nothing for a slot not in use.
+    void SetTicked(int32_t slot, bool ticked);
+    /// Writes every descriptor. nullopt when done, else msg::UnableToWrite of the first descriptor
+    /// that could not be written (the later ones are not written).
+    std::optional<std::string> SaveCatalogue() const;
+
+    /// The reader of a slot that is open and not busy, after rebuilding it when its files were
+    /// changed by another program; nullptr otherwise. Valid until the next call into the shelf
+    /// that may rebuild or release readers (any non-const call).
+    DictionaryReader *Reader(int32_t slot);
+    /// The slot is open and not busy (without rebuilding anything).
+    bool IsOpen(int32_t slot) const;
+    /// Entries of an open slot, 0 otherwise.
+    int32_t EntryCount(int32_t slot);
+    /// Open slots and ticked slots, for the status bar.
+    int32_t OpenCount() const;
+    int32_t TickedCount() const;
+
+    /// A slot is being written by an import.
+    bool IsBusy(int32_t slot) const;
+    /// A search is running or a slot is busy: no other search, browse, import or export may start.
+    bool Busy() const;
+
+    // ---- Looking up ------------------------------------------------------------------------
+    /// Searches the request's slots in order, collecting hits up to the limit. Slots that are not
+    /// in use are skipped (lexivo-cli checks the numbers it was given). While it runs, Busy().
+    SearchOutcome Search(const SearchRequest &request, const BeforeDictionary &beforeEach = {});
+
+    /// Entries first..end-1 of a slot (counted from 0), clipped to the dictionary's entries and
+    /// to kMaxHits. Empty for a slot not open.
+    std::vector<Hit> Browse(int32_t slot, int64_t first, int64_t end);
+
+    /// Headword and explanation of a hit as stored; nullopt when its slot is not open or the entry
+    /// is out of range.
+    struct Entry
+    {
+        std::string Title;
+        std::string Content;
+    };
+    std::optional<Entry> ReadEntry(const Hit &hit);
+    /// The headword alone (empty when it cannot be read).
+    std::string Title(const Hit &hit);
+
+    // ---- Changing the shelf ------------------------------------------------------------------
+    /// A new empty dictionary in the next slot, ticked off, its reader open, the catalogue saved.
+    CreateOutcome Create(std::string_view name);
+
+    /// Imports a tagged text file into a slot: the slot is busy from the moment the source was
+    /// read until its new reader is built. Observer calls come through as given. A slot not in
+    /// use, or Busy(), gives Failed with nothing done.
+    ImportResult Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer = {});
+
+    /// Exports a slot as tagged text. NotOpen when the slot is not open (or busy).
+    ExportResult Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer = {});
+
+    /// Releases every reader (the window's shutdown).
+    void ReleaseReaders();
+
+private:
+    DictionaryReader *OpenReader(int32_t slot);
+
+    std::string m_folder;
+    std::vector<DictionarySlot> m_slots;
+    std::array<std::unique_ptr<DictionaryReader>, kMaxSlots> m_readers;
+    std::array<bool, kMaxSlots> m_busy{};
+    bool m_lazy = false;
+    bool m_searching = false;
+};
+
+/// The text of an entry as the display shows it and printing and saving use it:
+/// "【" + headword + "】" CR LF + explanation + CR LF, stored bytes.
+std::string EntryText(std::string_view title, std::string_view content);
+/// Its length in bytes, counted on the stored bytes.
+size_t EntryTextLength(std::string_view title, std::string_view content);
+
+} // namespace lexivo
