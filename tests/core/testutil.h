@@ -1,83 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Helpers shared by the core tests: a temporary folder and small dictionaries written byte by byte.
+// The core tests use the shared test support: temporary folders and small dictionaries.
 #pragma once
 
 #include "dictionaryreader.h"
+#include "testsupport.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
-#include <unistd.h>
-#include <utility>
 #include <vector>
-
-namespace lexivo::test {
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lexivo-test-XXXXXX").string();
-        Path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(Path); }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    std::string File(std::string_view name) const { return Path + "/" + std::string(name); }
-    std::string Folder() const { return Path + "/"; }
-
-    std::string Path;
-};
-
-inline void WriteBytes(const std::string &path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string Record(int32_t titleOffset, uint16_t titleLength, int32_t contentOffset, uint16_t contentLength)
-{
-    unsigned char bytes[kIndexRecordSize];
-    EncodeRecord({titleOffset, titleLength, contentOffset, contentLength}, bytes);
-    return std::string(reinterpret_cast<const char *>(bytes), kIndexRecordSize);
-}
-
-/// Writes a dictionary the way the import lays it out: headwords and explanations one after
-/// another, each with its NUL. Returns the paths index, title, content.
-struct DictFiles
-{
-    std::string Index, Title, Content;
-};
-
-inline DictFiles WriteDictionary(const TempFolder &folder, const std::vector<std::pair<std::string, std::string>> &entries,
-                                 std::string_view stem = "d")
-{
-    DictFiles files{folder.File(std::string(stem) + ".idx"), folder.File(std::string(stem) + ".ttl"),
-                    folder.File(std::string(stem) + ".nr")};
-    std::string index, title, content;
-    for (const auto &[headword, explanation] : entries) {
-        index += Record(static_cast<int32_t>(title.size()), static_cast<uint16_t>(headword.size()),
-                        static_cast<int32_t>(content.size()), static_cast<uint16_t>(explanation.size()));
-        title += headword;
-        title += '\0';
-        content += explanation;
-        content += '\0';
-    }
-    WriteBytes(files.Index, index);
-    WriteBytes(files.Title, title);
-    WriteBytes(files.Content, content);
-    return files;
-}
-
-} // namespace lexivo::test
