@@ -116,8 +116,10 @@ def build_staging(cli_path: str, tagged_folder: str, staging: str, probe: str = 
             raise DataError(f"lexivo-cli create printed {created!r}")
         # Slot numbers follow the directory listing of each run: look the new one up again.
         print(f"  {name}: importing {count} entries", flush=True)
-        cli.run("import", _slot_of(cli, name), os.path.join(tagged_folder, f"{key}.txt"))
-        files += _rename_and_tick(staging, name, key)
+        slot = _slot_of(cli, name)
+        cli.run("import", slot, os.path.join(tagged_folder, f"{key}.txt"))
+        cli.run("tick", slot, "on")
+        files += _rename(staging, name, key)
 
     listed = cli.lines("list")
     by_name = {row[4]: row for row in listed}
@@ -140,9 +142,9 @@ def _slot_of(cli: Cli, name: str) -> str:
     return slots[0]
 
 
-def _rename_and_tick(staging: str, name: str, key: str) -> list[str]:
+def _rename(staging: str, name: str, key: str) -> list[str]:
     """Gives the files of the dictionary called name (made by lexivo-cli as cdN) the names of
-    key, and ticks it."""
+    key."""
     found = []
     for candidate in sorted(os.listdir(staging)):
         if candidate.startswith("cd") and candidate.endswith(".ini"):
@@ -155,7 +157,7 @@ def _rename_and_tick(staging: str, name: str, key: str) -> list[str]:
     wanted, data = found[0]
     path = os.path.join(staging, wanted)
     values = descriptor_values(data)
-    changes = {b"SELECTED": b"1"}
+    changes = {}
     files = []
     for field, prefix in ((b"INDEXFILE", "index"), (b"TITLEFILE", "title"), (b"NRFILE", "nr")):
         old = values.get(field, b"").decode("ascii")

@@ -4,12 +4,10 @@
 // files and the same messages as the window program.
 //
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
-#include "catalogue.h"
-#include "messages.h"
 #include "encoding.h"
-#include "dictionaryreader.h"
 #include "gbtext.h"
-#include "taggedtext.h"
+#include "messages.h"
+#include "shelf.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,14 +30,6 @@ enum ExitCode
     kExitFailed = 3,
 };
 
-constexpr int32_t kResultLimit = 5000;
-constexpr std::string_view kMsgEmptyQuery = "请输入查询词条!";
-constexpr std::string_view kMsgNoDictionary = "请选择一个词典";
-constexpr std::string_view kMsgTooMany = "不能再增加了";
-constexpr std::string_view kMsgNotOpen = "词典未打开";
-constexpr std::string_view kMsgNoEntry = "没有这个词条";
-constexpr std::string_view kMsgNotUtf8 = "参数不是有效的UTF-8文本";
-
 class UsageError : public std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -61,85 +51,39 @@ std::string ExecutableFolder()
     return NormaliseFolder(path.substr(0, path.rfind('/') + 1));
 }
 
-class Session
+/// How text crosses the command line: UTF-8 both ways, or stored bytes unchanged with --raw.
+class Terminal
 {
 public:
-    Session(std::string folder, bool raw) : Folder(NormaliseFolder(folder)), Raw(raw) {}
+    explicit Terminal(bool raw) : m_raw(raw) {}
 
-    // Text from the command line as stored bytes.
+    /// Text from the command line as stored bytes.
     std::string Argument(const std::string &text) const
     {
-        if (Raw) {
+        if (m_raw) {
             return text;
         }
         bool ok = true;
         std::string stored = FromUtf8(text, &ok);
         if (!ok) {
-            throw UsageError(std::string(kMsgNotUtf8));
+            throw UsageError(std::string(msg::kArgumentNotUtf8));
         }
         return stored;
     }
 
-    // Stored bytes as printed.
-    std::string Shown(std::string_view stored) const { return Raw ? std::string(stored) : ToUtf8(stored); }
-
-    std::vector<DictionarySlot> &Slots()
-    {
-        if (!Loaded) {
-            Catalogue = LoadCatalogue(Folder);
-            Loaded = true;
-        }
-        return Catalogue;
-    }
-
-    int32_t CheckSlot(int32_t slot)
-    {
-        if (slot < 0 || slot >= static_cast<int32_t>(Slots().size())) {
-            throw UsageError("no dictionary in slot " + std::to_string(slot) + " (there are " +
-                             std::to_string(Slots().size()) + ")");
-        }
-        return slot;
-    }
-
-    DictionaryReader &Reader(int32_t slot)
-    {
-        CheckSlot(slot);
-        if (Readers.size() < Slots().size()) {
-            Readers.resize(Slots().size());
-        }
-        if (!Readers[slot]) {
-            const auto &s = Slots()[slot];
-            Readers[slot] = std::make_unique<DictionaryReader>(s.IndexPath, s.TitlePath, s.ContentPath);
-        }
-        return *Readers[slot];
-    }
-
-    void Release(int32_t slot)
-    {
-        if (slot < static_cast<int32_t>(Readers.size())) {
-            Readers[slot].reset();
-        }
-    }
-
-    std::string Folder;
-    bool Raw;
+    /// Stored bytes as printed.
+    std::string Shown(std::string_view stored) const { return m_raw ? std::string(stored) : ToUtf8(stored); }
 
 private:
-    bool Loaded = false;
-    std::vector<DictionarySlot> Catalogue;
-    std::vector<std::unique_ptr<DictionaryReader>> Readers;
+    bool m_raw;
 };
 
-void AppendHitLine(std::string &out, Session &session, int32_t slot, int32_t entry)
+void CheckSlot(const DictionaryShelf &shelf, int32_t slot)
 {
-    out += std::to_string(slot);
-    out += '\t';
-    out += std::to_string(entry);
-    out += '\t';
-    out += session.Shown(session.Reader(slot).TitleView(entry));
-    out += '\t';
-    out += session.Shown(session.Slots()[slot].Name);
-    out += '\n';
+    if (!shelf.HasSlot(slot)) {
+        throw UsageError("no dictionary in slot " + std::to_string(slot) + " (there are " +
+                         std::to_string(shelf.SlotCount()) + ")");
+    }
 }
 
 void Print(std::string_view text)
@@ -153,175 +97,170 @@ void Message(std::string_view text)
     std::fputc('\n', stderr);
 }
 
+/// One line per hit: slot, entry, headword, dictionary name.
+std::string HitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
+{
+    std::string out;
+    for (const Hit &hit : hits) {
+        out += std::to_string(hit.Slot);
+        out += '\t';
+        out += std::to_string(hit.Entry);
+        out += '\t';
+        out += terminal.Shown(shelf.TitleView(hit));
+        out += '\t';
+        out += terminal.Shown(shelf.Name(hit.Slot));
+        out += '\n';
+    }
+    return out;
+}
+
 // A progress bar on standard error, drawn only when it is a terminal.
 class ProgressBar
 {
 public:
-    explicit ProgressBar(std::string label) : Label(std::move(label)), Enabled(::isatty(2) == 1) {}
+    explicit ProgressBar(std::string_view label) : m_label(label), m_enabled(::isatty(2) == 1) {}
     ~ProgressBar() { Finish(); }
+    ProgressBar(const ProgressBar &) = delete;
+    ProgressBar &operator=(const ProgressBar &) = delete;
 
     void Start(int64_t maximum)
     {
-        Maximum = maximum > 0 ? maximum : 1;
-        Shown = -1;
-        Active = Enabled;
+        m_maximum = maximum > 0 ? maximum : 1;
+        m_shown = -1;
+        m_active = m_enabled;
         Update(0);
     }
 
     void Update(int64_t position)
     {
-        if (!Active) {
+        if (!m_active) {
             return;
         }
-        int percent = static_cast<int>(std::clamp<int64_t>(position * 100 / Maximum, 0, 100));
-        if (percent == Shown) {
+        const int percent = static_cast<int>(std::clamp<int64_t>(position * 100 / m_maximum, 0, 100));
+        if (percent == m_shown) {
             return;
         }
-        Shown = percent;
+        m_shown = percent;
         std::string bar(static_cast<size_t>(percent / 4), '#');
         bar.resize(25, '.');
-        std::fprintf(stderr, "\r%s [%s] %3d%%", Label.c_str(), bar.c_str(), percent);
+        std::fprintf(stderr, "\r%s [%s] %3d%%", m_label.c_str(), bar.c_str(), percent);
         std::fflush(stderr);
     }
 
     void Finish()
     {
-        if (Active) {
+        if (m_active) {
             std::fputc('\n', stderr);
-            Active = false;
+            m_active = false;
         }
     }
 
 private:
-    std::string Label;
-    bool Enabled;
-    bool Active = false;
-    int64_t Maximum = 1;
-    int Shown = -1;
+    std::string m_label;
+    bool m_enabled;
+    bool m_active = false;
+    int64_t m_maximum = 1;
+    int m_shown = -1;
 };
 
-int List(Session &session)
+int List(DictionaryShelf &shelf, const Terminal &terminal)
 {
     std::string out;
-    for (int32_t slot = 0; slot < static_cast<int32_t>(session.Slots().size()); ++slot) {
-        const auto &s = session.Slots()[slot];
-        DictionaryReader &reader = session.Reader(slot);
-        out += std::to_string(slot) + '\t' + (reader.IsOpen() ? "open" : "closed") + '\t' +
-               (s.Selected ? "ticked" : "unticked") + '\t' + std::to_string(reader.EntryCount()) + '\t' +
-               session.Shown(s.Name) + '\n';
-        session.Release(slot);
+    for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+        const int32_t entries = shelf.EntryCount(slot);
+        out += std::to_string(slot) + '\t' + (shelf.IsOpen(slot) ? "open" : "closed") + '\t' +
+               (shelf.IsTicked(slot) ? "ticked" : "unticked") + '\t' + std::to_string(entries) + '\t' +
+               terminal.Shown(shelf.Name(slot)) + '\n';
     }
     Print(out);
     return kExitDone;
 }
 
-uint8_t ModeValue(const std::string &mode)
+SearchMode ModeNamed(const std::string &mode)
 {
     if (mode == "exact") {
-        return kModeExact;
+        return SearchMode::Exact;
     }
     if (mode == "include") {
-        return kModeInclude;
+        return SearchMode::Include;
     }
-    return kModeNormal;
+    return SearchMode::Normal;
 }
 
-int Search(Session &session, const std::string &mode, const std::vector<int32_t> &requested, int64_t limit,
-           const std::string &queryArgument)
+int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode,
+           const std::vector<int32_t> &slots, int64_t limit, const std::string &queryArgument)
 {
-    std::string query = session.Argument(queryArgument);
-    if (query.empty()) {
-        throw Failure(std::string(kMsgEmptyQuery));
-    }
-    query = UpperCaseQuery(query);
-    std::vector<int32_t> slots;
-    if (requested.empty()) {
-        for (int32_t slot = 0; slot < static_cast<int32_t>(session.Slots().size()); ++slot) {
-            if (session.Slots()[slot].Selected) {
-                slots.push_back(slot);
-            }
-        }
-    } else {
-        for (int32_t slot : requested) {
-            slots.push_back(session.CheckSlot(slot));
+    SearchRequest request;
+    request.Query = UpperCaseQuery(terminal.Argument(queryArgument));
+    if (!request.Query.empty()) {
+        for (int32_t slot : slots) {
+            CheckSlot(shelf, slot);
         }
     }
-    if (slots.empty()) {
-        throw Failure(std::string(kMsgNoDictionary));
+    request.Mode = ModeNamed(mode);
+    request.Slots = slots;
+    request.Limit = limit;
+    const SearchOutcome outcome = shelf.Search(request);
+    switch (outcome.status) {
+    case SearchOutcome::Status::EmptyQuery:
+        throw Failure(std::string(msg::kEmptyQuery));
+    case SearchOutcome::Status::NoDictionary:
+        throw Failure(std::string(msg::kNoDictionary));
+    case SearchOutcome::Status::Done:
+    case SearchOutcome::Status::Stopped:
+        break;
     }
-    const uint8_t modeValue = ModeValue(mode);
-    std::string out;
-    int64_t hits = 0;
-    for (int32_t slot : slots) {
-        if (limit > 0 && hits >= limit) {
-            break;
-        }
-        DictionaryReader &reader = session.Reader(slot);
-        for (int32_t entry = reader.FindFirst(query, modeValue); entry >= 0; entry = reader.FindNext()) {
-            AppendHitLine(out, session, slot, entry);
-            if (++hits == limit) {
-                break;
-            }
-        }
-    }
-    Print(out);
-    return hits > 0 ? kExitDone : kExitNoHits;
+    Print(HitLines(shelf, terminal, outcome.Hits));
+    return outcome.Hits.empty() ? kExitNoHits : kExitDone;
 }
 
-int Show(Session &session, int32_t slot, int32_t entry)
+int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t entry)
 {
-    DictionaryReader &reader = session.Reader(slot);
-    if (!reader.IsOpen()) {
-        throw Failure(std::string(kMsgNotOpen));
+    CheckSlot(shelf, slot);
+    if (shelf.Reader(slot) == nullptr) {
+        throw Failure(std::string(msg::kNotOpen));
     }
-    if (entry < 0 || entry >= reader.EntryCount()) {
-        throw Failure(std::string(kMsgNoEntry));
+    const auto shown = shelf.ReadEntry({slot, entry});
+    if (!shown) {
+        throw Failure(std::string(msg::kNoEntry));
     }
-    // As the display area shows it: 【headword】, CR LF, explanation, CR LF.
-    std::string text = "\xA1\xBE" + reader.GetTitle(entry) + "\xA1\xBF\r\n" + reader.GetContent(entry) + "\r\n";
-    Print(session.Shown(text));
+    Print(terminal.Shown(EntryText(shown->Title, shown->Content)));
     return kExitDone;
 }
 
-int Browse(Session &session, int32_t slot, std::optional<int64_t> from, std::optional<int64_t> to)
+int Browse(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, std::optional<int64_t> from,
+           std::optional<int64_t> to)
 {
-    DictionaryReader &reader = session.Reader(slot);
-    if (!reader.IsOpen()) {
-        return kExitDone; // no headword can be read: nothing is listed
-    }
-    // Counted from 1 as the range chooser counts; only entries of the dictionary are asked for.
-    int64_t first = std::max<int64_t>(from.value_or(1) - 1, 0);
-    int64_t end = std::min<int64_t>(to.value_or(reader.EntryCount()), reader.EntryCount());
-    std::string out;
-    for (int64_t entry = first; entry < end && entry - first < kResultLimit; ++entry) {
-        AppendHitLine(out, session, slot, static_cast<int32_t>(entry));
-    }
-    Print(out);
+    CheckSlot(shelf, slot);
+    // Counted from 1 as the range chooser counts. A dictionary that is not open lists nothing.
+    const int64_t first = from.value_or(1) - 1;
+    const int64_t end = to.value_or(shelf.EntryCount(slot));
+    Print(HitLines(shelf, terminal, shelf.Browse(slot, first, end)));
     return kExitDone;
 }
 
-int Import(Session &session, int32_t slot, const std::string &source)
+int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source)
 {
-    const auto &s = session.Slots()[session.CheckSlot(slot)];
-    ProgressBar bar("导入进度");
+    CheckSlot(shelf, slot);
+    ProgressBar bar(msg::kImportProgress);
     ImportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
     observer.Progress = [&](int64_t position) { bar.Update(position); };
-    ImportResult result = ImportTaggedText(source, {s.IndexPath, s.TitlePath, s.ContentPath}, observer);
+    const ImportResult result = shelf.Import(slot, source, observer);
     bar.Finish();
     Message(result.Message());
     return result.status == ImportResult::Status::Done ? kExitDone : kExitFailed;
 }
 
-int Export(Session &session, int32_t slot, const std::string &target)
+int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target)
 {
-    DictionaryReader &reader = session.Reader(slot);
-    ProgressBar bar("导出进度");
+    CheckSlot(shelf, slot);
+    ProgressBar bar(msg::kExportProgress);
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
     observer.Progress = [&](int64_t position) { bar.Update(position); };
     observer.Finished = [&] { bar.Finish(); };
-    ExportResult result = ExportTaggedText(reader, target, observer);
+    const ExportResult result = shelf.Export(slot, target, observer);
     bar.Finish();
     if (result.status != ExportResult::Status::Done) {
         throw Failure(result.Message(target));
@@ -329,19 +268,28 @@ int Export(Session &session, int32_t slot, const std::string &target)
     return kExitDone;
 }
 
-int Create(Session &session, const std::string &nameArgument)
+int Create(DictionaryShelf &shelf, const Terminal &terminal, const std::string &nameArgument)
 {
-    std::string name = session.Argument(nameArgument);
-    auto &slots = session.Slots();
-    if (static_cast<int32_t>(slots.size()) >= kMaxSlots) {
-        throw Failure(std::string(kMsgTooMany));
+    const CreateOutcome outcome = shelf.Create(terminal.Argument(nameArgument));
+    switch (outcome.status) {
+    case CreateOutcome::Status::TooMany:
+        throw Failure(std::string(msg::kTooManyDictionaries));
+    case CreateOutcome::Status::WriteFailed:
+        throw Failure(outcome.Message);
+    case CreateOutcome::Status::Done:
+        break;
     }
-    const auto slot = static_cast<int32_t>(slots.size());
-    slots.push_back(CreateDictionaryFiles(session.Folder, slot, name));
-    if (int failed = SaveCatalogue(slots); failed >= 0) {
-        throw Failure(msg::UnableToWrite(slots[failed].DescriptorPath));
+    Print(std::to_string(outcome.Slot) + "\n");
+    return kExitDone;
+}
+
+int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
+{
+    CheckSlot(shelf, slot);
+    shelf.SetTicked(slot, state == "on");
+    if (auto failure = shelf.SaveCatalogue()) {
+        throw Failure(*failure);
     }
-    Print(std::to_string(slot) + "\n");
     return kExitDone;
 }
 
@@ -362,10 +310,11 @@ int main(int argc, char **argv)
     auto *search = app.add_subcommand("search", "search the ticked (or the given) dictionaries");
     std::string mode = "normal";
     std::vector<int32_t> searchSlots;
-    int64_t limit = kResultLimit;
+    int64_t limit = kMaxHits;
     std::string query;
     search->add_option("--mode", mode, "normal, exact or include")->check(CLI::IsMember({"normal", "exact", "include"}));
-    search->add_option("--slot", searchSlots, "search this slot (repeatable)");
+    // One number per --slot, so that the query after it is never taken for a second one.
+    search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);
     search->add_option("--limit", limit, "most hits listed, 0 for no limit")->check(CLI::NonNegativeNumber);
     search->add_option("QUERY", query, "the query")->required();
 
@@ -396,7 +345,13 @@ int main(int argc, char **argv)
     std::string name;
     create->add_option("NAME", name)->required();
 
-    const std::string usage = "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create ...";
+    auto *tick = app.add_subcommand("tick", "tick a dictionary on or off for searches");
+    int32_t tickSlot = 0;
+    std::string tickState;
+    tick->add_option("SLOT", tickSlot)->required();
+    tick->add_option("STATE", tickState, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+
+    const std::string usage = "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick ...";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -407,15 +362,18 @@ int main(int argc, char **argv)
     }
 
     try {
-        Session session(folder.empty() ? ExecutableFolder() : folder, raw);
+        const Terminal terminal(raw);
+        DictionaryShelf shelf(folder.empty() ? ExecutableFolder() : folder);
+        // A command touches few dictionaries: each reader opens on first use.
+        shelf.LoadCatalogueOnly();
         if (*list) {
-            return List(session);
+            return List(shelf, terminal);
         }
         if (*search) {
-            return Search(session, mode, searchSlots, limit, query);
+            return Search(shelf, terminal, mode, searchSlots, limit, query);
         }
         if (*show) {
-            return Show(session, showSlot, showEntry);
+            return Show(shelf, terminal, showSlot, showEntry);
         }
         if (*browse) {
             if (range.size() == 1) {
@@ -426,16 +384,19 @@ int main(int argc, char **argv)
                 from = range[0];
                 to = range[1];
             }
-            return Browse(session, browseSlot, from, to);
+            return Browse(shelf, terminal, browseSlot, from, to);
         }
         if (*import) {
-            return Import(session, importSlot, source);
+            return Import(shelf, importSlot, source);
         }
         if (*exportCommand) {
-            return Export(session, exportSlot, target);
+            return Export(shelf, exportSlot, target);
         }
         if (*create) {
-            return Create(session, name);
+            return Create(shelf, terminal, name);
+        }
+        if (*tick) {
+            return Tick(shelf, tickSlot, tickState);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

@@ -238,10 +238,23 @@ std::optional<DictionaryShelf::Entry> DictionaryShelf::ReadEntry(const Hit &hit)
     return Entry{reader->GetTitle(hit.Entry), reader->GetContent(hit.Entry)};
 }
 
-std::string DictionaryShelf::Title(const Hit &hit)
+const DictionaryReader *DictionaryShelf::Current(int32_t slot) const
 {
-    const DictionaryReader *reader = Reader(hit.Slot);
-    return reader != nullptr ? reader->GetTitle(hit.Entry) : std::string();
+    if (!IsOpen(slot)) {
+        return nullptr;
+    }
+    return m_readers[static_cast<size_t>(slot)].get();
+}
+
+std::string DictionaryShelf::Title(const Hit &hit) const
+{
+    return std::string(TitleView(hit));
+}
+
+std::string_view DictionaryShelf::TitleView(const Hit &hit) const
+{
+    const DictionaryReader *reader = Current(hit.Slot);
+    return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
 }
 
 CreateOutcome DictionaryShelf::Create(std::string_view name)

@@ -157,8 +157,10 @@ public:
         std::string Content;
     };
     std::optional<Entry> ReadEntry(const Hit &hit);
-    /// The headword alone (empty when it cannot be read).
-    std::string Title(const Hit &hit);
+    /// The headword alone (empty when it cannot be read). For listing many hits: it uses the
+    /// slot's reader as it is, without looking at its files again.
+    std::string Title(const Hit &hit) const;
+    std::string_view TitleView(const Hit &hit) const;
 
     // ---- Changing the shelf ------------------------------------------------------------------
     /// A new empty dictionary in the next slot, ticked off, its reader open, the catalogue saved.
@@ -177,6 +179,8 @@ public:
 
 private:
     DictionaryReader *OpenReader(int32_t slot);
+    /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
+    const DictionaryReader *Current(int32_t slot) const;
 
     std::string m_folder;
     std::vector<DictionarySlot> m_slots;

@@ -43,10 +43,8 @@ class CliTest(unittest.TestCase):
         self.assertEqual(result.stderr.decode().strip(), "文件导入完成")
         return slot
 
-    def tick(self, number):
-        path = os.path.join(self.folder, f"cd{number}.ini")
-        data = open(path, "rb").read().replace(b"SELECTED=0", b"SELECTED=1")
-        open(path, "wb").write(data)
+    def tick(self, slot, state="on"):
+        self.run_cli("tick", str(slot), state)
 
     def test_create_import_list(self):
         self.assertEqual(self.make_dictionary(), "0")
@@ -58,7 +56,7 @@ class CliTest(unittest.TestCase):
 
     def test_search_modes_and_exit_codes(self):
         self.make_dictionary()
-        self.tick(1)
+        self.tick(0)
         cases = [
             ("normal", "水", [("0", "水果"), ("1", "水")]),
             ("exact", "水", [("1", "水")]),
@@ -83,6 +81,21 @@ class CliTest(unittest.TestCase):
         self.text("create", "空的")
         self.run_cli("search", "--slot", "1", "水", expect=1)
         self.run_cli("search", "--slot", "7", "水", expect=2)
+
+    def test_tick_and_single_slot_option(self):
+        self.make_dictionary()
+        self.text("create", "空的")
+        self.tick(0)
+        self.assertEqual([line.split("\t")[2] for line in self.text("list").splitlines()], ["ticked", "unticked"])
+        self.assertIn(b"SELECTED=1", open(os.path.join(self.folder, "cd1.ini"), "rb").read())
+        # One number per --slot: the query after it is never read as a second slot.
+        self.assertEqual(self.text("search", "--slot", "0", "水"), "0\t0\t水果\t测试\n0\t1\t水\t测试\n")
+        self.assertEqual(self.text("search", "--slot", "0", "--slot", "0", "--mode", "exact", "水").count("\n"), 2)
+        self.tick(0, "off")
+        self.assertIn(b"SELECTED=0", open(os.path.join(self.folder, "cd1.ini"), "rb").read())
+        self.run_cli("search", "水", expect=3)
+        for args in (["tick", "0", "maybe"], ["tick", "9", "on"], ["tick", "0"]):
+            self.assertIn("usage: lexivo-cli", self.run_cli(*args, expect=2).stderr.decode())
 
     def test_show_browse_export_raw(self):
         self.make_dictionary()
