@@ -9,12 +9,17 @@ cd "$(dirname "$0")"
 command=${1:-run}
 build_dir=${LEXIVO_BUILD_DIR:-build}
 
+# Each package and what uses it: the compilers and build tools; Qt for the window program; CLI11
+# for lexivo-cli; GoogleTest and Google Benchmark for the tests and benchmarks; clang-14 with its
+# fuzzer runtime for the fuzz targets and clang-format for the format check; the Chinese font
+# the window shows its text in; Python, fontTools, Unicode's data, the Charis font and OpenCC for
+# the bundled data build; hyperfine for the whole-process benchmarks (bench/run.sh).
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libgl-dev
-    libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev
-    xvfb xauth fonts-wqy-microhei
+    libcli11-dev libgtest-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev clang-format-14
+    fonts-wqy-microhei
     python3 python3-fonttools unicode-data fonts-sil-charis opencc
     hyperfine
 )
@@ -35,8 +40,14 @@ install_packages() {
 }
 
 build() {
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local options=()
+    # CI builds with warnings as errors and checks the format of every source.
+    [ "${CI:-}" = true ] && options+=(-DLEXIVO_WERROR=ON)
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
     cmake --build "$build_dir" -j"$(nproc)"
+    if [ "${CI:-}" = true ]; then
+        cmake --build "$build_dir" --target format-check
+    fi
 }
 
 case "$command" in

@@ -10,7 +10,6 @@
 #include "shelf.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -167,7 +166,7 @@ int List(DictionaryShelf &shelf, const Terminal &terminal)
 {
     std::string out;
     for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
-        const int32_t entries = shelf.EntryCount(slot);
+        const int32_t entries = shelf.IndexedEntries(slot);
         out += std::to_string(slot) + '\t' + (shelf.IsOpen(slot) ? "open" : "closed") + '\t' +
                (shelf.IsTicked(slot) ? "ticked" : "unticked") + '\t' + std::to_string(entries) + '\t' +
                terminal.Shown(shelf.Name(slot)) + '\n';
@@ -187,8 +186,8 @@ SearchMode ModeNamed(const std::string &mode)
     return SearchMode::Normal;
 }
 
-int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode,
-           const std::vector<int32_t> &slots, int64_t limit, const std::string &queryArgument)
+int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode, const std::vector<int32_t> &slots,
+           int64_t limit, const std::string &queryArgument)
 {
     SearchRequest request;
     request.Query = UpperCaseQuery(terminal.Argument(queryArgument));
@@ -312,7 +311,8 @@ int main(int argc, char **argv)
     std::vector<int32_t> searchSlots;
     int64_t limit = kMaxHits;
     std::string query;
-    search->add_option("--mode", mode, "normal, exact or include")->check(CLI::IsMember({"normal", "exact", "include"}));
+    search->add_option("--mode", mode, "normal, exact or include")
+        ->check(CLI::IsMember({"normal", "exact", "include"}));
     // One number per --slot, so that the query after it is never taken for a second one.
     search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);
     search->add_option("--limit", limit, "most hits listed, 0 for no limit")->check(CLI::NonNegativeNumber);
@@ -351,7 +351,8 @@ int main(int argc, char **argv)
     tick->add_option("SLOT", tickSlot)->required();
     tick->add_option("STATE", tickState, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
-    const std::string usage = "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick ...";
+    const std::string usage =
+        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick ...";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {

@@ -19,7 +19,7 @@ inline constexpr std::string_view kNotOpen = "词典未打开";
 inline constexpr std::string_view kNoEntry = "没有这个词条";
 
 // Status texts of the search.
-inline constexpr std::string_view kSearching = "检索:";           // + dictionary name
+inline constexpr std::string_view kSearching = "检索:";                   // + dictionary name
 inline constexpr std::string_view kSearchDonePrefix = "检索完成。共找到"; // + count
 inline constexpr std::string_view kSearchDoneSuffix = "条";
 

@@ -145,6 +145,12 @@ int32_t DictionaryShelf::EntryCount(int32_t slot)
     return reader != nullptr ? reader->EntryCount() : 0;
 }
 
+int32_t DictionaryShelf::IndexedEntries(int32_t slot)
+{
+    const DictionaryReader *reader = OpenReader(slot);
+    return reader != nullptr ? reader->EntryCount() : 0;
+}
+
 int32_t DictionaryShelf::OpenCount() const
 {
     int32_t count = 0;
@@ -156,7 +162,8 @@ int32_t DictionaryShelf::OpenCount() const
 
 int32_t DictionaryShelf::TickedCount() const
 {
-    return static_cast<int32_t>(std::count_if(m_slots.begin(), m_slots.end(), [](const auto &s) { return s.Selected; }));
+    return static_cast<int32_t>(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const auto &s) { return s.Selected; }));
 }
 
 bool DictionaryShelf::IsBusy(int32_t slot) const

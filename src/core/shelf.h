@@ -131,6 +131,9 @@ public:
     bool IsOpen(int32_t slot) const;
     /// Entries of an open slot, 0 otherwise.
     int32_t EntryCount(int32_t slot);
+    /// Records in the slot's index, open or not (a dictionary whose title file cannot be read
+    /// still has them); 0 for a busy slot or one without an index.
+    int32_t IndexedEntries(int32_t slot);
     /// Open slots and ticked slots, for the status bar.
     int32_t OpenCount() const;
     int32_t TickedCount() const;

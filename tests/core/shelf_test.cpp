@@ -27,8 +27,8 @@ protected:
         ++m_count;
         test::WriteDictionary(m_folder, entries, name);
         WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
-                                                      ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
-                                                      ".nr\r\nSELECTED=" + (ticked ? "1" : "0") + "\r\n");
+                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
+                                                     ".nr\r\nSELECTED=" + (ticked ? "1" : "0") + "\r\n");
     }
 
     static Entries Numbered(int count, std::string_view prefix)
@@ -151,8 +151,10 @@ TEST_F(ShelfTest, BrowseClipsToTheDictionaryAndTheCap)
         size_t count;
         int32_t firstEntry;
     } cases[] = {
-        {0, 0, 5000, 5000, 0},   {0, 10000, 15000, 2345, 10000}, {0, -7, 3, 3, 0},  {0, 0, 99999, 5000, 0},
-        {0, 12345, 20000, 0, 0}, {0, 8, 4, 0, 0},                {1, 0, 10, 0, 0},  {5, 0, 10, 0, 0},
+        {0, 0, 5000, 5000, 0},   {0, 10000, 15000, 2345, 10000},
+        {0, -7, 3, 3, 0},        {0, 0, 99999, 5000, 0},
+        {0, 12345, 20000, 0, 0}, {0, 8, 4, 0, 0},
+        {1, 0, 10, 0, 0},        {5, 0, 10, 0, 0},
     };
     for (const auto &c : cases) {
         const std::vector<Hit> hits = shelf.Browse(c.slot, c.first, c.end);
@@ -261,7 +263,8 @@ TEST_F(ShelfTest, DISABLED_FilesCutShortAndThenReplacedByAnotherProgram)
     // Replaced by rename, as a careful installer does.
     TempFolder other;
     const test::DictFiles fresh = test::WriteDictionary(other, {{"WATER", "new"}, {"FIRE", "new"}}, "a");
-    for (const auto &[from, to] : {std::pair{fresh.Index, m_folder.File("a.idx")}, {fresh.Title, m_folder.File("a.ttl")},
+    for (const auto &[from, to] : {std::pair{fresh.Index, m_folder.File("a.idx")},
+                                   {fresh.Title, m_folder.File("a.ttl")},
                                    {fresh.Content, m_folder.File("a.nr")}}) {
         std::filesystem::copy_file(from, to + ".new");
         std::filesystem::rename(to + ".new", to);
