@@ -52,6 +52,16 @@ size_t StoredLength(const QString &text)
     return ToStored(WithStoredLineEnds(text)).size();
 }
 
+QString Utf8ToQt(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString PathForScreen(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 std::string LocalPath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();

@@ -26,6 +26,12 @@ QString WithScreenLineEnds(const QString &text);
 /// Length in stored bytes of a text, line ends counted as CR LF (two bytes).
 size_t StoredLength(const QString &text);
 
+/// The program's own UTF-8 text (messages.h) for the screen.
+QString Utf8ToQt(std::string_view utf8);
+
+/// A path as the file system holds it, for the screen.
+QString PathForScreen(const std::string &path);
+
 /// A path given by the user as it is handed to the file system.
 std::string LocalPath(const QString &path);
 
