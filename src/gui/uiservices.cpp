@@ -15,7 +15,7 @@
 
 namespace lexivo {
 
-QString ApplicationTitle()
+QString applicationTitle()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
@@ -26,7 +26,7 @@ namespace {
 
 void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -74,7 +74,7 @@ void QtUiServices::showInformation(QWidget *parent, const QString &text)
 
 bool QtUiServices::askOkCancel(QWidget *parent, const QString &caption, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? ApplicationTitle() : caption, text,
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? applicationTitle() : caption, text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);

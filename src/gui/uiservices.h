@@ -19,7 +19,7 @@ class QWidget;
 namespace lexivo {
 
 /// The caption of every message box: the executable's file name without its extension.
-QString ApplicationTitle();
+QString applicationTitle();
 
 /// How a file dialog is set up.
 struct FileDialogSetup
@@ -36,11 +36,11 @@ class UiServices
 public:
     virtual ~UiServices() = default;
 
-    /// A modal box with one sentence and an OK button, captioned with ApplicationTitle().
+    /// A modal box with one sentence and an OK button, captioned with applicationTitle().
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     /// The same with the information sign.
     virtual void showInformation(QWidget *parent, const QString &text) = 0;
-    /// A question with OK and Cancel; true only for OK. An empty caption means ApplicationTitle().
+    /// A question with OK and Cancel; true only for OK. An empty caption means applicationTitle().
     virtual bool askOkCancel(QWidget *parent, const QString &caption, const QString &text) = 0;
 
     /// The chosen path, or nothing when the user cancels.

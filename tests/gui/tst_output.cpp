@@ -482,4 +482,4 @@ void OutputTest::alwaysOnTopButtonAndMenuAgree()
 }
 
 QTEST_MAIN(OutputTest)
-#include "tst_output_dialogs.moc"
+#include "tst_output.moc"

@@ -513,4 +513,4 @@ void ManagementDialogTest::browseClosesWithOk()
 }
 
 QTEST_MAIN(ManagementDialogTest)
-#include "tst_mng_dialogs.moc"
+#include "tst_dictionarymanager.moc"

@@ -477,4 +477,4 @@ void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
 }
 
 QTEST_MAIN(OptionsDialogTest)
-#include "tst_set_dialogs.moc"
+#include "tst_optionsdialog.moc"

@@ -164,4 +164,4 @@ void AboutTest::missingHelpFileIsReported()
 }
 
 QTEST_MAIN(AboutTest)
-#include "tst_about_dialogs.moc"
+#include "tst_aboutdialog.moc"

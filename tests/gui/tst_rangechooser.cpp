@@ -291,4 +291,4 @@ void BrowseTest::browseWithoutReadableDictionary()
 }
 
 QTEST_MAIN(BrowseTest)
-#include "tst_selbrow.moc"
+#include "tst_rangechooser.moc"
