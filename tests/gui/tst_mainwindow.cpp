@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include <cstdio>
+#include <filesystem>
 
 using namespace lexivo;
 using namespace lexivo::test;
@@ -101,6 +103,7 @@ private slots:
     void historyLoadKeepsCapacityLines();
 
     void secondSearchAndCloseDuringSearch();
+    void dictionaryCutAndReplacedByAnotherProgram();
     void closeWritesOnlyFont();
 };
 
@@ -756,6 +759,43 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     QVERIFY(!form.isVisible());
     QVERIFY(!form.isDictionaryOpen(0) && !form.isDictionaryOpen(1));
     QVERIFY(fixture.Ui.Messages().isEmpty());
+}
+
+void MainWindowTest::dictionaryCutAndReplacedByAnotherProgram()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, NumberedEntries(20, "OLD"));
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    fixture.Search("OLD");
+    QCOMPARE(RowCount(form), 20);
+
+    // Another program cuts the headwords and the index short in place.
+    for (const char *name : {"title.d", "index.d"}) {
+        std::filesystem::resize_file(fixture.Path(name).toStdString(), 7);
+    }
+    fixture.Ui.ClearLog();
+    SelectRow(form, 19); // a row listed before the cut: shown or not, the window goes on
+    form.browse(0);      // the index holds no whole record any more
+    QCOMPARE(RowCount(form), 0);
+    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条[0]"));
+    fixture.Search("OLD");
+    QCOMPARE(RowCount(form), 0);
+    QCOMPARE(fixture.Ui.Messages(), QStringList{"没有找到!"});
+
+    // It then puts a sound dictionary in place, each file renamed over the old one.
+    const QDir folder(fixture.Folder());
+    QVERIFY(folder.mkdir("new"));
+    WriteDataFiles(fixture.Path("new"), "d", NumberedEntries(3, "NEW"));
+    for (const char *name : {"index.d", "title.d", "nr.d"}) {
+        QVERIFY(std::rename(fixture.Path(QStringLiteral("new/") + name).toLocal8Bit().constData(),
+                            fixture.Path(name).toLocal8Bit().constData()) == 0);
+    }
+    fixture.Search("NEW");
+    QCOMPARE(fixture.RowCaptions(), QStringList({"NEW00000", "NEW00001", "NEW00002"}));
+    SelectRow(form, 2);
+    QCOMPARE(controls.Memo1->toPlainText(), QStringLiteral("【NEW00002】\nC00002\n"));
+    QVERIFY(form.isDictionaryOpen(0));
 }
 
 void MainWindowTest::closeWritesOnlyFont()
