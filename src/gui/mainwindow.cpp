@@ -109,7 +109,7 @@ MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, U
     setupStatusBar();
     setupMenus();
     setupConnections();
-    startUp(programFolder);
+    startUp();
 }
 
 MainWindow::~MainWindow()
@@ -211,15 +211,13 @@ uint32_t MainWindow::versionNumber()
     return (kVersionMajor << 16) | (kVersionMinor & 0xFFFFu);
 }
 
-void MainWindow::startUp(const QString &programFolder)
+void MainWindow::startUp()
 {
-    Q_UNUSED(programFolder); // the shelf was given it
     setWindowTitle(QStringLiteral("Lexivo ") + versionText());
     // The catalogue comes before the settings store is touched.
     m_shelf.Load();
     const StoredSettings stored = m_settings.readAtStartUp(QCoreApplication::applicationFilePath(), versionNumber());
     m_searchMode = stored.searchMode;
-    m_displayMode = stored.displayMode;
     m_fontName = stored.fontName;
     m_fontSize = stored.fontSize;
     m_history.SetCapacity(stored.historyCapacity);

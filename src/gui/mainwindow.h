@@ -112,7 +112,7 @@ private:
     void setupStatusBar();
     void setupMenus();
     void setupConnections();
-    void startUp(const QString &programFolder);
+    void startUp();
     void closeDown();
     void closeIfRequested();
 
@@ -157,7 +157,6 @@ private:
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
     int8_t m_searchMode = 0;   // 0 normal, 1 exact, 2 include; any other matches nothing
-    uint8_t m_displayMode = 0; // read at start-up, used by nothing
     QString m_fontName;        // display font; empty until one is chosen
     int32_t m_fontSize = 0;    // display font size in points
     std::string m_entryTitle;  // entry on show, stored bytes
