@@ -88,7 +88,7 @@ AboutDialog::AboutDialog(const QString &versionText, UiServices &ui, QWidget *pa
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image2"));
     icon->setGeometry(10, 10, 32, 32);
-    icon->setPixmap(OwnIcon(Picture::Program).pixmap(32, 32));
+    icon->setPixmap(ownIcon(Picture::Program).pixmap(32, 32));
     icon->setAttribute(Qt::WA_TranslucentBackground);
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("Image1"));

@@ -90,7 +90,7 @@ void DictionaryManager::fillDictionaryList()
     m_dictionaryList->clear();
     QList<QTreeWidgetItem *> rows;
     for (const std::string &name : m_window.dictionaryNames()) {
-        rows << new QTreeWidgetItem(QStringList{ToQt(name)});
+        rows << new QTreeWidgetItem(QStringList{toQt(name)});
     }
     m_dictionaryList->addTopLevelItems(rows);
     m_dictionaryList->clearSelection();
@@ -110,7 +110,7 @@ void DictionaryManager::createDictionary()
 {
     NewDictionaryDialog dialog(this);
     if (!m_window.canCreateDictionary()) {
-        m_window.ui().showInformation(this, Utf8ToQt(msg::kTooManyDictionaries));
+        m_window.ui().showInformation(this, utf8ToQt(msg::kTooManyDictionaries));
         return;
     }
     if (m_window.ui().execDialog(dialog) != QDialog::Accepted) {
@@ -128,7 +128,7 @@ void DictionaryManager::exportDictionary()
         return;
     }
     FileDialogSetup setup;
-    setup.FileName = ToQt(names[static_cast<size_t>(slot)]) + QStringLiteral(".txt");
+    setup.FileName = toQt(names[static_cast<size_t>(slot)]) + QStringLiteral(".txt");
     setup.ConfirmOverwrite = false;
     const std::optional<QString> file = m_window.ui().getSaveFileName(this, setup);
     if (!file) {
@@ -150,9 +150,9 @@ void DictionaryManager::importDictionary()
     }
     const QString file = dialog.sourceFile();
     const QByteArray fileUtf8 = file.toUtf8();
-    const QByteArray nameUtf8 = ToQt(names[static_cast<size_t>(slot)]).toUtf8();
-    const QString question = Utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
-    if (!m_window.ui().askOkCancel(this, Utf8ToQt(msg::kWarning), question)) {
+    const QByteArray nameUtf8 = toQt(names[static_cast<size_t>(slot)]).toUtf8();
+    const QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
+    if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
         return;
     }
     // While the import yields to the event loop, this dialog takes no input and stays open.

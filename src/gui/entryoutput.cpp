@@ -54,7 +54,7 @@ QString displayText(const QPlainTextEdit &display)
 
 QString documentName(const std::string &title)
 {
-    return QStringLiteral("Lexivo【") + ToQt(title) + QStringLiteral("】");
+    return QStringLiteral("Lexivo【") + toQt(title) + QStringLiteral("】");
 }
 
 } // namespace
@@ -196,7 +196,7 @@ void saveEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent)
     setup.Title = QStringLiteral("保存文件");
     setup.Filter = QStringLiteral("Text files (*.txt)");
     setup.DefaultSuffix = QStringLiteral("TXT");
-    setup.FileName = ToQt(proposedFileName(entry.Title));
+    setup.FileName = toQt(proposedFileName(entry.Title));
     setup.ConfirmOverwrite = true;
     const std::optional<QString> path = ui.getSaveFileName(parent, setup);
     if (!path) {
@@ -204,12 +204,12 @@ void saveEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent)
     }
     const QString shown = displayText(entry.Display);
     std::string bytes = FromUtf8("【") + entry.Title + FromUtf8("】") + "\r\n" + withCrLf(entry.Content) + "\r\n";
-    if (WithScreenLineEnds(ToQt(bytes)) != shown) {
-        bytes = ToStored(WithStoredLineEnds(shown));
+    if (withScreenLineEnds(toQt(bytes)) != shown) {
+        bytes = toStored(withStoredLineEnds(shown));
     }
-    if (!writeTextFile(LocalPath(*path), bytes)) {
+    if (!writeTextFile(localPath(*path), bytes)) {
         const QByteArray shownPath = path->toUtf8();
-        ui.showInformation(parent, Utf8ToQt(msg::SaveFailed(shownPath.toStdString())));
+        ui.showInformation(parent, utf8ToQt(msg::SaveFailed(shownPath.toStdString())));
     }
 }
 

@@ -23,7 +23,7 @@ ImportProgressDialog::ImportProgressDialog(QWidget *parent) : QWidget(parent, Qt
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
 
-    m_caption = new QLabel(Utf8ToQt(msg::kImportProgress), this);
+    m_caption = new QLabel(utf8ToQt(msg::kImportProgress), this);
     m_caption->setObjectName(QStringLiteral("Label1"));
     m_caption->setGeometry(20, 13, 360, 20);
 

@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 {
     lexivo::QtUiServices ui;
     Application application(argc, argv, ui);
-    Application::setWindowIcon(lexivo::ThemeIcon(lexivo::Picture::Program));
+    Application::setWindowIcon(lexivo::themeIcon(lexivo::Picture::Program));
 
     std::unique_ptr<lexivo::MainWindow> window;
     try {

@@ -84,7 +84,7 @@ std::set<int> rowsOf(const QItemSelection &selection)
 
 MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, UiServices *ui, QWidget *parent)
     : QMainWindow(parent),
-      m_shelf(LocalPath(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)),
+      m_shelf(localPath(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)),
       m_settings(std::move(settings))
 {
     if (ui == nullptr) {
@@ -96,7 +96,7 @@ MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, U
     setFont(designFont(14));
     resize(734, 455);
     setMinimumSize(500, 300);
-    setWindowIcon(ThemeIcon(Picture::Program));
+    setWindowIcon(themeIcon(Picture::Program));
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("Form1Client"));
@@ -294,7 +294,7 @@ bool MainWindow::isBusy() const
 
 void MainWindow::showMessage(std::string_view utf8)
 {
-    m_ui->showMessage(this, Utf8ToQt(utf8));
+    m_ui->showMessage(this, utf8ToQt(utf8));
 }
 
 void MainWindow::showMessage(const QString &text)
@@ -308,7 +308,7 @@ void MainWindow::loadHistory()
 {
     if (m_history.Load(programFolder()) == HistoryList::LoadResult::Failed) {
         // The program starts with an empty history instead of ending.
-        showMessage(Utf8ToQt(msg::kHistoryFileFailed) + PathForScreen(programFolder() + std::string(kHistoryFile)));
+        showMessage(utf8ToQt(msg::kHistoryFileFailed) + pathForScreen(programFolder() + std::string(kHistoryFile)));
     }
     showHistory();
 }
@@ -319,7 +319,7 @@ void MainWindow::showHistory()
     QStringList items;
     items.reserve(static_cast<qsizetype>(m_history.Items().size()));
     for (const std::string &item : m_history.Items()) {
-        items << ToQt(item);
+        items << toQt(item);
     }
     m_searchBox->clear();
     m_searchBox->addItems(items);
@@ -346,7 +346,7 @@ void MainWindow::applyHistory(std::vector<std::string> items, int32_t capacity)
 
 void MainWindow::setSearchText(const std::string &stored)
 {
-    m_searchBox->setEditText(ToQt(stored));
+    m_searchBox->setEditText(toQt(stored));
 }
 
 // ---- Search and result list --------------------------------------------------------------------
@@ -361,7 +361,7 @@ void MainWindow::search()
         return;
     }
     // The query is read once: text typed while the search yields reaches the next search.
-    const std::string query = UpperCaseQuery(ToStored(m_searchBox->currentText()));
+    const std::string query = UpperCaseQuery(toStored(m_searchBox->currentText()));
     setSearchText(query);
     {
         FlagScope running(m_searchRunning);
@@ -374,7 +374,7 @@ void MainWindow::search()
             if (m_closeRequested) {
                 return false; // the window is closing: the search ends here, quietly
             }
-            setPanelText(4, Utf8ToQt(msg::kSearching) + ToQt(m_shelf.Name(slot)));
+            setPanelText(4, utf8ToQt(msg::kSearching) + toQt(m_shelf.Name(slot)));
             QCoreApplication::processEvents(); // once per dictionary, so the status text is painted
             return true;
         });
@@ -388,8 +388,8 @@ void MainWindow::search()
             if (outcome.Hits.empty()) {
                 showMessage(msg::kNotFound);
             }
-            setPanelText(4, Utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
-                                Utf8ToQt(msg::kSearchDoneSuffix));
+            setPanelText(4, utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
+                                utf8ToQt(msg::kSearchDoneSuffix));
             showHitCount();
         }
     }
@@ -406,7 +406,7 @@ void MainWindow::showHits(const std::vector<Hit> &hits)
     for (const Hit &hit : hits) {
         std::optional<QString> &name = names[static_cast<size_t>(hit.Slot)];
         if (!name) {
-            name = ToQt(m_shelf.Name(hit.Slot));
+            name = toQt(m_shelf.Name(hit.Slot));
         }
         m_resultModel->append(hit, m_shelf.Title(hit), *name);
     }
@@ -414,7 +414,7 @@ void MainWindow::showHits(const std::vector<Hit> &hits)
 
 void MainWindow::showHitCount()
 {
-    m_resultModel->setFirstColumnCaption(Utf8ToQt(msg::kEntriesColumn) + QStringLiteral("[") +
+    m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn) + QStringLiteral("[") +
                                          QString::number(m_resultModel->totalRows()) + QStringLiteral("]"));
 }
 
@@ -466,14 +466,14 @@ void MainWindow::rowSelectionChanged(int32_t row, bool selected)
 void MainWindow::showEntry()
 {
     // The stored text is "【" title "】" CR LF content CR LF; the box shows its lines.
-    m_display->setPlainText(QStringLiteral("【") + ToQt(m_entryTitle) + QStringLiteral("】\n") +
-                            WithScreenLineEnds(ToQt(m_entryContent)) + QStringLiteral("\n"));
+    m_display->setPlainText(QStringLiteral("【") + toQt(m_entryTitle) + QStringLiteral("】\n") +
+                            withScreenLineEnds(toQt(m_entryContent)) + QStringLiteral("\n"));
     QTextCursor cursor = m_display->textCursor();
     cursor.movePosition(QTextCursor::Start);
     m_display->setTextCursor(cursor);
     m_display->ensureCursorVisible();
-    setPanelText(3, Utf8ToQt(msg::kEntryLengthPrefix) + QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
-                        Utf8ToQt(msg::kEntryLengthSuffix));
+    setPanelText(3, utf8ToQt(msg::kEntryLengthPrefix) + QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
+                        utf8ToQt(msg::kEntryLengthSuffix));
 }
 
 void MainWindow::lookUpSelection()
@@ -481,8 +481,8 @@ void MainWindow::lookUpSelection()
     if (isBusy()) {
         return;
     }
-    const QString selection = WithStoredLineEnds(m_display->textCursor().selectedText());
-    const size_t length = ToStored(selection).size();
+    const QString selection = withStoredLineEnds(m_display->textCursor().selectedText());
+    const size_t length = toStored(selection).size();
     if (length == 0) {
         showMessage(msg::kNoSelection);
         return;

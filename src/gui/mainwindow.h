@@ -156,10 +156,10 @@ private:
     HistoryList m_history;
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
-    int8_t m_searchMode = 0;   // 0 normal, 1 exact, 2 include; any other matches nothing
-    QString m_fontName;        // display font; empty until one is chosen
-    int32_t m_fontSize = 0;    // display font size in points
-    std::string m_entryTitle;  // entry on show, stored bytes
+    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include; any other matches nothing
+    QString m_fontName;       // display font; empty until one is chosen
+    int32_t m_fontSize = 0;   // display font size in points
+    std::string m_entryTitle; // entry on show, stored bytes
     std::string m_entryContent;
     bool m_alwaysOnTop = false;
     bool m_sanskritOn = false;

@@ -57,7 +57,7 @@ void MainWindow::addDictionaryAction(int32_t slot)
     }
     const auto i = static_cast<size_t>(slot);
     auto *action = new QAction(
-        QStringLiteral("&") + QString::number(slot + 1) + QStringLiteral(".") + ToQt(m_shelf.Name(slot)), this);
+        QStringLiteral("&") + QString::number(slot + 1) + QStringLiteral(".") + toQt(m_shelf.Name(slot)), this);
     action->setObjectName(QStringLiteral("SlotMenuItem%1").arg(slot));
     action->setCheckable(true);
     action->setChecked(m_shelf.IsTicked(slot));
@@ -112,14 +112,14 @@ void MainWindow::storeSearchModeAndCatalogue()
 {
     m_settings.writeSearchMode(m_searchMode);
     if (const std::optional<std::string> failure = m_shelf.SaveCatalogue()) {
-        throw AppError(PathForScreen(*failure));
+        throw AppError(pathForScreen(*failure));
     }
 }
 
 void MainWindow::showDictionaryStatus()
 {
-    setPanelText(0, QString::number(m_shelf.OpenCount()) + Utf8ToQt(msg::kDictionariesOpen) +
-                        QString::number(m_shelf.TickedCount()) + Utf8ToQt(msg::kDictionariesTicked));
+    setPanelText(0, QString::number(m_shelf.OpenCount()) + utf8ToQt(msg::kDictionariesOpen) +
+                        QString::number(m_shelf.TickedCount()) + utf8ToQt(msg::kDictionariesTicked));
 }
 
 bool MainWindow::canCreateDictionary() const
@@ -129,13 +129,13 @@ bool MainWindow::canCreateDictionary() const
 
 void MainWindow::createDictionary(const QString &name)
 {
-    const CreateOutcome outcome = m_shelf.Create(ToStored(name));
+    const CreateOutcome outcome = m_shelf.Create(toStored(name));
     if (outcome.status == CreateOutcome::Status::TooMany) {
         return;
     }
     addDictionaryAction(outcome.Slot);
     if (outcome.status == CreateOutcome::Status::WriteFailed) {
-        throw AppError(PathForScreen(outcome.Message));
+        throw AppError(pathForScreen(outcome.Message));
     }
     showDictionaryStatus();
 }
@@ -173,7 +173,7 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
             progress->setPosition(position);
         }
     };
-    const ImportResult result = m_shelf.Import(slot, LocalPath(sourcePath), observer);
+    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer);
     if (result.status == ImportResult::Status::Failed) {
         showMessage(result.Message()); // shown while the progress window is still up
         progress.reset();
@@ -189,7 +189,7 @@ void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) {
         progress = std::make_unique<ImportProgressDialog>(this);
-        progress->setProgressLabel(Utf8ToQt(msg::kExportProgress));
+        progress->setProgressLabel(utf8ToQt(msg::kExportProgress));
         progress->setRange(0, maximum);
         progress->setPosition(0);
         progress->showCentred();
@@ -200,7 +200,7 @@ void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
         }
     };
     observer.Finished = [&] { progress.reset(); };
-    const ExportResult result = m_shelf.Export(slot, LocalPath(targetPath), observer);
+    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer);
     progress.reset();
     const QByteArray shownPath = targetPath.toUtf8();
     const std::string message =
@@ -258,10 +258,10 @@ void MainWindow::toggleSanskrit()
         return;
     }
     const QString face = QString::fromUtf16(kSanskritFace);
-    if (!isFontInstalled(face) && m_ui->askOkCancel(this, QString(), Utf8ToQt(msg::kAskInstallSanskritFont))) {
+    if (!isFontInstalled(face) && m_ui->askOkCancel(this, QString(), utf8ToQt(msg::kAskInstallSanskritFont))) {
         // Made available to this run only; nothing is copied or registered for good.
-        if (QFontDatabase::addApplicationFont(PathForScreen(programFolder() + kSanskritFontFile)) < 0) {
-            m_ui->showInformation(this, Utf8ToQt(msg::kFontInstallFailed));
+        if (QFontDatabase::addApplicationFont(pathForScreen(programFolder() + kSanskritFontFile)) < 0) {
+            m_ui->showInformation(this, utf8ToQt(msg::kFontInstallFailed));
         }
     }
     // Whatever the answer: without the font the display shows a substitute face.
@@ -297,11 +297,11 @@ void MainWindow::toggleAlwaysOnTop()
 
 void MainWindow::showHelp()
 {
-    const QString path = PathForScreen(programFolder() + "qmtl.hlp");
+    const QString path = pathForScreen(programFolder() + "qmtl.hlp");
     HelpWindow *help = HelpWindow::forOwner(this);
     if (!help->openContents(path)) {
         help->close();
-        showMessage(Utf8ToQt(msg::kHelpFileMissing) + path);
+        showMessage(utf8ToQt(msg::kHelpFileMissing) + path);
         return;
     }
     help->show();

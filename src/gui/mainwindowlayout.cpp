@@ -33,7 +33,7 @@ QToolButton *makeFlatButton(QWidget *parent, const char *name, const QString &hi
     button->setAutoRaise(true);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
-    button->setIcon(ThemeIcon(picture));
+    button->setIcon(themeIcon(picture));
     button->setIconSize(QSize(14, 14));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -43,7 +43,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(ThemeIcon(picture));
+    button->setIcon(themeIcon(picture));
     button->setIconSize(QSize(14, 14));
     button->setGeometry(place);
     return button;
@@ -111,7 +111,7 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_splitter->setChildrenCollapsible(false);
     static_cast<QVBoxLayout *>(central->layout())->addWidget(m_splitter, 1);
 
-    m_rowIcons = {ThemeIcon(Picture::Row), ThemeIcon(Picture::RowSelected)};
+    m_rowIcons = {themeIcon(Picture::Row), themeIcon(Picture::RowSelected)};
     m_resultModel = new ResultModel(this);
     m_resultModel->setObjectName(QStringLiteral("ListModel"));
     m_resultModel->setImages(m_rowIcons);
@@ -154,7 +154,7 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_sanskritButton = new QToolButton(row);
     m_sanskritButton->setObjectName(QStringLiteral("SpeedButton5"));
     m_sanskritButton->setText(QStringLiteral("梵文"));
-    m_sanskritButton->setIcon(ThemeIcon(Picture::Sanskrit));
+    m_sanskritButton->setIcon(themeIcon(Picture::Sanskrit));
     m_sanskritButton->setIconSize(QSize(14, 14));
     m_sanskritButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_sanskritButton->setCheckable(true);

@@ -24,7 +24,7 @@ NewDictionaryDialog::NewDictionaryDialog(QWidget *parent) : QDialog(parent)
     label->setObjectName(QStringLiteral("Label1"));
     label->setGeometry(24, 20, 300, 20);
 
-    m_nameBox = new QLineEdit(Utf8ToQt(msg::kDefaultDictionaryName), this);
+    m_nameBox = new QLineEdit(utf8ToQt(msg::kDefaultDictionaryName), this);
     m_nameBox->setObjectName(QStringLiteral("Edit1"));
     m_nameBox->setAccessibleName(QStringLiteral("词典名称"));
     m_nameBox->setGeometry(24, 46, 475, 24);

@@ -36,10 +36,10 @@ QByteArray asBytes(const std::string &stored)
 std::string rowBytes(const QString &text, const QVariant &data)
 {
     const QByteArray bytes = data.toByteArray();
-    if (data.isValid() && ToQt(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) == text) {
+    if (data.isValid() && toQt(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) == text) {
         return bytes.toStdString();
     }
-    return ToStored(text);
+    return toStored(text);
 }
 
 QTreeWidget *makeOneColumnList(QWidget *parent, const char *name, const QString &accessible)
@@ -231,7 +231,7 @@ void OptionsDialog::loadSearchPage()
     const std::vector<bool> ticks = m_window.dictionaryTicks();
     QList<QTreeWidgetItem *> rows;
     for (size_t i = 0; i < names.size(); ++i) {
-        auto *row = new QTreeWidgetItem(QStringList{ToQt(names[i])});
+        auto *row = new QTreeWidgetItem(QStringList{toQt(names[i])});
         row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         row->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
         rows << row;
@@ -273,7 +273,7 @@ void OptionsDialog::loadHistoryPage()
     m_historyList->clear();
     QList<QTreeWidgetItem *> rows;
     for (const std::string &item : history.Items()) {
-        auto *row = new QTreeWidgetItem(QStringList{ToQt(item)});
+        auto *row = new QTreeWidgetItem(QStringList{toQt(item)});
         row->setFlags(row->flags() | Qt::ItemIsEditable);
         row->setData(0, kStoredRole, asBytes(item));
         rows << row;
@@ -342,7 +342,7 @@ void OptionsDialog::loadFavourites()
 {
     m_favouritesList->clear();
     for (const std::string &headword : LoadFavourites(m_window.programFolder())) {
-        auto *item = new QListWidgetItem(ToQt(headword));
+        auto *item = new QListWidgetItem(toQt(headword));
         item->setData(kStoredRole, asBytes(headword));
         item->setSizeHint(QSize(0, 16));
         m_favouritesList->addItem(item);

@@ -6,7 +6,7 @@
 
 namespace lexivo {
 
-ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent), m_firstCaption(Utf8ToQt(msg::kEntriesColumn))
+ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent), m_firstCaption(utf8ToQt(msg::kEntriesColumn))
 {
 }
 
@@ -27,7 +27,7 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     }
     const Row &row = m_rows[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return index.column() == 0 ? ToQt(row.Title) : row.Dictionary;
+        return index.column() == 0 ? toQt(row.Title) : row.Dictionary;
     }
     if (role == Qt::DecorationRole && index.column() == 0) {
         return m_images[row.Image == 1 ? 1 : 0];
@@ -146,7 +146,7 @@ int ResultModel::imageIndex(int32_t row) const
 QString ResultModel::caption(int32_t row) const
 {
     const Row *r = rowAt(row);
-    return r == nullptr ? QString() : ToQt(r->Title);
+    return r == nullptr ? QString() : toQt(r->Title);
 }
 
 QString ResultModel::dictionary(int32_t row) const

@@ -24,13 +24,13 @@ const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
 AppError InvalidDataType(const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
-    return AppError(Utf8ToQt(msg::InvalidDataType(utf8.toStdString())));
+    return AppError(utf8ToQt(msg::InvalidDataType(utf8.toStdString())));
 }
 
 AppError FailedToSetData(const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
-    return AppError(Utf8ToQt(msg::FailedToSetData(utf8.toStdString())));
+    return AppError(utf8ToQt(msg::FailedToSetData(utf8.toStdString())));
 }
 
 } // namespace
