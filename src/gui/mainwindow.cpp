@@ -93,7 +93,7 @@ MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, U
     }
     m_ui = ui;
     setObjectName(QStringLiteral("Form1"));
-    setFont(designFont(14));
+    setFont(windowFont(14));
     resize(734, 455);
     setMinimumSize(500, 300);
     setWindowIcon(themeIcon(Picture::Program));

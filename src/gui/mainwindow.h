@@ -147,8 +147,8 @@ private:
     void showAbout();
     void showMessage(std::string_view utf8);
     void showMessage(const QString &text);
-    static QFont designFont(int pixels);
-    static QFont displayDesignFont(); // used while no display font is chosen
+    static QFont windowFont(int pixels); // "宋体" at a pixel size
+    static QFont displayDefaultFont();   // used while no display font is chosen
 
     // ---- State ---------------------------------------------------------------------------------
     DictionaryShelf m_shelf;

@@ -232,9 +232,9 @@ void MainWindow::showOptions(bool favouritesPage)
 
 void MainWindow::chooseFont()
 {
-    // The display's font, but never the transliteration face: the chosen one, else the design's.
+    // The display's font, but never the transliteration face: the chosen one, else the display's default.
     QFont initial = m_display->font();
-    initial.setFamily(m_fontName.isEmpty() ? displayDesignFont().family() : m_fontName);
+    initial.setFamily(m_fontName.isEmpty() ? displayDefaultFont().family() : m_fontName);
     if (m_fontSize > 0) {
         initial.setPointSize(m_fontSize);
     }
@@ -251,7 +251,7 @@ void MainWindow::toggleSanskrit()
 {
     QFont font = m_display->font();
     if (m_sanskritOn) {
-        font.setFamily(m_fontName.isEmpty() ? displayDesignFont().family() : m_fontName);
+        font.setFamily(m_fontName.isEmpty() ? displayDefaultFont().family() : m_fontName);
         m_display->setFont(font);
         m_sanskritOn = false;
         m_sanskritButton->setChecked(false);

@@ -58,16 +58,16 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption)
 
 } // namespace
 
-QFont MainWindow::designFont(int pixels)
+QFont MainWindow::windowFont(int pixels)
 {
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(pixels);
     return font;
 }
 
-QFont MainWindow::displayDesignFont()
+QFont MainWindow::displayDefaultFont()
 {
-    return designFont(15);
+    return windowFont(15);
 }
 
 void MainWindow::setupTopBar(QWidget *central)
@@ -170,7 +170,7 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_display->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_display->setFont(displayDesignFont());
+    m_display->setFont(displayDefaultFont());
     right->addWidget(m_display, 1);
 
     m_selectionTimer = new QTimer(this);
@@ -193,7 +193,7 @@ void MainWindow::setupStatusBar()
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         if (i < kStatusPanels - 1) {
-            // The designed width, wider only when the system's font needs more for the text.
+            // The set width, wider only when the system's font needs more for the text.
             panel->setMinimumWidth(kPanelWidths[static_cast<size_t>(i)]);
             m_statusBar->addWidget(panel);
         } else {

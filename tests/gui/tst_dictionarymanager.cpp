@@ -94,7 +94,7 @@ class ManagementDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void dialogLooksAsDesigned();
+    void dialogLayoutAndCaptions();
     void creationUpToTwentyDictionaries();
     void creationOfferDefaultNameEveryTime();
     void creationCancelledCreatesNothing();
@@ -111,7 +111,7 @@ private slots:
     void browseClosesWithOk();
 };
 
-void ManagementDialogTest::dialogLooksAsDesigned()
+void ManagementDialogTest::dialogLayoutAndCaptions()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);

@@ -410,7 +410,7 @@ void OutputTest::sanskritToggle()
     QVERIFY(controls.SpeedButton5->isChecked());
     QVERIFY(controls.SpeedButton5->isChecked());
 
-    // Off again: the designed face while no font was chosen, the size as it was.
+    // Off again: the default face while no font was chosen, the size as it was.
     controls.SpeedButton5->click();
     QCOMPARE(controls.Memo1->font().family(), QStringLiteral("宋体"));
     QCOMPARE(controls.Memo1->font().pointSize(), size);
