@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "entryoutput.h"
 
-#include "encoding.h"
 #include "fileutil.h"
 #include "gbqt.h"
 #include "gbtext.h"
 #include "messages.h"
+#include "shelf.h"
 #include "uiservices.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -203,7 +203,8 @@ void saveEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent)
         return;
     }
     const QString shown = displayText(entry.Display);
-    std::string bytes = FromUtf8("【") + entry.Title + FromUtf8("】") + "\r\n" + withCrLf(entry.Content) + "\r\n";
+    // The entry's stored text with every line end of its explanation as CR LF.
+    std::string bytes = EntryText(entry.Title, withCrLf(entry.Content));
     if (withScreenLineEnds(toQt(bytes)) != shown) {
         bytes = toStored(withStoredLineEnds(shown));
     }
