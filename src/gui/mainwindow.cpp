@@ -4,48 +4,33 @@
 // commands on dictionaries, options, fonts and output are in mainwindowcommands.cpp.
 #include "mainwindow.h"
 
-#include "aboutdialog.h"
-#include "apperror.h"
-#include "dictionarymanager.h"
-#include "entryoutput.h"
 #include "gbqt.h"
 #include "gbtext.h"
-#include "helpwindow.h"
 #include "icons.h"
-#include "importprogressdialog.h"
 #include "lexivo_version.h"
 #include "messages.h"
-#include "optionsdialog.h"
 #include "rangechooser.h"
 #include "resultmodel.h"
 #include "uiservices.h"
 #include "userlists.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <optional>
 #include <set>
 
