@@ -3,11 +3,14 @@
 // of 50000 entries, and from Enter to the list filled for queries of about 5000 hits (and of many
 // more, of which 5000 are listed), with the resident memory after them.
 #include "benchdata.h"
-#include "main.h"
+#include "mainwindow.h"
+#include "resultmodel.h"
 #include "uiservices.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -19,20 +22,39 @@ using namespace lexivo;
 
 namespace {
 
+/// Answers every box and dialog with Cancel at once: nothing timed ever waits for a screen.
+class SilentUi : public UiServices
+{
+public:
+    void showMessage(QWidget *, const QString &) override {}
+    void showInformation(QWidget *, const QString &) override {}
+    bool askOkCancel(QWidget *, const QString &, const QString &) override { return false; }
+    std::optional<QString> getOpenFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
+    std::optional<QString> getSaveFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
+    std::optional<QFont> getFont(QWidget *, const QFont &) override { return std::nullopt; }
+    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
+    int execDialog(QDialog &) override { return QDialog::Rejected; }
+    void openUrl(const QUrl &) override {}
+};
+
 struct Fixture
 {
     QTemporaryDir Folder;
     QTemporaryDir SettingsFolder;
-    ScriptedUiServices Ui;
+    SilentUi Ui;
 
     Fixture() { bench::MakeProgramFolder(Folder.path().toStdString() + "/", 20, 50000); }
 
-    std::unique_ptr<TForm1> Open()
+    /// The window over the dictionaries, searching in the given mode.
+    std::unique_ptr<MainWindow> Open(int8_t mode = 0)
     {
         const QString settings = SettingsFolder.filePath("settings.ini");
-        auto form = std::make_unique<TForm1>(
+        {
+            QSettings store(settings, QSettings::IniFormat);
+            store.setValue(QStringLiteral("查找方式"), mode);
+        }
+        return std::make_unique<MainWindow>(
             Folder.path(), [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); }, &Ui);
-        return form;
     }
 };
 
@@ -60,7 +82,7 @@ void BM_StartUpToWindowShown(benchmark::State &state)
         auto form = Data().Open();
         form->show();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(form->SlotCount);
+        benchmark::DoNotOptimize(form->dictionaryNames().size());
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -70,17 +92,18 @@ BENCHMARK(BM_StartUpToWindowShown)->Unit(benchmark::kMillisecond);
 
 void Search(benchmark::State &state, const char *utf8Query, int8_t mode)
 {
-    auto form = Data().Open();
+    auto form = Data().Open(mode);
     form->show();
     QCoreApplication::processEvents();
-    form->SearchMode = mode;
+    auto *searchBox = form->findChild<QComboBox *>(QStringLiteral("Edit1"));
+    const auto *rows = form->findChild<ResultModel *>(QStringLiteral("ListModel"));
     for (auto _ : state) {
-        form->Edit1->setEditText(QString::fromUtf8(utf8Query));
-        form->BitBtn1Click();
+        searchBox->setEditText(QString::fromUtf8(utf8Query));
+        form->search();
         QCoreApplication::processEvents(); // the rows painted
-        benchmark::DoNotOptimize(form->ResultCount);
+        benchmark::DoNotOptimize(rows->totalRows());
     }
-    state.counters["rows"] = form->ResultCount;
+    state.counters["rows"] = rows->totalRows();
     state.counters["rss_MB"] = ResidentMegabytes();
 }
 

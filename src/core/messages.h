@@ -39,6 +39,28 @@ inline constexpr std::string_view kExportProgress = "导出进度";
 /// "文件" + path + "创建失败!": an export target that could not be written.
 std::string ExportCreateFailed(std::string_view path);
 
+// The window's own sentences.
+inline constexpr std::string_view kHistoryFileFailed = "无法读写历史记录文件"; // + path
+inline constexpr std::string_view kAskInstallSanskritFont = "梵文字体未安装，要安装吗？";
+inline constexpr std::string_view kFontInstallFailed = "安装字体失败";
+inline constexpr std::string_view kHelpFileMissing = "找不到帮助文件"; // + path
+inline constexpr std::string_view kWarning = "警告";                   // caption of the import question
+/// "确实要将" + source + "导入" + dictionary + "中吗？": the question before an import.
+std::string ConfirmImport(std::string_view source, std::string_view dictionary);
+/// "创建文件:" + path + "失败": a saved entry that could not be written.
+std::string SaveFailed(std::string_view path);
+/// "Invalid data type for '" + name + "'": a stored setting of the wrong kind.
+std::string InvalidDataType(std::string_view name);
+/// "Failed to set data for '" + name + "'": a setting that could not be written.
+std::string FailedToSetData(std::string_view name);
+
+// Status texts of the window.
+inline constexpr std::string_view kDictionariesOpen = "本词典可用/选择了"; // open count + this + ticked count
+inline constexpr std::string_view kDictionariesTicked = "本词典";
+inline constexpr std::string_view kEntryLengthPrefix = "长度:"; // + bytes
+inline constexpr std::string_view kEntryLengthSuffix = " bytes";
+inline constexpr std::string_view kEntriesColumn = "词条"; // the result list's first column, + "[count]"
+
 // lexivo-cli only.
 inline constexpr std::string_view kArgumentNotUtf8 = "参数不是有效的UTF-8文本";
 

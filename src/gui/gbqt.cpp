@@ -7,19 +7,19 @@
 
 namespace lexivo {
 
-QString ToQt(std::string_view stored)
+QString toQt(std::string_view stored)
 {
     const std::string utf8 = ToUtf8(stored);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string ToStored(const QString &text)
+std::string toStored(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     return FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-QString WithStoredLineEnds(const QString &text)
+QString withStoredLineEnds(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 16);
@@ -39,7 +39,7 @@ QString WithStoredLineEnds(const QString &text)
     return out;
 }
 
-QString WithScreenLineEnds(const QString &text)
+QString withScreenLineEnds(const QString &text)
 {
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -47,12 +47,22 @@ QString WithScreenLineEnds(const QString &text)
     return out;
 }
 
-size_t StoredLength(const QString &text)
+size_t storedLength(const QString &text)
 {
-    return ToStored(WithStoredLineEnds(text)).size();
+    return toStored(withStoredLineEnds(text)).size();
 }
 
-std::string LocalPath(const QString &path)
+QString utf8ToQt(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString pathForScreen(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string localPath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
 }

@@ -13,7 +13,7 @@ struct PictureNames
     const char *Resource; // the program's own picture
 };
 
-PictureNames NamesOf(Picture picture)
+PictureNames namesOf(Picture picture)
 {
     switch (picture) {
     case Picture::Program:
@@ -50,15 +50,15 @@ PictureNames NamesOf(Picture picture)
 
 } // namespace
 
-QIcon OwnIcon(Picture picture)
+QIcon ownIcon(Picture picture)
 {
-    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(NamesOf(picture).Resource));
+    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(namesOf(picture).Resource));
 }
 
-QIcon ThemeIcon(Picture picture)
+QIcon themeIcon(Picture picture)
 {
-    const QIcon own = OwnIcon(picture);
-    const QString theme = QString::fromLatin1(NamesOf(picture).Theme);
+    const QIcon own = ownIcon(picture);
+    const QString theme = QString::fromLatin1(namesOf(picture).Theme);
     if (theme.isEmpty() || !QIcon::hasThemeIcon(theme)) {
         return own;
     }

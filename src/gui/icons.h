@@ -26,8 +26,8 @@ enum class Picture
 };
 
 /// The theme's icon for the picture, or the program's own.
-QIcon ThemeIcon(Picture picture);
+QIcon themeIcon(Picture picture);
 /// Always the program's own picture.
-QIcon OwnIcon(Picture picture);
+QIcon ownIcon(Picture picture);
 
 } // namespace lexivo

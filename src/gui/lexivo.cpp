@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program entry: builds the one main window (which runs the start-up sequence), shows it and
-// runs the event loop. The program takes no arguments of its own.
+// runs the event loop. The program takes no arguments of its own. When the window cannot start,
+// its message is shown and the program ends with status 1.
 #include "apperror.h"
 #include "icons.h"
-#include "main.h"
+#include "mainwindow.h"
 #include "uiservices.h"
 
 #include <QApplication>
@@ -13,25 +14,25 @@ namespace {
 
 /// The application object: an error that escapes an event handler is shown and the program goes
 /// on. Handlers of the windows catch their own errors; this is the last line.
-class TApplication : public QApplication
+class Application : public QApplication
 {
 public:
-    TApplication(int &argc, char **argv, lexivo::UiServices &ui) : QApplication(argc, argv), Ui(ui) {}
+    Application(int &argc, char **argv, lexivo::UiServices &ui) : QApplication(argc, argv), m_ui(ui) {}
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         try {
             return QApplication::notify(receiver, event);
         } catch (const lexivo::AppError &error) {
-            Ui.ShowMessage(activeWindow(), error.Message);
+            m_ui.showMessage(activeWindow(), error.Message);
         } catch (const std::exception &error) {
-            Ui.ShowMessage(activeWindow(), QString::fromLocal8Bit(error.what()));
+            m_ui.showMessage(activeWindow(), QString::fromLocal8Bit(error.what()));
         }
         return false;
     }
 
 private:
-    lexivo::UiServices &Ui;
+    lexivo::UiServices &m_ui;
 };
 
 } // namespace
@@ -39,21 +40,21 @@ private:
 int main(int argc, char *argv[])
 {
     lexivo::QtUiServices ui;
-    TApplication application(argc, argv, ui);
-    TApplication::setWindowIcon(lexivo::ThemeIcon(lexivo::Picture::Program));
+    Application application(argc, argv, ui);
+    Application::setWindowIcon(lexivo::themeIcon(lexivo::Picture::Program));
 
-    std::unique_ptr<lexivo::TForm1> form;
+    std::unique_ptr<lexivo::MainWindow> window;
     try {
-        form = std::make_unique<lexivo::TForm1>(QString(), lexivo::SettingsFactory(), &ui);
+        window = std::make_unique<lexivo::MainWindow>(QString(), lexivo::SettingsFactory(), &ui);
     } catch (const lexivo::AppError &error) {
-        // A start-up error: shown, and the program ends.
-        ui.ShowMessage(nullptr, error.Message);
-        return 0;
+        // A start-up error: shown, and the program ends with a failure status.
+        ui.showMessage(nullptr, error.Message);
+        return 1;
     } catch (const std::exception &error) {
-        ui.ShowMessage(nullptr, QString::fromLocal8Bit(error.what()));
-        return 0;
+        ui.showMessage(nullptr, QString::fromLocal8Bit(error.what()));
+        return 1;
     }
-    form->show();
-    TApplication::exec();
+    window->show();
+    Application::exec();
     return 0;
 }

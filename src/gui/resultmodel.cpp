@@ -2,45 +2,48 @@
 #include "resultmodel.h"
 
 #include "gbqt.h"
+#include "messages.h"
 
 namespace lexivo {
 
-TResultModel::TResultModel(QObject *parent) : QAbstractTableModel(parent), FirstCaption(QStringLiteral("词条")) {}
-
-int TResultModel::rowCount(const QModelIndex &parent) const
+ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent), m_firstCaption(utf8ToQt(msg::kEntriesColumn))
 {
-    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
 }
 
-int TResultModel::columnCount(const QModelIndex &parent) const
+int ResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ResultModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 2;
 }
 
-QVariant TResultModel::data(const QModelIndex &index, int role) const
+QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(Rows.size())) {
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size())) {
         return {};
     }
-    const Row &row = Rows[static_cast<size_t>(index.row())];
+    const Row &row = m_rows[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return index.column() == 0 ? ToQt(row.Title) : row.Dictionary;
+        return index.column() == 0 ? toQt(row.Title) : row.Dictionary;
     }
     if (role == Qt::DecorationRole && index.column() == 0) {
-        return Images[row.Image == 1 ? 1 : 0];
+        return m_images[row.Image == 1 ? 1 : 0];
     }
     return {};
 }
 
-QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    return section == 0 ? FirstCaption : QStringLiteral("词典");
+    return section == 0 ? m_firstCaption : QStringLiteral("词典");
 }
 
-Qt::ItemFlags TResultModel::flags(const QModelIndex &index) const
+Qt::ItemFlags ResultModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
@@ -48,127 +51,133 @@ Qt::ItemFlags TResultModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void TResultModel::BeginUpdate()
+void ResultModel::beginUpdate()
 {
-    ++UpdateDepth;
+    ++m_updateDepth;
 }
 
-void TResultModel::EndUpdate()
+void ResultModel::endUpdate()
 {
-    if (UpdateDepth == 0 || --UpdateDepth > 0 || Pending.empty()) {
+    if (m_updateDepth == 0 || --m_updateDepth > 0 || m_pending.empty()) {
         return;
     }
-    const int first = static_cast<int>(Rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(Pending.size()) - 1);
-    Rows.insert(Rows.end(), std::make_move_iterator(Pending.begin()), std::make_move_iterator(Pending.end()));
-    Pending.clear();
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(m_pending.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(m_pending.begin()), std::make_move_iterator(m_pending.end()));
+    m_pending.clear();
     endInsertRows();
 }
 
-void TResultModel::Clear()
+void ResultModel::clear()
 {
-    Pending.clear();
-    if (Rows.empty()) {
+    m_pending.clear();
+    if (m_rows.empty()) {
         return;
     }
     beginResetModel();
-    Rows.clear();
+    m_rows.clear();
     endResetModel();
 }
 
-int32_t TResultModel::Append(std::string title, const QString &dictionary)
+int32_t ResultModel::append(const Hit &hit, std::string title, const QString &dictionary)
 {
-    const int32_t row = TotalRows();
-    Row added{std::move(title), dictionary, 0};
-    if (UpdateDepth > 0) {
-        Pending.push_back(std::move(added));
+    const int32_t row = totalRows();
+    Row added{hit, std::move(title), dictionary, 0};
+    if (m_updateDepth > 0) {
+        m_pending.push_back(std::move(added));
     } else {
         beginInsertRows({}, row, row);
-        Rows.push_back(std::move(added));
+        m_rows.push_back(std::move(added));
         endInsertRows();
     }
     return row;
 }
 
-int32_t TResultModel::TotalRows() const
+int32_t ResultModel::totalRows() const
 {
-    return static_cast<int32_t>(Rows.size() + Pending.size());
+    return static_cast<int32_t>(m_rows.size() + m_pending.size());
 }
 
-const TResultModel::Row *TResultModel::RowAt(int32_t row) const
+const ResultModel::Row *ResultModel::rowAt(int32_t row) const
 {
     if (row < 0) {
         return nullptr;
     }
     const auto r = static_cast<size_t>(row);
-    if (r < Rows.size()) {
-        return &Rows[r];
+    if (r < m_rows.size()) {
+        return &m_rows[r];
     }
-    if (r - Rows.size() < Pending.size()) {
-        return &Pending[r - Rows.size()];
+    if (r - m_rows.size() < m_pending.size()) {
+        return &m_pending[r - m_rows.size()];
     }
     return nullptr;
 }
 
-TResultModel::Row *TResultModel::RowAt(int32_t row)
+ResultModel::Row *ResultModel::rowAt(int32_t row)
 {
-    return const_cast<Row *>(static_cast<const TResultModel *>(this)->RowAt(row));
+    return const_cast<Row *>(static_cast<const ResultModel *>(this)->rowAt(row));
 }
 
-void TResultModel::SetImageIndex(int32_t row, int imageIndex)
+std::optional<Hit> ResultModel::hit(int32_t row) const
 {
-    Row *r = RowAt(row);
+    const Row *r = rowAt(row);
+    return r == nullptr ? std::nullopt : std::optional<Hit>(r->Found);
+}
+
+void ResultModel::setImageIndex(int32_t row, int imageIndex)
+{
+    Row *r = rowAt(row);
     if (r == nullptr || r->Image == imageIndex) {
         return;
     }
     r->Image = static_cast<int8_t>(imageIndex);
-    if (row < static_cast<int32_t>(Rows.size())) {
+    if (row < static_cast<int32_t>(m_rows.size())) {
         const QModelIndex cell = index(row, 0);
         emit dataChanged(cell, cell, {Qt::DecorationRole});
     }
 }
 
-int TResultModel::ImageIndex(int32_t row) const
+int ResultModel::imageIndex(int32_t row) const
 {
-    const Row *r = RowAt(row);
+    const Row *r = rowAt(row);
     return r == nullptr ? -1 : r->Image;
 }
 
-QString TResultModel::Caption(int32_t row) const
+QString ResultModel::caption(int32_t row) const
 {
-    const Row *r = RowAt(row);
-    return r == nullptr ? QString() : ToQt(r->Title);
+    const Row *r = rowAt(row);
+    return r == nullptr ? QString() : toQt(r->Title);
 }
 
-QString TResultModel::Dictionary(int32_t row) const
+QString ResultModel::dictionary(int32_t row) const
 {
-    const Row *r = RowAt(row);
+    const Row *r = rowAt(row);
     return r == nullptr ? QString() : r->Dictionary;
 }
 
-std::string TResultModel::StoredCaption(int32_t row) const
+std::string ResultModel::storedCaption(int32_t row) const
 {
-    const Row *r = RowAt(row);
+    const Row *r = rowAt(row);
     return r == nullptr ? std::string() : r->Title;
 }
 
-void TResultModel::SetFirstColumnCaption(const QString &caption)
+void ResultModel::setFirstColumnCaption(const QString &caption)
 {
-    if (caption == FirstCaption) {
+    if (caption == m_firstCaption) {
         return;
     }
-    FirstCaption = caption;
+    m_firstCaption = caption;
     emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-QString TResultModel::FirstColumnCaption() const
+QString ResultModel::firstColumnCaption() const
 {
-    return FirstCaption;
+    return m_firstCaption;
 }
 
-void TResultModel::SetImages(const std::array<QIcon, 2> &images)
+void ResultModel::setImages(const std::array<QIcon, 2> &images)
 {
-    Images = images;
+    m_images = images;
 }
 
 } // namespace lexivo

@@ -10,7 +10,7 @@ namespace lexivo {
 namespace {
 
 /// A whole number with an optional sign; nothing for any other text or one out of 32 bits.
-std::optional<int64_t> ReadWholeNumber(const QString &text)
+std::optional<int64_t> readWholeNumber(const QString &text)
 {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok, 10);
@@ -22,7 +22,7 @@ std::optional<int64_t> ReadWholeNumber(const QString &text)
 
 } // namespace
 
-TCSpinEdit::TCSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -30,49 +30,49 @@ TCSpinEdit::TCSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
     lineEdit()->setText(QStringLiteral("0"));
 }
 
-void TCSpinEdit::SetMinValue(int32_t value)
+void SpinEdit::setMinValue(int32_t value)
 {
-    Min = value;
+    m_min = value;
     update();
 }
 
-void TCSpinEdit::SetMaxValue(int32_t value)
+void SpinEdit::setMaxValue(int32_t value)
 {
-    Max = value;
+    m_max = value;
     update();
 }
 
-int32_t TCSpinEdit::Clamp(int64_t value) const
+int32_t SpinEdit::clamp(int64_t value) const
 {
-    const int64_t high = std::max(Min, Max);
-    return static_cast<int32_t>(std::clamp<int64_t>(value, Min, high));
+    const int64_t high = std::max(m_min, m_max);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, m_min, high));
 }
 
-int32_t TCSpinEdit::Value()
+int32_t SpinEdit::value()
 {
-    const std::optional<int64_t> value = ReadWholeNumber(lineEdit()->text());
-    if (!value) {
-        lineEdit()->setText(QString::number(Min));
-        return Min;
+    const std::optional<int64_t> number = readWholeNumber(lineEdit()->text());
+    if (!number) {
+        lineEdit()->setText(QString::number(m_min));
+        return m_min;
     }
-    return static_cast<int32_t>(*value);
+    return static_cast<int32_t>(*number);
 }
 
-void TCSpinEdit::SetValue(int32_t value)
+void SpinEdit::setValue(int32_t value)
 {
-    const QString text = QString::number(Clamp(value));
+    const QString text = QString::number(clamp(value));
     if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
     }
 }
 
-void TCSpinEdit::stepBy(int steps)
+void SpinEdit::stepBy(int steps)
 {
-    SetValue(Clamp(static_cast<int64_t>(Value()) + steps));
+    setValue(clamp(static_cast<int64_t>(value()) + steps));
     selectAll();
 }
 
-QValidator::State TCSpinEdit::validate(QString &input, int &) const
+QValidator::State SpinEdit::validate(QString &input, int &) const
 {
     for (qsizetype i = 0; i < input.size(); ++i) {
         const QChar c = input.at(i);
@@ -84,23 +84,23 @@ QValidator::State TCSpinEdit::validate(QString &input, int &) const
     return QValidator::Acceptable;
 }
 
-QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
 {
-    const std::optional<int64_t> value = ReadWholeNumber(lineEdit()->text());
-    const int64_t current = value.value_or(Min);
+    const std::optional<int64_t> number = readWholeNumber(lineEdit()->text());
+    const int64_t current = number.value_or(m_min);
     StepEnabled enabled = StepNone;
-    if (current < std::max(Min, Max)) {
+    if (current < std::max(m_min, m_max)) {
         enabled |= StepUpEnabled;
     }
-    if (current > Min) {
+    if (current > m_min) {
         enabled |= StepDownEnabled;
     }
     return enabled;
 }
 
-void TCSpinEdit::focusOutEvent(QFocusEvent *event)
+void SpinEdit::focusOutEvent(QFocusEvent *event)
 {
-    SetValue(Clamp(Value()));
+    setValue(clamp(value()));
     QAbstractSpinBox::focusOutEvent(event);
 }
 

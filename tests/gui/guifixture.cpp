@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "guifixture.h"
 
-#include "encoding.h"
 #include "dictionaryreader.h"
+#include "encoding.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <cstdio>
 #include <stdexcept>
@@ -91,11 +99,78 @@ void AddDictionary(const QString &folder, const QString &base, const QString &na
     WriteDescriptor(folder, base, name, selected);
 }
 
+Controls::Controls(const MainWindow &window)
+    : Edit1(Child<QComboBox>(window, "Edit1")), BitBtn1(Child<QPushButton>(window, "BitBtn1")),
+      SpeedButton1(Child<QToolButton>(window, "SpeedButton1")),
+      SpeedButton2(Child<QToolButton>(window, "SpeedButton2")),
+      SpeedButton3(Child<QToolButton>(window, "SpeedButton3")),
+      SpeedButton4(Child<QToolButton>(window, "SpeedButton4")), ListView1(Child<QTreeView>(window, "ListView1")),
+      ListModel(Child<ResultModel>(window, "ListModel")), Memo1(Child<QPlainTextEdit>(window, "Memo1")),
+      BitBtn2(Child<QPushButton>(window, "BitBtn2")), BitBtn3(Child<QPushButton>(window, "BitBtn3")),
+      BitBtn4(Child<QPushButton>(window, "BitBtn4")), BitBtn5(Child<QPushButton>(window, "BitBtn5")),
+      BitBtn6(Child<QPushButton>(window, "BitBtn6")), SpeedButton5(Child<QToolButton>(window, "SpeedButton5")),
+      Timer1(Child<QTimer>(window, "Timer1")), N8(Child<QMenu>(window, "N8")), N10(Child<QAction>(window, "N10")),
+      N11(Child<QAction>(window, "N11")), N27(Child<QAction>(window, "N27")), N13(Child<QAction>(window, "N13")),
+      N16(Child<QAction>(window, "N16")), N14(Child<QAction>(window, "N14")), N15(Child<QAction>(window, "N15")),
+      N33(Child<QAction>(window, "N33")), N31(Child<QAction>(window, "N31")),
+      Menu_Normal(Child<QAction>(window, "Menu_Normal")), Menu_Exact(Child<QAction>(window, "Menu_Exact")),
+      Menu_Include(Child<QAction>(window, "Menu_Include"))
+{
+}
+
+QString PanelText(const MainWindow &window, int panel)
+{
+    const QByteArray name = "StatusPanel" + QByteArray::number(panel);
+    return Child<QLabel>(window, name.constData())->text();
+}
+
+QAction *DictionaryAction(const MainWindow &window, int slot)
+{
+    return window.findChild<QAction *>(QStringLiteral("SlotMenuItem%1").arg(slot));
+}
+
+int RowCount(const MainWindow &window)
+{
+    return Controls(window).ListModel->rowCount();
+}
+
+QString RowCaption(const MainWindow &window, int row)
+{
+    return Controls(window).ListModel->caption(row);
+}
+
+void SelectRow(const MainWindow &window, int row)
+{
+    const Controls controls(window);
+    if (row < 0 || row >= controls.ListModel->rowCount()) {
+        controls.ListView1->clearSelection();
+        return;
+    }
+    controls.ListView1->selectionModel()->setCurrentIndex(
+        controls.ListModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int SelectedRow(const MainWindow &window)
+{
+    const QModelIndexList rows = Controls(window).ListView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+QStringList HistoryItems(const MainWindow &window)
+{
+    const QComboBox *box = Controls(window).Edit1;
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items << box->itemText(i);
+    }
+    return items;
+}
+
 WindowFixture::WindowFixture() : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf"))) {}
 
 WindowFixture::~WindowFixture()
 {
-    Window.reset();
+    Main.reset();
 }
 
 SettingsFactory WindowFixture::Factory() const
@@ -104,16 +179,16 @@ SettingsFactory WindowFixture::Factory() const
     return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
 }
 
-TForm1 &WindowFixture::Open()
+MainWindow &WindowFixture::Open()
 {
-    Window.reset();
-    Window = std::make_unique<TForm1>(Dir.path(), Factory(), &Ui);
-    return *Window;
+    Main.reset();
+    Main = std::make_unique<MainWindow>(Dir.path(), Factory(), &Ui);
+    return *Main;
 }
 
 void WindowFixture::Discard()
 {
-    Window.reset();
+    Main.reset();
 }
 
 QVariant WindowFixture::Setting(const QString &name) const
@@ -131,15 +206,16 @@ void WindowFixture::SetSetting(const QString &name, const QVariant &value)
 
 void WindowFixture::Search(const QString &query)
 {
-    Window->Edit1->setEditText(query);
-    QTest::mouseClick(Window->BitBtn1, Qt::LeftButton);
+    const Controls controls(*Main);
+    controls.Edit1->setEditText(query);
+    QTest::mouseClick(controls.BitBtn1, Qt::LeftButton);
 }
 
 QStringList WindowFixture::RowCaptions() const
 {
     QStringList captions;
-    for (int32_t row = 0; row < Window->RowCount(); ++row) {
-        captions << Window->RowCaption(row);
+    for (int row = 0; row < RowCount(*Main); ++row) {
+        captions << RowCaption(*Main, row);
     }
     return captions;
 }

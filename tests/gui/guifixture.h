@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Helpers of the window tests: program folders with small dictionaries written byte by byte, a
-// settings file of their own, and a main window built over both with scripted boxes.
+// settings file of their own, a main window built over both with scripted boxes, and the main
+// window's controls found by their object names.
 #pragma once
 
-#include "main.h"
-#include "uiservices.h"
+#include "mainwindow.h"
+#include "resultmodel.h"
+#include "scripteduiservices.h"
 
 #include <QSettings>
 #include <QString>
@@ -13,6 +15,16 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeView;
 
 namespace lexivo::test {
 
@@ -40,6 +52,47 @@ void AddDictionary(const QString &folder, const QString &base, const QString &na
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
+/// A child of a window by its object name; fails the test when there is none.
+template <typename T> T *Child(const QObject &window, const char *name)
+{
+    T *child = window.findChild<T *>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no child %s", name);
+    }
+    return child;
+}
+
+/// The main window's controls, found by their object names.
+struct Controls
+{
+    explicit Controls(const MainWindow &window);
+
+    QComboBox *Edit1;     // search box
+    QPushButton *BitBtn1; // find
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
+    QTreeView *ListView1;   // result list
+    ResultModel *ListModel; // its rows
+    QPlainTextEdit *Memo1;  // display
+    QPushButton *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6;
+    QToolButton *SpeedButton5; // transliteration font
+    QTimer *Timer1;
+    QMenu *N8; // option menu
+    QAction *N10, *N11, *N27, *N13, *N16, *N14, *N15, *N33, *N31;
+    QAction *Menu_Normal, *Menu_Exact, *Menu_Include;
+};
+
+/// A status panel's text.
+QString PanelText(const MainWindow &window, int panel);
+/// The option menu's item of a slot (nullptr when there is none).
+QAction *DictionaryAction(const MainWindow &window, int slot);
+/// The result list: rows, captions, selection as a click makes it.
+int RowCount(const MainWindow &window);
+QString RowCaption(const MainWindow &window, int row);
+void SelectRow(const MainWindow &window, int row); // -1 clears the selection
+int SelectedRow(const MainWindow &window);
+/// The drop-down list of the search box.
+QStringList HistoryItems(const MainWindow &window);
+
 /// A temporary program folder and settings file, and the window over them.
 class WindowFixture
 {
@@ -53,8 +106,8 @@ public:
     SettingsFactory Factory() const;
 
     /// Builds the window (the start-up sequence runs); raises what the start-up raises.
-    TForm1 &Open();
-    TForm1 &Form() { return *Window; }
+    MainWindow &Open();
+    MainWindow &Window() { return *Main; }
     /// Destroys the window without closing it (nothing is written).
     void Discard();
 
@@ -73,7 +126,7 @@ private:
     QTemporaryDir Dir;
     QTemporaryDir SettingsDir;
     QString SettingsFile;
-    std::unique_ptr<TForm1> Window;
+    std::unique_ptr<MainWindow> Main;
 };
 
 } // namespace lexivo::test

@@ -5,39 +5,41 @@
 // message; nothing in the folder changes.
 #include "catalogue.h"
 #include "encoding.h"
-#include "dictionaryreader.h"
-#include "main.h"
+#include "guifixture.h"
+#include "mainwindow.h"
 #include "scratchfs.h"
 #include "taggedtext.h"
+#include "testsupport.h"
 #include "uiservices.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 using namespace lexivo;
 using namespace lexivo::reliability;
+using lexivo::test::Controls;
+using lexivo::test::ReadBytes;
+using lexivo::test::ScriptedUiServices;
+using lexivo::test::WriteBytes;
 
 namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-std::string ReadBytes(const std::string &path)
+/// Searches as the user does: the query typed, the find button pressed.
+void Search(const MainWindow &window, const QString &query)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string &path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const Controls controls(window);
+    controls.Edit1->setEditText(query);
+    QTest::mouseClick(controls.BitBtn1, Qt::LeftButton);
 }
 
 // Every file of a folder with its bytes.
@@ -97,35 +99,34 @@ private slots:
         QVERIFY(disk.MakeReadOnly());
         const auto before = Contents(disk.Path);
 
-        TForm1 form(QString::fromStdString(disk.Path), Factory, Ui.get());
+        MainWindow window(QString::fromStdString(disk.Path), Factory, Ui.get());
+        const Controls controls(window);
         QCOMPARE(Ui->Messages(), QStringList());
-        QVERIFY(form.OpenReader(0) != nullptr);
-        QCOMPARE(form.PanelText(0), Text("1本词典可用/选择了1本词典"));
+        QVERIFY(window.isDictionaryOpen(0));
+        QCOMPARE(lexivo::test::PanelText(window, 0), Text("1本词典可用/选择了1本词典"));
 
         // Search and display work; the history and the favourites are kept in memory only.
-        form.Edit1->setEditText(Text("词1"));
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        QCOMPARE(form.RowCount(), 11);
-        QCOMPARE(form.History.front(), FromUtf8("词1"));
-        form.SelectRow(0);
-        QCOMPARE(form.CurrentTitle, FromUtf8("词1"));
-        QCOMPARE(form.CurrentContent, FromUtf8("解释1"));
-        form.N33Click();
+        Search(window, Text("词1"));
+        QCOMPARE(lexivo::test::RowCount(window), 11);
+        QCOMPARE(window.history().Items().front(), FromUtf8("词1"));
+        lexivo::test::SelectRow(window, 0);
+        QCOMPARE(window.entryTitle(), FromUtf8("词1"));
+        QCOMPARE(controls.Memo1->toPlainText(), Text("【词1】\n解释1\n"));
+        controls.N33->trigger();
         QCOMPARE(Ui->Messages(), QStringList());
 
         // Every other write says why it failed.
         const QString target = QString::fromStdString(disk.File("export.txt"));
-        form.ImportTaggedText(0, Work.filePath(QStringLiteral("source.txt")));
-        form.ExportTaggedText(0, target);
-        form.RunGuarded([&] { form.CreateDictionary(Text("新")); });
+        window.importDictionary(0, Work.filePath(QStringLiteral("source.txt")));
+        window.exportDictionary(0, target);
+        runGuarded(*Ui, &window, [&] { window.createDictionary(Text("新")); });
         QCOMPARE(Ui->Messages(), (QStringList{Text("导入失败"), Text("文件") + target + Text("创建失败!"),
                                               QString::fromStdString("Unable to write to " + disk.File("cd1.ini"))}));
-        QVERIFY(form.OpenReader(0) != nullptr); // the reader came back after the failed import
+        QVERIFY(window.isDictionaryOpen(0)); // the reader came back after the failed import
 
         // The program goes on: another search.
-        form.Edit1->setEditText(Text("词2"));
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        QCOMPARE(form.RowCount(), 11);
+        Search(window, Text("词2"));
+        QCOMPARE(lexivo::test::RowCount(window), 11);
         QVERIFY(Contents(disk.Path) == before);
     }
 
@@ -136,12 +137,12 @@ private slots:
             QSKIP(qPrintable("cannot mount a small filesystem for this test: " + QString::fromStdString(disk.Error)));
         }
         QVERIFY(disk.MakeReadOnly());
-        TForm1 form(QString::fromStdString(disk.Path), Factory, Ui.get());
+        MainWindow window(QString::fromStdString(disk.Path), Factory, Ui.get());
         // The history file cannot be made: said once, and the program starts with an empty history.
         QCOMPARE(Ui->Messages(),
                  QStringList{Text("无法读写历史记录文件") + QString::fromStdString(disk.File("history.txt"))});
-        QVERIFY(form.History.empty());
-        QCOMPARE(form.PanelText(0), Text("0本词典可用/选择了0本词典"));
+        QVERIFY(window.history().Items().empty());
+        QCOMPARE(lexivo::test::PanelText(window, 0), Text("0本词典可用/选择了0本词典"));
         QVERIFY(Contents(disk.Path).empty());
     }
 
@@ -161,14 +162,13 @@ private slots:
         QVERIFY(disk.Fill());
         const auto before = Contents(disk.Path);
 
-        TForm1 form(QString::fromStdString(disk.Path), Factory, Ui.get());
+        MainWindow window(QString::fromStdString(disk.Path), Factory, Ui.get());
         for (const char *query : {"词1", "词2"}) {
-            form.Edit1->setEditText(Text(query));
-            QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-            QCOMPARE(form.RowCount(), 11);
-            QCOMPARE(form.History.front(), FromUtf8(query));
-            form.SelectRow(0);
-            form.N33Click();
+            Search(window, Text(query));
+            QCOMPARE(lexivo::test::RowCount(window), 11);
+            QCOMPARE(window.history().Items().front(), FromUtf8(query));
+            lexivo::test::SelectRow(window, 0);
+            Controls(window).N33->trigger();
         }
         QCOMPARE(Ui->Messages(), QStringList());
         QVERIFY(Contents(disk.Path) == before);

@@ -2,6 +2,7 @@
 // The main window: start-up and its order, settings, search in the three modes, the result list,
 // the display and the status bar, "查选", the history through the window, and shutdown.
 #include "apperror.h"
+#include "gbqt.h"
 #include "guifixture.h"
 #include "resultmodel.h"
 #include "userlists.h"
@@ -20,17 +21,19 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include <cstdio>
+#include <filesystem>
 
 using namespace lexivo;
 using namespace lexivo::test;
 
 namespace {
 
-QStringList SlotItemCaptions(TForm1 &form)
+/// The option menu's items after its last separator: one per dictionary.
+QStringList SlotItemCaptions(const MainWindow &form)
 {
     QStringList captions;
-    bool afterLastSeparator = false;
-    const QList<QAction *> items = form.N8->actions();
+    const QList<QAction *> items = Controls(form).N8->actions();
     int last = -1;
     for (int i = 0; i < items.size(); ++i) {
         if (items[i]->isSeparator()) {
@@ -38,20 +41,19 @@ QStringList SlotItemCaptions(TForm1 &form)
         }
     }
     for (int i = last + 1; i < items.size(); ++i) {
-        afterLastSeparator = true;
         captions << items[i]->text();
     }
-    Q_UNUSED(afterLastSeparator);
     return captions;
 }
 
 /// Selects text of the display from position from, count characters.
-void SelectInMemo(TForm1 &form, int from, int count)
+void SelectInMemo(const MainWindow &form, int from, int count)
 {
-    QTextCursor cursor = form.Memo1->textCursor();
+    QPlainTextEdit *display = Controls(form).Memo1;
+    QTextCursor cursor = display->textCursor();
     cursor.setPosition(from);
     cursor.setPosition(from + count, QTextCursor::KeepAnchor);
-    form.Memo1->setTextCursor(cursor);
+    display->setTextCursor(cursor);
 }
 
 QStringList Lines(const QByteArray &bytes)
@@ -101,6 +103,7 @@ private slots:
     void historyLoadKeepsCapacityLines();
 
     void secondSearchAndCloseDuringSearch();
+    void dictionaryCutAndReplacedByAnotherProgram();
     void closeWritesOnlyFont();
 };
 
@@ -109,12 +112,12 @@ private slots:
 void MainWindowTest::freshStartCreatesSettingsWithDefaults()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Lexivo  V2.2.2(build:72)"));
-    QCOMPARE(form.VersionNumber, 131074u);
-    QCOMPARE(QString::fromStdString(form.ProgramFolder), QDir(fixture.Folder()).absolutePath() + "/");
-    QCOMPARE(QString::fromStdString(form.HelpFile), QDir(fixture.Folder()).absolutePath() + "/qmtl.hlp");
+    QCOMPARE(MainWindow::versionNumber(), 131074u);
+    QCOMPARE(QString::fromStdString(form.programFolder()), QDir(fixture.Folder()).absolutePath() + "/");
 
     QCOMPARE(fixture.Setting("执行文件").toString(), QCoreApplication::applicationFilePath());
     QCOMPARE(fixture.Setting("版本").toInt(), 131074);
@@ -125,22 +128,21 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
     QCOMPARE(fixture.Setting("字体大小").toInt(), 9);
     QCOMPARE(fixture.Setting("历史词条数").toInt(), 10);
 
-    QCOMPARE(form.SearchMode, 0);
-    QCOMPARE(form.HistoryCapacity, 10);
-    QCOMPARE(form.FontSize, 9);
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(form.Memo1->font().pointSize(), 9);
+    QCOMPARE(form.searchMode(), 0);
+    QCOMPARE(form.history().Capacity(), 10);
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(controls.Memo1->font().pointSize(), 9);
     QVERIFY(QFile::exists(fixture.Path("history.txt")));
-    QCOMPARE(form.PanelText(0), QStringLiteral("0本词典可用/选择了0本词典"));
+    QCOMPARE(PanelText(form, 0), QStringLiteral("0本词典可用/选择了0本词典"));
     for (int panel = 1; panel < kStatusPanels; ++panel) {
-        QCOMPARE(form.PanelText(panel), QString());
+        QCOMPARE(PanelText(form, panel), QString());
     }
     QVERIFY(SlotItemCaptions(form).isEmpty());
-    QVERIFY(form.Menu_Normal->isChecked());
-    QVERIFY(!form.Menu_Exact->isChecked() && !form.Menu_Include->isChecked());
-    QCOMPARE(form.ResultCount, 0);
-    QCOMPARE(form.ListModel->FirstColumnCaption(), QStringLiteral("词条"));
-    QVERIFY(form.BitBtn2->isEnabled());
+    QVERIFY(controls.Menu_Normal->isChecked());
+    QVERIFY(!controls.Menu_Exact->isChecked() && !controls.Menu_Include->isChecked());
+    QCOMPARE(RowCount(form), 0);
+    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条"));
+    QVERIFY(controls.BitBtn2->isEnabled());
     QVERIFY(fixture.Ui.Log.empty());
 
     // Controls keep their names, and the status panels are real labels with names.
@@ -153,15 +155,16 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
          {"N10", "N11", "N27", "N13", "N16", "Menu_Normal", "Menu_Exact", "Menu_Include", "N14", "N15", "N33", "N31"}) {
         QVERIFY2(form.findChild<QAction *>(QString::fromLatin1(name)) != nullptr, name);
     }
-    for (QLabel *panel : form.StatusPanels) {
-        QVERIFY(!panel->accessibleName().isEmpty());
+    for (int panel = 0; panel < kStatusPanels; ++panel) {
+        const QByteArray name = "StatusPanel" + QByteArray::number(panel);
+        QVERIFY2(!Child<QLabel>(form, name.constData())->accessibleName().isEmpty(), name.constData());
     }
-    QVERIFY(!form.SpeedButton1->icon().isNull() && !form.BitBtn1->icon().isNull());
+    QVERIFY(!controls.SpeedButton1->icon().isNull() && !controls.BitBtn1->icon().isNull());
 
     // No dictionary at all: nothing to search.
     fixture.Search("a");
     QCOMPARE(fixture.Ui.Messages(), QStringList{"请选择一个词典"});
-    QCOMPARE(form.PanelText(4), QString());
+    QCOMPARE(PanelText(form, 4), QString());
 }
 
 void MainWindowTest::startUpReadsSettingsAfterWritingPathAndVersion_data()
@@ -191,7 +194,6 @@ void MainWindowTest::startUpReadsSettingsAfterWritingPathAndVersion()
     QCOMPARE(fixture.Setting("执行文件").toString(), QCoreApplication::applicationFilePath());
     QCOMPARE(fixture.Setting("版本").toInt(), 131074);
     QVERIFY(!QFile::exists(fixture.Path("history.txt")));
-    QVERIFY(Form1 == nullptr);
 }
 
 void MainWindowTest::unwritableSettingsEndStartUp()
@@ -201,7 +203,7 @@ void MainWindowTest::unwritableSettingsEndStartUp()
     const QString path = fixture.Path("blocker/Qmtl.conf"); // its folder is a file
     ScriptedUiServices ui;
     try {
-        TForm1 form(
+        MainWindow window(
             fixture.Folder(), [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); }, &ui);
         QFAIL("start-up went on without a settings store");
     } catch (const AppError &error) {
@@ -216,13 +218,15 @@ void MainWindowTest::storedSettingsAreUsedUnchecked()
     fixture.SetSetting("历史词条数", 0);
     fixture.SetSetting("字体名", "DejaVu Serif");
     fixture.SetSetting("字体大小", 14);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
-    QCOMPARE(form.SearchMode, 7);
-    QCOMPARE(form.HistoryCapacity, 0);
-    QVERIFY(!form.Menu_Normal->isChecked() && !form.Menu_Exact->isChecked() && !form.Menu_Include->isChecked());
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(form.Memo1->font().pointSize(), 14);
+    QCOMPARE(form.searchMode(), 7);
+    QCOMPARE(form.history().Capacity(), 0);
+    QVERIFY(!controls.Menu_Normal->isChecked() && !controls.Menu_Exact->isChecked() &&
+            !controls.Menu_Include->isChecked());
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(controls.Memo1->font().pointSize(), 14);
 }
 
 void MainWindowTest::catalogueGivesMenuItemsAndStatus()
@@ -231,32 +235,34 @@ void MainWindowTest::catalogueGivesMenuItemsAndStatus()
     AddDictionary(fixture.Folder(), "d1", "汉语", true, {{Gbk("水"), "ABC"}});
     AddDictionary(fixture.Folder(), "d2", "英汉", false, {{"WATER", Gbk("水")}});
     WriteDescriptor(fixture.Folder(), "d3", "缺失", true); // no data files: the reader is not open
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
-    QCOMPARE(form.SlotCount, 3);
+    QCOMPARE(form.dictionaryNames().size(), size_t(3));
     QCOMPARE(SlotItemCaptions(form), QStringList({"&1.汉语", "&2.英汉", "&3.缺失"}));
-    QCOMPARE(form.PanelText(0), QStringLiteral("2本词典可用/选择了2本词典"));
+    QCOMPARE(PanelText(form, 0), QStringLiteral("2本词典可用/选择了2本词典"));
     const std::array<bool, 3> checked{true, false, true};
     const std::array<bool, 3> enabled{true, true, false};
     for (size_t i = 0; i < 3; ++i) {
-        QCOMPARE(form.SlotMenuItems[i]->isChecked(), checked[i]);
-        QCOMPARE(form.SlotMenuItems[i]->isEnabled(), enabled[i]);
-        QVERIFY(form.Readers[i] != nullptr);
+        QCOMPARE(DictionaryAction(form, i)->isChecked(), checked[i]);
+        QCOMPARE(DictionaryAction(form, i)->isEnabled(), enabled[i]);
+        QCOMPARE(form.isDictionaryOpen(int(i)), enabled[i]);
     }
-    QVERIFY(form.OpenReader(2) == nullptr);
-    QVERIFY(form.OpenReader(3) == nullptr);
+    QVERIFY(!form.isDictionaryOpen(2));
+    QVERIFY(!form.isDictionaryOpen(3));
 }
 
 void MainWindowTest::unreadableHistoryIsReportedAndStartUpGoesOn()
 {
     WindowFixture fixture;
     QVERIFY(QDir(fixture.Folder()).mkdir("history.txt")); // neither readable nor creatable as a file
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
     QCOMPARE(fixture.Ui.Messages().size(), 1);
     QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("无法读写历史记录文件")));
-    QVERIFY(form.History.empty());
-    QCOMPARE(form.Edit1->count(), 0);
+    QVERIFY(form.history().Items().empty());
+    QCOMPARE(controls.Edit1->count(), 0);
 }
 
 // ---- Search ------------------------------------------------------------------------------------
@@ -299,24 +305,25 @@ void MainWindowTest::searchModes()
                    {Gbk("山水"), "6"},
                    {Gbk("水果"), "7"},
                    {"ab", "8"}});
-    TForm1 &form = fixture.Open();
-    form.SearchMode = static_cast<int8_t>(mode);
+    fixture.SetSetting("查找方式", mode); // a stored mode is used as it is
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    QCOMPARE(form.searchMode(), mode);
 
     fixture.Search(query);
 
-    QCOMPARE(form.Edit1->currentText(), shownQuery);
+    QCOMPARE(controls.Edit1->currentText(), shownQuery);
     QCOMPARE(fixture.RowCaptions(), rows);
-    QCOMPARE(form.ResultCount, rows.size());
-    for (int32_t i = 0; i < form.ResultCount; ++i) {
-        QCOMPARE(form.Results[static_cast<size_t>(i)].Row, i);
-        QCOMPARE(form.Results[static_cast<size_t>(i)].Slot, 0);
-        QCOMPARE(form.ListModel->Dictionary(i), QStringLiteral("词典"));
+    QCOMPARE(RowCount(form), rows.size());
+    for (int32_t i = 0; i < RowCount(form); ++i) {
+        QCOMPARE(controls.ListModel->hit(i)->Slot, 0);
+        QCOMPARE(controls.ListModel->dictionary(i), QStringLiteral("词典"));
     }
     const QString count = QString::number(rows.size());
-    QCOMPARE(form.PanelText(4), "检索完成。共找到" + count + "条");
-    QCOMPARE(form.ListModel->FirstColumnCaption(), "词条[" + count + "]");
+    QCOMPARE(PanelText(form, 4), "检索完成。共找到" + count + "条");
+    QCOMPARE(controls.ListModel->firstColumnCaption(), "词条[" + count + "]");
     QCOMPARE(fixture.Ui.Messages(), rows.isEmpty() ? QStringList{"没有找到!"} : QStringList{});
-    QCOMPARE(form.Edit1->itemText(0), shownQuery); // added to the history, upper-cased
+    QCOMPARE(controls.Edit1->itemText(0), shownQuery); // added to the history, upper-cased
 }
 
 void MainWindowTest::searchOrderAndRefusals_data()
@@ -363,27 +370,28 @@ void MainWindowTest::searchOrderAndRefusals()
         }
         ++n;
     }
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     // An earlier search fills the list, so what a refusal leaves can be seen.
     fixture.Search("ZZ");
-    QCOMPARE(form.ResultCount, 1);
-    form.Slots[0].Selected = false;
-    form.SetPanelText(4, "before");
+    QCOMPARE(RowCount(form), 1);
+    DictionaryAction(form, 0)->trigger(); // the first dictionary is searched no more
+    Child<QLabel>(form, "StatusPanel4")->setText("before");
     fixture.Ui.ClearLog();
-    const size_t historyBefore = form.History.size();
+    const size_t historyBefore = form.history().Items().size();
 
     fixture.Search(query);
 
     QCOMPARE(fixture.RowCaptions(), rows);
-    QCOMPARE(form.ResultCount, rows.size());
+    QCOMPARE(RowCount(form), rows.size());
     QCOMPARE(fixture.Ui.Messages(), messages);
-    QCOMPARE(form.PanelText(4), panel4);
-    QCOMPARE(form.History.size(), historyBefore + (addedToHistory ? 1 : 0));
+    QCOMPARE(PanelText(form, 4), panel4);
+    QCOMPARE(form.history().Items().size(), historyBefore + (addedToHistory ? 1 : 0));
     if (rows.size() == 5) {
         // The lower slot's hits come first.
-        QCOMPARE(form.Results[0].Slot, 1);
-        QCOMPARE(form.Results[4].Slot, 3);
-        QCOMPARE(form.ListModel->Dictionary(4), QStringLiteral("词典3"));
+        QCOMPARE(controls.ListModel->hit(0)->Slot, 1);
+        QCOMPARE(controls.ListModel->hit(4)->Slot, 3);
+        QCOMPARE(controls.ListModel->dictionary(4), QStringLiteral("词典3"));
     }
 }
 
@@ -391,17 +399,18 @@ void MainWindowTest::searchKeepsFirst5000Hits()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "big", "大", true, NumberedEntries(7000));
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
     fixture.Search("A");
 
-    QCOMPARE(form.ResultCount, kMaxResults);
-    QCOMPARE(form.RowCount(), kMaxResults);
-    QCOMPARE(form.RowCaption(0), QStringLiteral("A00000"));
-    QCOMPARE(form.RowCaption(4999), QStringLiteral("A04999"));
-    QCOMPARE(form.Results[4999].EntryIndex, 4999);
-    QCOMPARE(form.PanelText(4), QStringLiteral("检索完成。共找到5000条"));
-    QCOMPARE(form.ListModel->FirstColumnCaption(), QStringLiteral("词条[5000]"));
+    QCOMPARE(RowCount(form), kMaxHits);
+    QCOMPARE(controls.ListModel->totalRows(), kMaxHits);
+    QCOMPARE(RowCaption(form, 0), QStringLiteral("A00000"));
+    QCOMPARE(RowCaption(form, 4999), QStringLiteral("A04999"));
+    QCOMPARE(controls.ListModel->hit(4999), std::optional<Hit>(Hit{0, 4999}));
+    QCOMPARE(PanelText(form, 4), QStringLiteral("检索完成。共找到5000条"));
+    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条[5000]"));
     QVERIFY(fixture.Ui.Messages().isEmpty());
 }
 
@@ -421,26 +430,28 @@ void MainWindowTest::enterWithAnyModifierSearches()
     QFETCH(int, modifiers);
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"KEY", "k"}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
-    form.Edit1->setEditText("ke");
-    QTest::keyClick(form.Edit1->lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    controls.Edit1->setEditText("ke");
+    QTest::keyClick(controls.Edit1->lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(fixture.RowCaptions(), QStringList{"KEY"});
-    QCOMPARE(form.Edit1->currentText(), QStringLiteral("KE"));
-    QCOMPARE(form.Edit1->count(), 1); // the history gained the query, the box inserted nothing
+    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("KE"));
+    QCOMPARE(controls.Edit1->count(), 1); // the history gained the query, the box inserted nothing
 }
 
 void MainWindowTest::modeItemsAreExclusiveAndNotStored()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"AB", "1"}, {"ABC", "2"}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
-    const std::array<QAction *, 3> items{form.Menu_Normal, form.Menu_Exact, form.Menu_Include};
+    const std::array<QAction *, 3> items{controls.Menu_Normal, controls.Menu_Exact, controls.Menu_Include};
     for (int chosen : {1, 2, 0, 1}) {
         items[static_cast<size_t>(chosen)]->trigger();
-        QCOMPARE(form.SearchMode, chosen);
+        QCOMPARE(form.searchMode(), chosen);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(items[static_cast<size_t>(i)]->isChecked(), i == chosen);
         }
@@ -459,32 +470,34 @@ void MainWindowTest::tickToggleRewritesCatalogueAndMode()
     WriteFileBytes(fixture.Path("d2.ini"), QByteArray("[Sumara]\r\nNAME=") + QByteArray::fromStdString(Gbk("二")) +
                                                "\r\nINDEXFILE=index.d2\r\nTITLEFILE=title.d2\r\nNRFILE=nr.d2\r\n"
                                                "SELECTED=2\r\nEXTRA=keep\r\n");
-    TForm1 &form = fixture.Open();
-    const QString panel0 = form.PanelText(0);
-    form.Menu_IncludeClick();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    const QString panel0 = PanelText(form, 0);
+    controls.Menu_Include->trigger();
 
-    form.SlotMenuItems[0]->trigger();
+    DictionaryAction(form, 0)->trigger();
 
-    QVERIFY(!form.Slots[0].Selected);
-    QVERIFY(!form.SlotMenuItems[0]->isChecked());
+    QCOMPARE(form.dictionaryTicks(), (std::vector<bool>{false, true}));
+    QVERIFY(!DictionaryAction(form, 0)->isChecked());
     QCOMPARE(fixture.Setting("查找方式").toInt(), 2);
     QVERIFY(ReadFileBytes(fixture.Path("d1.ini")).contains("SELECTED=0"));
     const QByteArray second = ReadFileBytes(fixture.Path("d2.ini"));
     QVERIFY(second.contains("SELECTED=1"));
     QVERIFY(second.contains("EXTRA=keep"));
-    QCOMPARE(form.PanelText(0), panel0); // the counts are not refreshed
+    QCOMPARE(PanelText(form, 0), panel0); // the counts are not refreshed
 }
 
 void MainWindowTest::handlerErrorIsShownAndProgramGoesOn()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "一", true, {{"A", "1"}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     // The descriptor's place is taken by a folder: it cannot be written.
     QVERIFY(QFile::remove(fixture.Path("d1.ini")));
     QVERIFY(QDir(fixture.Folder()).mkdir("d1.ini"));
 
-    form.SlotMenuItems[0]->trigger();
+    DictionaryAction(form, 0)->trigger();
 
     QCOMPARE(fixture.Ui.Messages().size(), 1);
     QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("Unable to write to ")));
@@ -517,57 +530,59 @@ void MainWindowTest::choosingRowShowsEntry()
     std::vector<Entry> entries = NumberedEntries(5, "Q");
     entries.insert(entries.begin() + 2, Entry{Gbk(title), content.toStdString()});
     AddDictionary(fixture.Folder(), "d", "词典", true, entries);
-    TForm1 &form = fixture.Open();
-    form.BrowseDictionary(0); // lists all six entries
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.browse(0); // lists all six entries
 
-    form.SelectRow(2);
+    SelectRow(form, 2);
 
-    QCOMPARE(QString::fromStdString(form.CurrentTitle), QString::fromStdString(Gbk(title)));
+    QCOMPARE(QString::fromStdString(form.entryTitle()), QString::fromStdString(Gbk(title)));
     // "</P>" becomes two line breaks in the stored explanation.
-    QCOMPARE(form.Memo1->toPlainText(), shown);
-    QCOMPARE(form.PanelText(3), "长度:" + QString::number(length) + " bytes");
-    QCOMPARE(form.PanelText(2), QStringLiteral("3/6"));
-    QCOMPARE(form.Memo1->textCursor().position(), 0);
+    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(PanelText(form, 3), "长度:" + QString::number(length) + " bytes");
+    QCOMPARE(PanelText(form, 2), QStringLiteral("3/6"));
+    QCOMPARE(controls.Memo1->textCursor().position(), 0);
 
     // A new search leaves the entry on show and panel 2 as they were.
     fixture.Search("Q0000");
-    QCOMPARE(form.Memo1->toPlainText(), shown);
-    QCOMPARE(form.PanelText(2), QStringLiteral("3/6"));
+    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(PanelText(form, 2), QStringLiteral("3/6"));
 }
 
 void MainWindowTest::rowPicturesFollowSelection()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, NumberedEntries(3));
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.resize(734, 455);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     fixture.Search("A");
 
-    const auto images = [&form] {
+    const auto images = [&form, &controls] {
         QList<int> list;
-        for (int32_t row = 0; row < form.RowCount(); ++row) {
-            list << form.ListModel->ImageIndex(row);
+        for (int32_t row = 0; row < RowCount(form); ++row) {
+            list << controls.ListModel->imageIndex(row);
         }
         return list;
     };
-    form.SelectRow(0);
+    SelectRow(form, 0);
     QCOMPARE(images(), QList<int>({1, 0, 0}));
-    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {},
-                      form.ListView1->visualRect(form.ListModel->index(2, 0)).center());
+    QTest::mouseClick(controls.ListView1->viewport(), Qt::LeftButton, {},
+                      controls.ListView1->visualRect(controls.ListModel->index(2, 0)).center());
     QCOMPARE(images(), QList<int>({0, 0, 1}));
-    QCOMPARE(form.PanelText(2), QStringLiteral("3/3"));
-    const QString shown = form.Memo1->toPlainText();
+    QCOMPARE(PanelText(form, 2), QStringLiteral("3/3"));
+    const QString shown = controls.Memo1->toPlainText();
 
     // A click on empty space deselects; the entry stays on show.
-    QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {},
-                      QPoint(10, form.ListView1->viewport()->height() - 5));
+    QTest::mouseClick(controls.ListView1->viewport(), Qt::LeftButton, {},
+                      QPoint(10, controls.ListView1->viewport()->height() - 5));
     QCOMPARE(images(), QList<int>({0, 0, 0}));
-    QCOMPARE(form.SelectedRow(), -1);
-    QCOMPARE(form.Memo1->toPlainText(), shown);
-    QCOMPARE(form.PanelText(2), QStringLiteral("3/3"));
-    form.N33->trigger(); // no row: nothing to add
+    QCOMPARE(SelectedRow(form), -1);
+    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(PanelText(form, 2), QStringLiteral("3/3"));
+    controls.N33->trigger(); // no row: nothing to add
 }
 
 void MainWindowTest::lookupSelectedText_data()
@@ -596,25 +611,26 @@ void MainWindowTest::lookupSelectedText()
     QFETCH(QString, message);
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"X", content.toStdString()}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Search("X");
-    form.SelectRow(0);
+    SelectRow(form, 0);
     SelectInMemo(form, from, count);
     fixture.Ui.ClearLog();
-    const QString selected = form.Memo1->textCursor().selectedText();
+    const QString selected = controls.Memo1->textCursor().selectedText();
 
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(controls.BitBtn2, Qt::LeftButton);
 
     if (message.isEmpty()) {
         // Looked up as a query: the box holds the selection, upper-cased, with stored line ends.
         QString query = selected;
         query.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-        QCOMPARE(form.Edit1->currentText(), query.toUpper());
-        QCOMPARE(form.History.front(), Gbk(query.toUpper()));
-        QVERIFY(form.PanelText(4).startsWith(QStringLiteral("检索完成。共找到")));
+        QCOMPARE(controls.Edit1->currentText(), query.toUpper());
+        QCOMPARE(form.history().Items().front(), Gbk(query.toUpper()));
+        QVERIFY(PanelText(form, 4).startsWith(QStringLiteral("检索完成。共找到")));
     } else {
         QCOMPARE(fixture.Ui.Messages(), QStringList{message});
-        QCOMPARE(form.Edit1->currentText(), QStringLiteral("X"));
+        QCOMPARE(controls.Edit1->currentText(), QStringLiteral("X"));
     }
 }
 
@@ -622,17 +638,18 @@ void MainWindowTest::lookupButtonFollowsSelection()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"X", "content"}});
-    TForm1 &form = fixture.Open();
-    QCOMPARE(form.Timer1->interval(), 1000);
-    QVERIFY(form.Timer1->isActive());
-    QVERIFY(form.BitBtn2->isEnabled());
-    form.Timer1Timer();
-    QVERIFY(!form.BitBtn2->isEnabled());
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    QCOMPARE(controls.Timer1->interval(), 1000);
+    QVERIFY(controls.Timer1->isActive());
+    QVERIFY(controls.BitBtn2->isEnabled());
+    form.updateLookUpButton();
+    QVERIFY(!controls.BitBtn2->isEnabled());
     fixture.Search("X");
-    form.SelectRow(0);
+    SelectRow(form, 0);
     SelectInMemo(form, 0, 2);
-    form.Timer1Timer();
-    QVERIFY(form.BitBtn2->isEnabled());
+    form.updateLookUpButton();
+    QVERIFY(controls.BitBtn2->isEnabled());
 }
 
 // ---- History -----------------------------------------------------------------------------------
@@ -669,17 +686,18 @@ void MainWindowTest::historyThroughTheWindow()
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"A", "1"}});
     fixture.SetSetting("历史词条数", capacity);
     WriteFileBytes(fixture.Path("history.txt"), file);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
     fixture.Search(query);
 
     QStringList shown;
-    for (int i = 0; i < form.Edit1->count(); ++i) {
-        shown << form.Edit1->itemText(i);
+    for (int i = 0; i < controls.Edit1->count(); ++i) {
+        shown << controls.Edit1->itemText(i);
     }
     QCOMPARE(shown, list);
     QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), fileAfter);
-    QCOMPARE(form.Edit1->currentText(), query.toUpper()); // the box keeps the query
+    QCOMPARE(controls.Edit1->currentText(), query.toUpper()); // the box keeps the query
 }
 
 void MainWindowTest::historyLoadKeepsCapacityLines()
@@ -691,18 +709,18 @@ void MainWindowTest::historyLoadKeepsCapacityLines()
         file += "Q" + QByteArray::number(i) + "\n";
     }
     WriteFileBytes(fixture.Path("history.txt"), file);
-    TForm1 &form = fixture.Open();
-    QCOMPARE(form.Edit1->count(), 10);
-    QCOMPARE(form.Edit1->itemText(9), QStringLiteral("Q10"));
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    QCOMPARE(controls.Edit1->count(), 10);
+    QCOMPARE(controls.Edit1->itemText(9), QStringLiteral("Q10"));
     QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), file); // not rewritten at start-up
 
     // A list longer than the capacity keeps its length: the item at the capacity goes.
-    form.HistoryCapacity = 5;
-    form.SetHistory({"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8"});
+    form.applyHistory({"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8"}, 5);
     fixture.Search("new");
     QCOMPARE(Lines(ReadFileBytes(fixture.Path("history.txt"))),
              QStringList({"NEW", "H1", "H2", "H3", "H4", "H6", "H7", "H8"}));
-    QCOMPARE(form.Edit1->count(), 8);
+    QCOMPARE(controls.Edit1->count(), 8);
 }
 
 // ---- Re-entry and shutdown ---------------------------------------------------------------------
@@ -712,7 +730,8 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "一", true, NumberedEntries(3, "P"));
     AddDictionary(fixture.Folder(), "d2", "二", true, NumberedEntries(2, "P"));
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -720,51 +739,87 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     int yields = 0;
     QTimer::singleShot(0, &form, [&] {
         ++yields;
-        QVERIFY(form.SearchRunning);
-        form.Edit1->setEditText("Q");
-        form.BitBtn1Click();      // refused
-        form.BrowseDictionary(0); // refused
-        QVERIFY(!form.close());   // deferred
-        QVERIFY(form.Readers[0] != nullptr);
+        QVERIFY(form.isBusy());
+        controls.Edit1->setEditText("Q");
+        form.search();          // refused
+        form.browse(0);         // refused
+        QVERIFY(!form.close()); // deferred
+        QVERIFY(form.isDictionaryOpen(0));
     });
     fixture.Search("p");
 
     QCOMPARE(yields, 1);
-    QVERIFY(!form.SearchRunning);
-    // The close cut the search short after the first dictionary: list and records still agree.
-    QCOMPARE(form.RowCount(), form.ResultCount);
-    QVERIFY(form.ResultCount <= 5);
-    for (int32_t i = 0; i < form.ResultCount; ++i) {
-        QCOMPARE(form.Results[static_cast<size_t>(i)].Row, i);
+    QVERIFY(!form.isBusy());
+    // The close cut the search short after the first dictionary: its hits are listed, each row
+    // with the hit it stands for.
+    QCOMPARE(fixture.RowCaptions(), QStringList({"P00000", "P00001", "P00002"}));
+    for (int i = 0; i < RowCount(form); ++i) {
+        QCOMPARE(controls.ListModel->hit(i), std::optional<Hit>(Hit{0, i}));
     }
     QVERIFY(!form.isVisible());
-    for (const auto &reader : form.Readers) {
-        QVERIFY(reader == nullptr);
-    }
+    QVERIFY(!form.isDictionaryOpen(0) && !form.isDictionaryOpen(1));
     QVERIFY(fixture.Ui.Messages().isEmpty());
+}
+
+void MainWindowTest::dictionaryCutAndReplacedByAnotherProgram()
+{
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, NumberedEntries(20, "OLD"));
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    fixture.Search("OLD");
+    QCOMPARE(RowCount(form), 20);
+
+    // Another program cuts the headwords and the index short in place.
+    for (const char *name : {"title.d", "index.d"}) {
+        std::filesystem::resize_file(fixture.Path(name).toStdString(), 7);
+    }
+    fixture.Ui.ClearLog();
+    SelectRow(form, 19); // a row listed before the cut: shown or not, the window goes on
+    form.browse(0);      // the index holds no whole record any more
+    QCOMPARE(RowCount(form), 0);
+    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条[0]"));
+    fixture.Search("OLD");
+    QCOMPARE(RowCount(form), 0);
+    QCOMPARE(fixture.Ui.Messages(), QStringList{"没有找到!"});
+
+    // It then puts a sound dictionary in place, each file renamed over the old one.
+    const QDir folder(fixture.Folder());
+    QVERIFY(folder.mkdir("new"));
+    WriteDataFiles(fixture.Path("new"), "d", NumberedEntries(3, "NEW"));
+    for (const char *name : {"index.d", "title.d", "nr.d"}) {
+        QVERIFY(std::rename(fixture.Path(QStringLiteral("new/") + name).toLocal8Bit().constData(),
+                            fixture.Path(name).toLocal8Bit().constData()) == 0);
+    }
+    fixture.Search("NEW");
+    QCOMPARE(fixture.RowCaptions(), QStringList({"NEW00000", "NEW00001", "NEW00002"}));
+    SelectRow(form, 2);
+    QCOMPARE(controls.Memo1->toPlainText(), QStringLiteral("【NEW00002】\nC00002\n"));
+    QVERIFY(form.isDictionaryOpen(0));
 }
 
 void MainWindowTest::closeWritesOnlyFont()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"A", "1"}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.show();
-    form.Menu_ExactClick();
-    form.FontName = "DejaVu Sans";
-    form.FontSize = 12;
+    controls.Menu_Exact->trigger();
+    fixture.Ui.Fonts.push_back(QFont(QStringLiteral("DejaVu Sans"), 12));
+    controls.BitBtn3->click();
     const QByteArray descriptor = ReadFileBytes(fixture.Path("d.ini"));
 
-    form.N13->trigger();
+    controls.N13->trigger();
 
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(fixture.Setting("字体大小").toInt(), 12);
     QCOMPARE(fixture.Setting("查找方式").toInt(), 0); // the menu's mode is lost
     QCOMPARE(ReadFileBytes(fixture.Path("d.ini")), descriptor);
-    QVERIFY(form.Readers[0] == nullptr);
-    QVERIFY(form.SlotMenuItems[0] == nullptr);
+    QVERIFY(!form.isDictionaryOpen(0));
+    QVERIFY(DictionaryAction(form, 0) == nullptr);
 }
 
 QTEST_MAIN(MainWindowTest)
-#include "tst_main.moc"
+#include "tst_mainwindow.moc"

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Browsing a dictionary through the main window and the range chooser TSBrow, and the chooser's
+// Browsing a dictionary through the main window and the range chooser, and the chooser's
 // number fields.
 #include "guifixture.h"
+#include "rangechooser.h"
 #include "resultmodel.h"
-#include "selbrow.h"
 #include "spinedit.h"
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -18,7 +19,7 @@ using namespace lexivo::test;
 namespace {
 
 /// Types text into a field as the user does (replacing what it shows), optionally leaving it.
-void Type(TCSpinEdit *field, const QString &text, bool leave)
+void Type(SpinEdit *field, const QString &text, bool leave)
 {
     field->lineEdit()->selectAll();
     QTest::keyClicks(field, text);
@@ -32,29 +33,30 @@ void Type(TCSpinEdit *field, const QString &text, bool leave)
 ///   row:K      choose row K        type1:N / type2:N  type into a field and leave it
 ///   raw1:N / raw2:N  type without leaving      leave1  enter and leave the first field
 ///   ok / cancel      how it closes (ok when neither is given)
-int WorkChooser(TSBrow &chooser, const QString &script, QStringList &ranges, QStringList &fields)
+int WorkChooser(RangeChooser &chooser, const QString &script, QStringList &ranges, QStringList &fields)
 {
-    for (int i = 0; i < chooser.ListView1->topLevelItemCount(); ++i) {
-        ranges << chooser.ListView1->topLevelItem(i)->text(0);
+    for (int i = 0; i < Child<QTreeWidget>(chooser, "ListView1")->topLevelItemCount(); ++i) {
+        ranges << Child<QTreeWidget>(chooser, "ListView1")->topLevelItem(i)->text(0);
     }
     int result = QDialog::Accepted;
     for (const QString &step : script.split(';', Qt::SkipEmptyParts)) {
         const QString op = step.section(':', 0, 0);
         const QString arg = step.section(':', 1);
         if (op == "row") {
-            chooser.ListView1->setCurrentItem(chooser.ListView1->topLevelItem(arg.toInt()));
+            Child<QTreeWidget>(chooser, "ListView1")
+                ->setCurrentItem(Child<QTreeWidget>(chooser, "ListView1")->topLevelItem(arg.toInt()));
         } else if (op == "type1" || op == "raw1") {
-            Type(chooser.CSpinEdit1, arg, op == "type1");
+            Type(Child<SpinEdit>(chooser, "CSpinEdit1"), arg, op == "type1");
         } else if (op == "type2" || op == "raw2") {
-            Type(chooser.CSpinEdit2, arg, op == "type2");
+            Type(Child<SpinEdit>(chooser, "CSpinEdit2"), arg, op == "type2");
         } else if (op == "leave1") {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QCoreApplication::sendEvent(chooser.CSpinEdit1, &out);
+            QCoreApplication::sendEvent(Child<SpinEdit>(chooser, "CSpinEdit1"), &out);
         } else if (op == "cancel") {
             result = QDialog::Rejected;
         }
     }
-    fields << chooser.CSpinEdit1->text() << chooser.CSpinEdit2->text();
+    fields << Child<SpinEdit>(chooser, "CSpinEdit1")->text() << Child<SpinEdit>(chooser, "CSpinEdit2")->text();
     return result;
 }
 
@@ -76,27 +78,27 @@ private slots:
 
 void BrowseTest::spinEditRules()
 {
-    TCSpinEdit field;
+    SpinEdit field;
     QCOMPARE(field.text(), QStringLiteral("0"));
-    field.SetMinValue(1);
-    field.SetMaxValue(20);
+    field.setMinValue(1);
+    field.setMaxValue(20);
     QCOMPARE(field.text(), QStringLiteral("0")); // bounds leave the text alone
-    QCOMPARE(field.Value(), 0);                  // read as it stands
+    QCOMPARE(field.value(), 0);                  // read as it stands
 
-    field.SetValue(25);
+    field.setValue(25);
     QCOMPARE(field.text(), QStringLiteral("20"));
-    field.SetValue(-3);
+    field.setValue(-3);
     QCOMPARE(field.text(), QStringLiteral("1"));
 
     field.stepBy(-1);
-    QCOMPARE(field.Value(), 1);
+    QCOMPARE(field.value(), 1);
     field.stepBy(5);
-    QCOMPARE(field.Value(), 6);
+    QCOMPARE(field.value(), 6);
     field.stepBy(100);
-    QCOMPARE(field.Value(), 20);
+    QCOMPARE(field.value(), 20);
 
     Type(&field, "99", false);
-    QCOMPARE(field.Value(), 99); // typed and not left: as typed
+    QCOMPARE(field.value(), 99); // typed and not left: as typed
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&field, &out);
     QCOMPARE(field.text(), QStringLiteral("20"));
@@ -104,7 +106,7 @@ void BrowseTest::spinEditRules()
     Type(&field, "x7y", false); // letters are not taken
     QCOMPARE(field.text(), QStringLiteral("7"));
     field.lineEdit()->setText("-");
-    QCOMPARE(field.Value(), 1); // no number: MinValue, and the field shows it
+    QCOMPARE(field.value(), 1); // no number: minValue, and the field shows it
     QCOMPARE(field.text(), QStringLiteral("1"));
 }
 
@@ -128,25 +130,28 @@ void BrowseTest::chooserRanges()
     QFETCH(QStringList, ranges);
     QFETCH(int, row);
     QFETCH(QStringList, fields);
-    TSBrow chooser;
+    RangeChooser chooser;
     QCOMPARE(chooser.windowTitle(), QStringLiteral("SBrow"));
     QCOMPARE(chooser.size(), QSize(274, 200));
-    chooser.FillRanges(count);
+    chooser.setEntryCount(count);
 
     QStringList shown;
-    for (int i = 0; i < chooser.ListView1->topLevelItemCount(); ++i) {
-        shown << chooser.ListView1->topLevelItem(i)->text(0);
+    for (int i = 0; i < Child<QTreeWidget>(chooser, "ListView1")->topLevelItemCount(); ++i) {
+        shown << Child<QTreeWidget>(chooser, "ListView1")->topLevelItem(i)->text(0);
     }
     QCOMPARE(shown, ranges);
-    QVERIFY(chooser.ListView1->selectedItems().isEmpty());
-    QCOMPARE(chooser.CSpinEdit1->text(), QStringLiteral("0"));
-    QCOMPARE(chooser.CSpinEdit2->MaxValue(), count);
+    QVERIFY(Child<QTreeWidget>(chooser, "ListView1")->selectedItems().isEmpty());
+    QCOMPARE(Child<SpinEdit>(chooser, "CSpinEdit1")->text(), QStringLiteral("0"));
+    QCOMPARE(Child<SpinEdit>(chooser, "CSpinEdit2")->maxValue(), count);
 
-    chooser.ListView1->setCurrentItem(chooser.ListView1->topLevelItem(row));
-    QCOMPARE(QStringList({chooser.CSpinEdit1->text(), chooser.CSpinEdit2->text()}), fields);
+    Child<QTreeWidget>(chooser, "ListView1")
+        ->setCurrentItem(Child<QTreeWidget>(chooser, "ListView1")->topLevelItem(row));
+    QCOMPARE(
+        QStringList({Child<SpinEdit>(chooser, "CSpinEdit1")->text(), Child<SpinEdit>(chooser, "CSpinEdit2")->text()}),
+        fields);
     int32_t first = 0;
     int32_t end = 0;
-    chooser.GetRange(first, end);
+    chooser.range(first, end);
     QCOMPARE(first, fields[0].toInt() - 1);
     QCOMPARE(end, fields[1].toInt());
 }
@@ -205,19 +210,20 @@ void BrowseTest::browse()
     QFETCH(QString, lastRow);
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "big", "大", true, NumberedEntries(entries));
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Search("A0000"); // ten rows before the browse
-    QCOMPARE(form.ResultCount, std::min(entries, 10));
-    form.SetPanelText(4, "kept");
+    QCOMPARE(RowCount(form), std::min(entries, 10));
+    Child<QLabel>(form, "StatusPanel4")->setText("kept");
     const QStringList before = fixture.RowCaptions();
-    const QString captionBefore = form.ListModel->FirstColumnCaption();
+    const QString captionBefore = controls.ListModel->firstColumnCaption();
 
     QStringList ranges;
     QStringList shownFields;
     fixture.Ui.ClearLog();
     fixture.Ui.Dialogs.push_back(
-        [&](QDialog &dialog) { return WorkChooser(static_cast<TSBrow &>(dialog), script, ranges, shownFields); });
-    form.BrowseDictionary(0);
+        [&](QDialog &dialog) { return WorkChooser(static_cast<RangeChooser &>(dialog), script, ranges, shownFields); });
+    form.browse(0);
 
     const bool chooserShown = !fixture.Ui.Log.empty();
     QCOMPARE(chooserShown, entries > 5000);
@@ -228,21 +234,21 @@ void BrowseTest::browse()
     }
     if (rows < 0) {
         QCOMPARE(fixture.RowCaptions(), before);
-        QCOMPARE(form.ListModel->FirstColumnCaption(), captionBefore);
+        QCOMPARE(controls.ListModel->firstColumnCaption(), captionBefore);
         return;
     }
-    QCOMPARE(form.ResultCount, rows);
-    QCOMPARE(form.RowCount(), rows);
-    QCOMPARE(form.ListModel->FirstColumnCaption(), "词条[" + QString::number(rows) + "]");
-    QCOMPARE(form.PanelText(4), QStringLiteral("kept")); // the browse writes no status
+    QCOMPARE(RowCount(form), rows);
+    QCOMPARE(RowCount(form), rows);
+    QCOMPARE(controls.ListModel->firstColumnCaption(), "词条[" + QString::number(rows) + "]");
+    QCOMPARE(PanelText(form, 4), QStringLiteral("kept")); // the browse writes no status
     if (rows > 0) {
-        QCOMPARE(form.RowCaption(0), firstRow);
-        QCOMPARE(form.RowCaption(rows - 1), lastRow);
-        QCOMPARE(form.ListModel->Dictionary(0), QStringLiteral("大"));
+        QCOMPARE(RowCaption(form, 0), firstRow);
+        QCOMPARE(RowCaption(form, rows - 1), lastRow);
+        QCOMPARE(controls.ListModel->dictionary(0), QStringLiteral("大"));
         // A listed row shows its entry like a hit.
-        form.SelectRow(rows - 1);
-        QCOMPARE(QString::fromStdString(form.CurrentTitle), lastRow);
-        QCOMPARE(form.PanelText(2), QString::number(rows) + "/" + QString::number(rows));
+        SelectRow(form, rows - 1);
+        QCOMPARE(QString::fromStdString(form.entryTitle()), lastRow);
+        QCOMPARE(PanelText(form, 2), QString::number(rows) + "/" + QString::number(rows));
     }
 }
 
@@ -274,21 +280,22 @@ void BrowseTest::browseWithoutReadableDictionary()
     if (!none) {
         AddDictionary(fixture.Folder(), "z", "好", true, {{"A", "1"}}); // searched to fill the list
     }
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     const int before = none ? 0 : 1;
     if (!none) {
         fixture.Search("A");
     }
-    const QString caption = form.ListModel->FirstColumnCaption();
-    QCOMPARE(form.ResultCount, before);
+    const QString caption = controls.ListModel->firstColumnCaption();
+    QCOMPARE(RowCount(form), before);
 
-    form.BrowseDictionary(slot);
+    form.browse(slot);
 
     QVERIFY(fixture.Ui.Log.empty()); // no chooser, no message
-    QCOMPARE(form.ResultCount, emptied ? 0 : before);
-    QCOMPARE(form.RowCount(), form.ResultCount);
-    QCOMPARE(form.ListModel->FirstColumnCaption(), emptied ? QStringLiteral("词条[0]") : caption);
+    QCOMPARE(RowCount(form), emptied ? 0 : before);
+    QCOMPARE(controls.ListModel->totalRows(), RowCount(form));
+    QCOMPARE(controls.ListModel->firstColumnCaption(), emptied ? QStringLiteral("词条[0]") : caption);
 }
 
 QTEST_MAIN(BrowseTest)
-#include "tst_selbrow.moc"
+#include "tst_rangechooser.moc"

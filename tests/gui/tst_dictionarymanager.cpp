@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The management dialog TMngForm with its name and import dialogs: creation up to 20
+// The management dialog with its name and import dialogs: creation up to 20
 // dictionaries, export, import with its question and its progress window, the guards that hold
 // while an import yields to the event loop, and browsing.
-#include "cre.h"
+#include "dictionarymanager.h"
 #include "guifixture.h"
-#include "im.h"
-#include "mng.h"
-#include "pro.h"
+#include "importhelpdialog.h"
+#include "importprogressdialog.h"
+#include "newdictionarydialog.h"
 #include "userlists.h"
 
 #include <QAction>
@@ -32,25 +32,32 @@ const std::vector<Entry> kTwoEntries{{"\xb4\xca\xcc\xf5\xd2\xbb", "\xbd\xe2\xca\
                                      {"\xb4\xca\xcc\xf5\xb6\xfe", "\xbd\xe2\xca\xcd"}}; // 词条二 / 解释
 
 /// Queues the work of the management dialog; its result is how the script closed it.
-void WorkManagement(WindowFixture &fixture, std::function<void(TMngForm &)> work)
+void WorkManagement(WindowFixture &fixture, std::function<void(DictionaryManager &)> work)
 {
     fixture.Ui.Dialogs.push_back([work = std::move(work)](QDialog &dialog) {
-        auto &mng = dynamic_cast<TMngForm &>(dialog);
+        auto &mng = dynamic_cast<DictionaryManager &>(dialog);
         work(mng);
         return mng.isVisible() ? QDialog::Rejected : mng.result();
     });
 }
 
-void SelectRow(TMngForm &mng, int row)
+void SelectRow(DictionaryManager &mng, int row)
 {
-    mng.SelCdLv->setCurrentItem(mng.SelCdLv->topLevelItem(row));
+    Child<QTreeWidget>(mng, "SelCdLv")->setCurrentItem(Child<QTreeWidget>(mng, "SelCdLv")->topLevelItem(row));
 }
 
-QStringList Rows(const TMngForm &mng)
+/// Entries of a slot as its browse lists them (the result list shows them afterwards).
+int EntryCount(MainWindow &form, int slot)
+{
+    form.browse(slot);
+    return RowCount(form);
+}
+
+QStringList Rows(const DictionaryManager &mng)
 {
     QStringList rows;
-    for (int i = 0; i < mng.SelCdLv->topLevelItemCount(); ++i) {
-        rows << mng.SelCdLv->topLevelItem(i)->text(0);
+    for (int i = 0; i < Child<QTreeWidget>(mng, "SelCdLv")->topLevelItemCount(); ++i) {
+        rows << Child<QTreeWidget>(mng, "SelCdLv")->topLevelItem(i)->text(0);
     }
     return rows;
 }
@@ -87,7 +94,7 @@ class ManagementDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void dialogLooksAsDesigned();
+    void dialogLayoutAndCaptions();
     void creationUpToTwentyDictionaries();
     void creationOfferDefaultNameEveryTime();
     void creationCancelledCreatesNothing();
@@ -104,55 +111,58 @@ private slots:
     void browseClosesWithOk();
 };
 
-void ManagementDialogTest::dialogLooksAsDesigned()
+void ManagementDialogTest::dialogLayoutAndCaptions()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
-    TForm1 &form = fixture.Open();
-    TMngForm mng(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    DictionaryManager mng(form);
     QCOMPARE(mng.parent(), &form);
     QCOMPARE(mng.windowTitle(), QStringLiteral("词典管理"));
     QCOMPARE(mng.size(), QSize(405, 224));
-    QVERIFY(mng.BitBtn6->isDefault());
-    const QStringList captions{mng.BitBtn1->text(), mng.BitBtn3->text(), mng.BitBtn4->text(), mng.BitBtn6->text(),
-                               mng.BitBtn5->text()};
+    QVERIFY(Child<QPushButton>(mng, "BitBtn6")->isDefault());
+    const QStringList captions{Child<QPushButton>(mng, "BitBtn1")->text(), Child<QPushButton>(mng, "BitBtn3")->text(),
+                               Child<QPushButton>(mng, "BitBtn4")->text(), Child<QPushButton>(mng, "BitBtn6")->text(),
+                               Child<QPushButton>(mng, "BitBtn5")->text()};
     QCOMPARE(captions, (QStringList{"新增词典", "导出文件", "导入词条", "浏览词典", "关闭(&C)"}));
 
-    TCreForm cre(&mng);
+    NewDictionaryDialog cre(&mng);
     QCOMPARE(cre.windowTitle(), QStringLiteral("新建词典"));
     QCOMPARE(cre.size(), QSize(523, 135));
-    QCOMPARE(cre.Label1->text(), QStringLiteral("请输入词典名称"));
-    QVERIFY(cre.BitBtn1->isDefault());
+    QCOMPARE(Child<QLabel>(cre, "Label1")->text(), QStringLiteral("请输入词典名称"));
+    QVERIFY(Child<QPushButton>(cre, "BitBtn1")->isDefault());
 
-    TImForm im(fixture.Ui, &mng);
+    ImportHelpDialog im(fixture.Ui, &mng);
     QCOMPARE(im.windowTitle(), QStringLiteral("导入词条"));
     QCOMPARE(im.size(), QSize(567, 285));
-    QCOMPARE(im.Memo1->toPlainText().split('\n'),
+    QCOMPARE(Child<QPlainTextEdit>(im, "Memo1")->toPlainText().split('\n'),
              (QStringList{"导入词条：", "    是从文本文件中导入词条，文本文件必须事先按一定的格式编辑好。", "格式：",
                           "<#BLOCK>词条一<#NR>解释<#BLOCK>词条二<#NR>解释<#BLOCK><#NR>", "",
                           "注意：<#BLOCK>,<#NR>必须为大写", "     在最后必须有一空的词条，即：<#BLOCK><#NR>", "",
                           "如果是英汉对照，按此格式：", "<#BLOCK>item<#HZ>词条<#NR><#BLOCK><#NR>"}));
-    QVERIFY(im.Edit1->text().isEmpty());
-    QVERIFY(im.BitBtn1->isDefault());
+    QVERIFY(Child<QLineEdit>(im, "Edit1")->text().isEmpty());
+    QVERIFY(Child<QPushButton>(im, "BitBtn1")->isDefault());
 
     // "选择源文件": a confirmed path replaces the box's text, a cancel keeps it.
     fixture.Ui.FileNames = {QStringLiteral("/x/a.txt"), std::nullopt};
-    im.BitBtn3->click();
-    QCOMPARE(im.GetSourceFile(), QStringLiteral("/x/a.txt"));
-    im.BitBtn3->click();
-    QCOMPARE(im.GetSourceFile(), QStringLiteral("/x/a.txt"));
+    Child<QPushButton>(im, "BitBtn3")->click();
+    QCOMPARE(im.sourceFile(), QStringLiteral("/x/a.txt"));
+    Child<QPushButton>(im, "BitBtn3")->click();
+    QCOMPARE(im.sourceFile(), QStringLiteral("/x/a.txt"));
     QCOMPARE(fixture.Ui.FileDialogs.front().DefaultSuffix, QStringLiteral("TXT"));
 
-    TProcessForm progress(&form);
+    ImportProgressDialog progress(&form);
     QCOMPARE(progress.size(), QSize(403, 86));
     QVERIFY(progress.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(progress.Label1->text(), QStringLiteral("导入进度"));
-    QCOMPARE(progress.ProgressBar1->maximum(), 100);
+    QCOMPARE(Child<QLabel>(progress, "Label1")->text(), QStringLiteral("导入进度"));
+    QCOMPARE(Child<QProgressBar>(progress, "ProgressBar1")->maximum(), 100);
     // Counts beyond the bar's own range are shown to scale.
-    progress.SetRange(0, int64_t{1} << 40);
-    progress.SetPosition(int64_t{1} << 39);
-    QCOMPARE(progress.ProgressBar1->value() * 2,
-             progress.ProgressBar1->maximum() + (progress.ProgressBar1->maximum() & 1));
+    progress.setRange(0, int64_t{1} << 40);
+    progress.setPosition(int64_t{1} << 39);
+    QCOMPARE(Child<QProgressBar>(progress, "ProgressBar1")->value() * 2,
+             Child<QProgressBar>(progress, "ProgressBar1")->maximum() +
+                 (Child<QProgressBar>(progress, "ProgressBar1")->maximum() & 1));
 }
 
 void ManagementDialogTest::creationUpToTwentyDictionaries()
@@ -162,34 +172,35 @@ void ManagementDialogTest::creationUpToTwentyDictionaries()
         AddDictionary(fixture.Folder(), QStringLiteral("a%1").arg(i, 2, 10, QChar('0')),
                       QStringLiteral("词典%1").arg(i), false, i == 1 ? kTwoEntries : std::vector<Entry>{});
     }
-    TForm1 &form = fixture.Open();
-    const QString status = form.PanelText(0);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    const QString status = PanelText(form, 0);
     int rowsAfterFirst = -1;
     int rowsAfterSecond = -1;
     bool selectionAfterFirst = true;
-    WorkManagement(fixture, [&](TMngForm &mng) {
-        QTest::mouseClick(mng.BitBtn1, Qt::LeftButton);
-        rowsAfterFirst = mng.SelCdLv->topLevelItemCount();
-        selectionAfterFirst = !mng.SelCdLv->selectedItems().isEmpty();
-        QTest::mouseClick(mng.BitBtn1, Qt::LeftButton); // the twentieth is the last
-        rowsAfterSecond = mng.SelCdLv->topLevelItemCount();
-        QTest::mouseClick(mng.BitBtn5, Qt::LeftButton);
+    WorkManagement(fixture, [&](DictionaryManager &mng) {
+        QTest::mouseClick(Child<QPushButton>(mng, "BitBtn1"), Qt::LeftButton);
+        rowsAfterFirst = Child<QTreeWidget>(mng, "SelCdLv")->topLevelItemCount();
+        selectionAfterFirst = !Child<QTreeWidget>(mng, "SelCdLv")->selectedItems().isEmpty();
+        QTest::mouseClick(Child<QPushButton>(mng, "BitBtn1"), Qt::LeftButton); // the twentieth is the last
+        rowsAfterSecond = Child<QTreeWidget>(mng, "SelCdLv")->topLevelItemCount();
+        QTest::mouseClick(Child<QPushButton>(mng, "BitBtn5"), Qt::LeftButton);
     });
     fixture.Ui.Dialogs.push_back([](QDialog &dialog) {
-        auto &cre = dynamic_cast<TCreForm &>(dialog);
-        cre.Edit1->setText(QStringLiteral("我的词典"));
-        QTest::mouseClick(cre.BitBtn1, Qt::LeftButton);
+        auto &cre = dynamic_cast<NewDictionaryDialog &>(dialog);
+        Child<QLineEdit>(cre, "Edit1")->setText(QStringLiteral("我的词典"));
+        QTest::mouseClick(Child<QPushButton>(cre, "BitBtn1"), Qt::LeftButton);
         return cre.result();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
 
     QCOMPARE(DialogsShown(fixture.Ui), (QStringList{"MngForm", "CreForm"}));
     QCOMPARE(fixture.Ui.Messages(), QStringList{"不能再增加了"});
     QCOMPARE(rowsAfterFirst, 20);
     QCOMPARE(rowsAfterSecond, 20);
     QVERIFY(!selectionAfterFirst);
-    QCOMPARE(form.SlotCount, 20);
-    QCOMPARE(form.RowCount(), 0); // closed with Cancel: nothing browsed
+    QCOMPARE(form.dictionaryNames().size(), 20);
+    QCOMPARE(RowCount(form), 0); // closed with Cancel: nothing browsed
 
     // The new dictionary's files and descriptor; its menu item is there, unticked and disabled.
     for (const char *name : {"cd20.ini", "index.cd20", "title.cd20", "nr.cd20"}) {
@@ -197,58 +208,60 @@ void ManagementDialogTest::creationUpToTwentyDictionaries()
     }
     QCOMPARE(QFileInfo(fixture.Path("title.cd20")).size(), 0);
     QVERIFY(ReadFileBytes(fixture.Path("cd20.ini")).contains(QByteArray::fromStdString("NAME=" + Gbk("我的词典"))));
-    QAction *item = form.SlotMenuItems[19];
+    QAction *item = DictionaryAction(form, 19);
     QVERIFY(item != nullptr);
     QCOMPARE(item->text(), QStringLiteral("&20.我的词典"));
     QVERIFY(!item->isChecked());
     QVERIFY(!item->isEnabled());
-    QCOMPARE(form.PanelText(0), status); // the available count is unchanged
+    QCOMPARE(PanelText(form, 0), status); // the available count is unchanged
 
     // The next start finds it again under its name.
     fixture.Open();
-    QCOMPARE(fixture.Form().SlotCount, 20);
+    QCOMPARE(fixture.Window().dictionaryNames().size(), 20);
 }
 
 void ManagementDialogTest::creationOfferDefaultNameEveryTime()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     QStringList offered;
-    WorkManagement(fixture, [&](TMngForm &mng) {
-        mng.BitBtn1->click();
-        mng.BitBtn1->click();
+    WorkManagement(fixture, [&](DictionaryManager &mng) {
+        Child<QPushButton>(mng, "BitBtn1")->click();
+        Child<QPushButton>(mng, "BitBtn1")->click();
         QCOMPARE_EQ(Rows(mng), (QStringList{"改过的名字", "自定义词典"}));
     });
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &cre = dynamic_cast<TCreForm &>(dialog);
-        offered << cre.GetDictionaryName();
-        cre.Edit1->setText(QStringLiteral("改过的名字"));
-        QTest::keyClick(cre.Edit1, Qt::Key_Return); // Enter: the default button
+        auto &cre = dynamic_cast<NewDictionaryDialog &>(dialog);
+        offered << cre.dictionaryName();
+        Child<QLineEdit>(cre, "Edit1")->setText(QStringLiteral("改过的名字"));
+        QTest::keyClick(Child<QLineEdit>(cre, "Edit1"), Qt::Key_Return); // Enter: the default button
         return cre.result();
     });
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &cre = dynamic_cast<TCreForm &>(dialog);
-        offered << cre.GetDictionaryName();
+        auto &cre = dynamic_cast<NewDictionaryDialog &>(dialog);
+        offered << cre.dictionaryName();
         cre.accept();
         return cre.result();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
     QCOMPARE(offered, (QStringList{"自定义词典", "自定义词典"}));
-    QCOMPARE(form.SlotCount, 2);
+    QCOMPARE(form.dictionaryNames().size(), 2);
     QVERIFY(ReadFileBytes(fixture.Path("cd2.ini")).contains(QByteArray::fromStdString("NAME=" + Gbk("自定义词典"))));
 }
 
 void ManagementDialogTest::creationCancelledCreatesNothing()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
-    WorkManagement(fixture, [](TMngForm &mng) { mng.BitBtn1->click(); });
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    WorkManagement(fixture, [](DictionaryManager &mng) { Child<QPushButton>(mng, "BitBtn1")->click(); });
     fixture.Ui.Dialogs.push_back([](QDialog &dialog) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return dialog.result();
     });
-    form.SpeedButton4->click();
-    QCOMPARE(form.SlotCount, 0);
+    controls.SpeedButton4->click();
+    QCOMPARE(form.dictionaryNames().size(), 0);
     QVERIFY(!QFile::exists(fixture.Path("cd1.ini")));
 }
 
@@ -256,10 +269,11 @@ void ManagementDialogTest::exportWithoutSelectionDoesNothing()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Ui.FileNames.push_back(fixture.Path("out.txt"));
-    WorkManagement(fixture, [](TMngForm &mng) { mng.BitBtn3->click(); });
-    form.N31->trigger(); // the result list's pop-up item opens the same dialog
+    WorkManagement(fixture, [](DictionaryManager &mng) { Child<QPushButton>(mng, "BitBtn3")->click(); });
+    controls.N31->trigger(); // the result list's pop-up item opens the same dialog
     QCOMPARE(DialogsShown(fixture.Ui), QStringList{"MngForm"});
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{0});
     QVERIFY(fixture.Ui.Messages().isEmpty());
@@ -271,14 +285,15 @@ void ManagementDialogTest::exportProposesNameAndWritesTaggedText()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, {});
     AddDictionary(fixture.Folder(), "d2", "a/b:c", true, kTwoEntries);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     WriteFileBytes(fixture.Path("out.txt"), QByteArray(500, 'x')); // replaced whole
     fixture.Ui.FileNames.push_back(fixture.Path("out.txt"));
-    WorkManagement(fixture, [](TMngForm &mng) {
+    WorkManagement(fixture, [](DictionaryManager &mng) {
         SelectRow(mng, 1);
-        mng.BitBtn3->click();
+        Child<QPushButton>(mng, "BitBtn3")->click();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
 
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{1});
     const FileDialogSetup &setup = fixture.Ui.FileDialogs.front();
@@ -291,20 +306,21 @@ void ManagementDialogTest::exportProposesNameAndWritesTaggedText()
     QCOMPARE(ReadFileBytes(fixture.Path("out.txt")),
              QByteArray::fromStdString(
                  Gbk("<#BLOCK>词条一\r\n<#NR>解释\r\n\r\n<#BLOCK>词条二\r\n<#NR>解释\r\n\r\n<#BLOCK><#NR>")));
-    QVERIFY(form.findChild<TProcessForm *>() == nullptr);
+    QVERIFY(form.findChild<ImportProgressDialog *>() == nullptr);
 }
 
 void ManagementDialogTest::exportOfDictionaryNotOpenIsRefused()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "空词典", true, {});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Ui.FileNames.push_back(fixture.Path("out.txt"));
-    WorkManagement(fixture, [](TMngForm &mng) {
+    WorkManagement(fixture, [](DictionaryManager &mng) {
         SelectRow(mng, 0);
-        mng.BitBtn3->click();
+        Child<QPushButton>(mng, "BitBtn3")->click();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"词典未打开，不能导出"});
     QVERIFY(!QFile::exists(fixture.Path("out.txt")));
 }
@@ -313,9 +329,10 @@ void ManagementDialogTest::importWithoutSelectionShowsNoDialog()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
-    TForm1 &form = fixture.Open();
-    WorkManagement(fixture, [](TMngForm &mng) { mng.BitBtn4->click(); });
-    form.SpeedButton4->click();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    WorkManagement(fixture, [](DictionaryManager &mng) { Child<QPushButton>(mng, "BitBtn4")->click(); });
+    controls.SpeedButton4->click();
     QCOMPARE(DialogsShown(fixture.Ui), QStringList{"MngForm"});
     QVERIFY(Questions(fixture.Ui).isEmpty());
 }
@@ -336,26 +353,27 @@ void ManagementDialogTest::importAsksWithPathAsTyped()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "自定义词典", true, kTwoEntries);
     WriteFileBytes(fixture.Path("src.txt"), kTwoMoreEntries);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     const QString previous = QDir::currentPath();
     QDir::setCurrent(fixture.Folder()); // relative paths name files of the test folder
     fixture.Ui.Answers.push_back(answer);
-    WorkManagement(fixture, [](TMngForm &mng) {
+    WorkManagement(fixture, [](DictionaryManager &mng) {
         SelectRow(mng, 0);
-        mng.BitBtn4->click();
+        Child<QPushButton>(mng, "BitBtn4")->click();
     });
     fixture.Ui.Dialogs.push_back([typed](QDialog &dialog) {
-        auto &im = dynamic_cast<TImForm &>(dialog);
-        QTest::keyClicks(im.Edit1, typed);
-        QTest::mouseClick(im.BitBtn1, Qt::LeftButton);
+        auto &im = dynamic_cast<ImportHelpDialog &>(dialog);
+        QTest::keyClicks(Child<QLineEdit>(im, "Edit1"), typed);
+        QTest::mouseClick(Child<QPushButton>(im, "BitBtn1"), Qt::LeftButton);
         return im.result();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
     QDir::setCurrent(previous);
 
     QCOMPARE(Questions(fixture.Ui), QStringList{"警告|确实要将" + typed + "导入自定义词典中吗？"});
     QCOMPARE(fixture.Ui.Messages(), answer ? QStringList{"文件导入完成"} : QStringList{});
-    QCOMPARE(form.OpenReader(0)->EntryCount(), answer ? 4 : 2);
+    QCOMPARE(EntryCount(form, 0), answer ? 4 : 2);
 }
 
 void ManagementDialogTest::importReplacesReaderAndAppends()
@@ -363,44 +381,44 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     WriteFileBytes(fixture.Path("src.txt"), kTwoMoreEntries);
-    TForm1 &form = fixture.Open();
-    QCOMPARE(form.OpenReader(0)->EntryCount(), 2);
-    const QString status = form.PanelText(0);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    QCOMPARE(EntryCount(form, 0), 2);
+    const QString status = PanelText(form, 0);
 
     fixture.Ui.Answers.push_back(true);
-    WorkManagement(fixture, [](TMngForm &mng) {
+    WorkManagement(fixture, [](DictionaryManager &mng) {
         SelectRow(mng, 0);
-        mng.BitBtn4->click();
-        QTest::mouseClick(mng.BitBtn5, Qt::LeftButton);
+        Child<QPushButton>(mng, "BitBtn4")->click();
+        QTest::mouseClick(Child<QPushButton>(mng, "BitBtn5"), Qt::LeftButton);
     });
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &im = dynamic_cast<TImForm &>(dialog);
-        im.Edit1->setText(fixture.Path("src.txt"));
+        auto &im = dynamic_cast<ImportHelpDialog &>(dialog);
+        Child<QLineEdit>(im, "Edit1")->setText(fixture.Path("src.txt"));
         im.accept();
         return im.result();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
 
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"});
-    const DictionaryReader *after = form.OpenReader(0);
-    QVERIFY(after != nullptr); // a new reader: the old one saw two entries
-    QCOMPARE(after->EntryCount(), 4);
-    QCOMPARE(after->GetTitle(3), Gbk("词条四"));
-    QCOMPARE(form.PanelText(0), status); // not refreshed by the import
-    QVERIFY(form.findChild<TProcessForm *>() == nullptr);
+    QCOMPARE(PanelText(form, 0), status); // not refreshed by the import
+    QCOMPARE(EntryCount(form, 0), 4);     // a new reader: the old one saw two entries
+    QCOMPARE(RowCaption(form, 3), QStringLiteral("词条四"));
+    QVERIFY(form.findChild<ImportProgressDialog *>() == nullptr);
     fixture.Search("词条");
-    QCOMPARE(form.RowCount(), 4);
+    QCOMPARE(RowCount(form), 4);
 }
 
 void ManagementDialogTest::importOfMissingSourceLeavesReader()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
-    TForm1 &form = fixture.Open();
-    const DictionaryReader *before = form.OpenReader(0);
-    form.ImportTaggedText(0, fixture.Path("missing.txt"));
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.importDictionary(0, fixture.Path("missing.txt"));
     QCOMPARE(fixture.Ui.Messages(), QStringList{"打开源文件失败"});
-    QCOMPARE(form.OpenReader(0), before);
+    QVERIFY(form.isDictionaryOpen(0));
+    QCOMPARE(EntryCount(form, 0), 2);
     QVERIFY(!QFile::exists(fixture.Path("missing.txt"))); // the source is never created
 }
 
@@ -409,7 +427,8 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     WriteFileBytes(fixture.Path("src.txt"), kTwoMoreEntries);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.show();
 
     struct Seen
@@ -425,36 +444,36 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
         bool WindowStillOpen = false;
     } seen;
     fixture.Ui.Answers.push_back(true);
-    WorkManagement(fixture, [&](TMngForm &mng) {
+    WorkManagement(fixture, [&](DictionaryManager &mng) {
         SelectRow(mng, 0);
         // Runs at the import's first yield.
         QTimer::singleShot(0, &form, [&] {
             seen.Probed = true;
-            seen.ReaderGone = form.OpenReader(0) == nullptr;
-            seen.Busy = form.Busy();
+            seen.ReaderGone = !form.isDictionaryOpen(0);
+            seen.Busy = form.isBusy();
             seen.DialogDisabled = !mng.isEnabled();
-            if (const auto *progress = form.findChild<TProcessForm *>()) {
-                seen.ProgressLabel = progress->Label1->text();
-                seen.ProgressMaximum = progress->ProgressBar1->maximum();
+            if (const auto *progress = form.findChild<ImportProgressDialog *>()) {
+                seen.ProgressLabel = Child<QLabel>(*progress, "Label1")->text();
+                seen.ProgressMaximum = Child<QProgressBar>(*progress, "ProgressBar1")->maximum();
             }
-            form.ImportTaggedText(0, fixture.Path("src.txt")); // a second import is refused
+            form.importDictionary(0, fixture.Path("src.txt")); // a second import is refused
             fixture.Search("词条");                            // so is a search
-            seen.RowsAfterSearch = form.RowCount();
-            form.BrowseDictionary(0); // and a browse
+            seen.RowsAfterSearch = RowCount(form);
+            form.browse(0); // and a browse
             mng.reject();
             seen.DialogStaysOpen = mng.isVisible();
             form.close(); // waits for the import
             seen.WindowStillOpen = form.isVisible();
         });
-        mng.BitBtn4->click();
+        Child<QPushButton>(mng, "BitBtn4")->click();
     });
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &im = dynamic_cast<TImForm &>(dialog);
-        im.Edit1->setText(fixture.Path("src.txt"));
+        auto &im = dynamic_cast<ImportHelpDialog &>(dialog);
+        Child<QLineEdit>(im, "Edit1")->setText(fixture.Path("src.txt"));
         im.accept();
         return im.result();
     });
-    form.SpeedButton4->click();
+    controls.SpeedButton4->click();
 
     QVERIFY(seen.Probed);
     QVERIFY(seen.ReaderGone);
@@ -467,11 +486,11 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
     QVERIFY(seen.WindowStillOpen);
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"}); // one import only
     QVERIFY(!form.isVisible());                                   // the close asked for meanwhile happened at the end
-    QCOMPARE(form.RowCount(), 0);
+    QCOMPARE(RowCount(form), 0);
 
     // Nothing appended was lost.
     fixture.Open();
-    QCOMPARE(fixture.Form().OpenReader(0)->EntryCount(), 4);
+    QCOMPARE(EntryCount(fixture.Window(), 0), 4);
 }
 
 void ManagementDialogTest::browseClosesWithOk_data()
@@ -492,25 +511,26 @@ void ManagementDialogTest::browseClosesWithOk()
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     AddDictionary(fixture.Folder(), "d2", "词典二", true, NumberedEntries(3));
-    TForm1 &form = fixture.Open();
-    WorkManagement(fixture, [how](TMngForm &mng) {
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    WorkManagement(fixture, [how](DictionaryManager &mng) {
         if (how.contains(':')) {
             SelectRow(mng, how.section(':', 1).toInt());
         }
         const QString key = how.section(':', 0, 0);
         if (key == "click") {
-            QTest::mouseClick(mng.BitBtn6, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(mng, "BitBtn6"), Qt::LeftButton);
         } else if (key == "enter") {
-            QTest::keyClick(mng.SelCdLv, Qt::Key_Return);
+            QTest::keyClick(Child<QTreeWidget>(mng, "SelCdLv"), Qt::Key_Return);
         } else if (key == "escape") {
-            QTest::keyClick(mng.SelCdLv, Qt::Key_Escape);
+            QTest::keyClick(Child<QTreeWidget>(mng, "SelCdLv"), Qt::Key_Escape);
         } else {
-            QTest::mouseClick(mng.BitBtn5, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(mng, "BitBtn5"), Qt::LeftButton);
         }
     });
-    form.SpeedButton4->click();
-    QCOMPARE(form.RowCount(), rows);
+    controls.SpeedButton4->click();
+    QCOMPARE(RowCount(form), rows);
 }
 
 QTEST_MAIN(ManagementDialogTest)
-#include "tst_mng_dialogs.moc"
+#include "tst_dictionarymanager.moc"

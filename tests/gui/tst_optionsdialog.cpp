@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The options dialog TSetupForm: its pages loaded at show, page 1 (ticks and match mode) and
+// The options dialog: its pages loaded at show, page 1 (ticks and match mode) and
 // page 2 (history and capacity) applied or dropped, in-place editing of history rows, and the
 // favourites: added from the result list, shown on page 3 and chosen back into the search box.
 #include "encoding.h"
 #include "guifixture.h"
-#include "set.h"
+#include "optionsdialog.h"
 #include "spinedit.h"
 #include "userlists.h"
 
@@ -26,22 +26,18 @@ using namespace lexivo::test;
 
 namespace {
 
-QStringList HistoryRows(const TSetupForm &dialog)
+QStringList HistoryRows(const OptionsDialog &dialog)
 {
     QStringList rows;
-    for (int i = 0; i < dialog.HistoryLv->topLevelItemCount(); ++i) {
-        rows << dialog.HistoryLv->topLevelItem(i)->text(0);
+    for (int i = 0; i < Child<QTreeWidget>(dialog, "HistoryLv")->topLevelItemCount(); ++i) {
+        rows << Child<QTreeWidget>(dialog, "HistoryLv")->topLevelItem(i)->text(0);
     }
     return rows;
 }
 
-QStringList DropDown(const TForm1 &form)
+QStringList DropDown(const MainWindow &form)
 {
-    QStringList items;
-    for (int i = 0; i < form.Edit1->count(); ++i) {
-        items << form.Edit1->itemText(i);
-    }
-    return items;
+    return HistoryItems(form);
 }
 
 QStringList FileLines(const QString &path)
@@ -83,13 +79,13 @@ void WriteHistory(WindowFixture &fixture, const QStringList &items)
 }
 
 /// Types into the capacity box as the user does, replacing what it shows.
-void TypeCapacity(TSetupForm &dialog, const QString &text)
+void TypeCapacity(OptionsDialog &dialog, const QString &text)
 {
-    dialog.HisSe->lineEdit()->selectAll();
+    Child<SpinEdit>(dialog, "HisSe")->lineEdit()->selectAll();
     if (text.isEmpty()) {
-        QTest::keyClick(dialog.HisSe->lineEdit(), Qt::Key_Delete);
+        QTest::keyClick(Child<SpinEdit>(dialog, "HisSe")->lineEdit(), Qt::Key_Delete);
     } else {
-        QTest::keyClicks(dialog.HisSe->lineEdit(), text);
+        QTest::keyClicks(Child<SpinEdit>(dialog, "HisSe")->lineEdit(), text);
     }
 }
 
@@ -135,7 +131,8 @@ void OptionsDialogTest::opensOnItsPageAndLoadsAllThree()
     WriteHistory(fixture, {"甲", "乙"});
     WriteFileBytes(fixture.Path("ReUse.txt"), QByteArray::fromStdString(Gbk("常用一\r\n\r\n常用二")));
     fixture.SetSetting("查找方式", 2);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
 
     struct Seen
     {
@@ -151,22 +148,24 @@ void OptionsDialogTest::opensOnItsPageAndLoadsAllThree()
         QStringList Favourites;
     } seen;
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &setup = dynamic_cast<TSetupForm &>(dialog);
+        auto &setup = dynamic_cast<OptionsDialog &>(dialog);
         seen.Title = setup.windowTitle();
         seen.Size = setup.size();
-        seen.Page = setup.PageControl1->currentWidget()->objectName();
-        for (int i = 0; i < setup.PageControl1->count(); ++i) {
-            seen.Tabs << setup.PageControl1->tabText(i);
+        seen.Page = Child<QTabWidget>(setup, "PageControl1")->currentWidget()->objectName();
+        for (int i = 0; i < Child<QTabWidget>(setup, "PageControl1")->count(); ++i) {
+            seen.Tabs << Child<QTabWidget>(setup, "PageControl1")->tabText(i);
         }
-        for (int i = 0; i < setup.SelCdLv->topLevelItemCount(); ++i) {
-            seen.Dictionaries << setup.SelCdLv->topLevelItem(i)->text(0);
-            seen.Ticks << (setup.SelCdLv->topLevelItem(i)->checkState(0) == Qt::Checked);
+        for (int i = 0; i < Child<QTreeWidget>(setup, "SelCdLv")->topLevelItemCount(); ++i) {
+            seen.Dictionaries << Child<QTreeWidget>(setup, "SelCdLv")->topLevelItem(i)->text(0);
+            seen.Ticks << (Child<QTreeWidget>(setup, "SelCdLv")->topLevelItem(i)->checkState(0) == Qt::Checked);
         }
-        seen.Include = setup.Rb_Include->isChecked() && !setup.Rb_Normal->isChecked() && !setup.Rb_Exact->isChecked();
-        seen.Capacity = setup.HisSe->text();
+        seen.Include = Child<QRadioButton>(setup, "Rb_Include")->isChecked() &&
+                       !Child<QRadioButton>(setup, "Rb_Normal")->isChecked() &&
+                       !Child<QRadioButton>(setup, "Rb_Exact")->isChecked();
+        seen.Capacity = Child<SpinEdit>(setup, "HisSe")->text();
         seen.History = HistoryRows(setup);
-        for (int i = 0; i < setup.UseLb->count(); ++i) {
-            seen.Favourites << setup.UseLb->item(i)->text();
+        for (int i = 0; i < Child<QListWidget>(setup, "UseLb")->count(); ++i) {
+            seen.Favourites << Child<QListWidget>(setup, "UseLb")->item(i)->text();
         }
         return QDialog::Rejected;
     });
@@ -221,26 +220,31 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
     AddDictionary(fixture.Folder(), "d1", "词典一", true, NumberedEntries(2));
     AddDictionary(fixture.Folder(), "d2", "词典二", false, NumberedEntries(2));
     fixture.SetSetting("查找方式", startMode);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     const QByteArray descriptor2 = ReadFileBytes(fixture.Path("d2.ini"));
     fixture.SetSetting("查找方式", 99); // to see whether it is written
 
-    TSetupForm dialog(form);
+    OptionsDialog dialog(form);
     QCOMPARE(dialog.parent(), &form);
     dialog.show();
-    QCOMPARE(dialog.Rb_Normal->isChecked() || dialog.Rb_Exact->isChecked() || dialog.Rb_Include->isChecked(),
+    QCOMPARE(Child<QRadioButton>(dialog, "Rb_Normal")->isChecked() ||
+                 Child<QRadioButton>(dialog, "Rb_Exact")->isChecked() ||
+                 Child<QRadioButton>(dialog, "Rb_Include")->isChecked(),
              startMode >= 0 && startMode <= 2);
     if (!radio.isEmpty()) {
         QTest::mouseClick(dialog.findChild<QRadioButton *>(radio), Qt::LeftButton);
     }
     for (int i = 0; i < ticks.size(); ++i) {
-        dialog.SelCdLv->topLevelItem(i)->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
+        Child<QTreeWidget>(dialog, "SelCdLv")
+            ->topLevelItem(i)
+            ->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
     }
     QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
 
     QCOMPARE(dialog.isVisible(), open);
-    QCOMPARE(int(form.SearchMode), mode);
-    QCOMPARE((QList<bool>{form.Slots[0].Selected, form.Slots[1].Selected}), selected);
+    QCOMPARE(int(form.searchMode()), mode);
+    QCOMPARE((QList<bool>{bool(form.dictionaryTicks()[0]), bool(form.dictionaryTicks()[1])}), selected);
     QCOMPARE(fixture.Setting("查找方式").toInt(), written ? mode : 99);
     const QByteArray after = ReadFileBytes(fixture.Path("d2.ini"));
     if (written) {
@@ -249,27 +253,28 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
         QCOMPARE(after, descriptor2);
     }
     // The Option menu follows an applied page.
-    QCOMPARE(form.Menu_Exact->isChecked(), written ? mode == 1 : startMode == 1);
-    QCOMPARE(form.SlotMenuItems[1]->isChecked(), form.Slots[1].Selected);
+    QCOMPARE(controls.Menu_Exact->isChecked(), written ? mode == 1 : startMode == 1);
+    QCOMPARE(DictionaryAction(form, 1)->isChecked(), bool(form.dictionaryTicks()[1]));
 }
 
 void OptionsDialogTest::enterAndEscapeTriggerNoButton()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", false, NumberedEntries(2));
-    TForm1 &form = fixture.Open();
-    TSetupForm dialog(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    OptionsDialog dialog(form);
     dialog.show();
-    dialog.SelCdLv->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    dialog.SelCdLv->setFocus();
-    QTest::keyClick(dialog.SelCdLv, Qt::Key_Return);
-    QTest::keyClick(dialog.SelCdLv, Qt::Key_Escape);
+    Child<QTreeWidget>(dialog, "SelCdLv")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Child<QTreeWidget>(dialog, "SelCdLv")->setFocus();
+    QTest::keyClick(Child<QTreeWidget>(dialog, "SelCdLv"), Qt::Key_Return);
+    QTest::keyClick(Child<QTreeWidget>(dialog, "SelCdLv"), Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
-    QVERIFY(!form.Slots[0].Selected);
+    QVERIFY(!form.dictionaryTicks()[0]);
     // A button that has the focus takes Enter.
-    dialog.BitBtn3->setFocus();
-    QTest::keyClick(dialog.BitBtn3, Qt::Key_Return);
-    QVERIFY(form.Slots[0].Selected);
+    Child<QPushButton>(dialog, "BitBtn3")->setFocus();
+    QTest::keyClick(Child<QPushButton>(dialog, "BitBtn3"), Qt::Key_Return);
+    QVERIFY(form.dictionaryTicks()[0]);
     QVERIFY(dialog.isVisible());
 }
 
@@ -298,22 +303,23 @@ void OptionsDialogTest::capacityRulesOfAdd()
     WindowFixture fixture;
     fixture.SetSetting("历史词条数", capacity);
     WriteHistory(fixture, Numbered("q", items));
-    TForm1 &form = fixture.Open();
-    TSetupForm dialog(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    OptionsDialog dialog(form);
     dialog.show();
     if (typed != "-") {
         TypeCapacity(dialog, typed);
     }
     for (int i = 0; i < clicks; ++i) {
-        QTest::mouseClick(dialog.BitBtn4, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn4"), Qt::LeftButton);
     }
-    QCOMPARE(dialog.HistoryLv->topLevelItemCount(), rows);
+    QCOMPARE(Child<QTreeWidget>(dialog, "HistoryLv")->topLevelItemCount(), rows);
     if (rows > items) {
-        QCOMPARE(dialog.HistoryLv->topLevelItem(rows - 1)->text(0), QStringLiteral("新增"));
-        QVERIFY(dialog.HistoryLv->selectedItems().isEmpty());
-        QVERIFY(OpenEditor(dialog.HistoryLv) == nullptr);
+        QCOMPARE(Child<QTreeWidget>(dialog, "HistoryLv")->topLevelItem(rows - 1)->text(0), QStringLiteral("新增"));
+        QVERIFY(Child<QTreeWidget>(dialog, "HistoryLv")->selectedItems().isEmpty());
+        QVERIFY(OpenEditor(Child<QTreeWidget>(dialog, "HistoryLv")) == nullptr);
     }
-    QCOMPARE(form.History.size(), size_t(items)); // nothing applied
+    QCOMPARE(form.history().Items().size(), size_t(items)); // nothing applied
 }
 
 void OptionsDialogTest::historyPageApplied_data()
@@ -347,25 +353,26 @@ void OptionsDialogTest::historyPageApplied()
     WindowFixture fixture;
     const QStringList history = Numbered("历史", items);
     WriteHistory(fixture, history);
-    TForm1 &form = fixture.Open();
-    form.Edit1->setEditText(QStringLiteral("正在输入"));
-    TSetupForm dialog(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    controls.Edit1->setEditText(QStringLiteral("正在输入"));
+    OptionsDialog dialog(form);
     dialog.show();
     if (typed != "-") {
         TypeCapacity(dialog, typed);
     }
-    QTest::mouseClick(dialog.BitBtn4, Qt::LeftButton); // "新增" while there is room
+    QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn4"), Qt::LeftButton); // "新增" while there is room
     const QStringList rows = HistoryRows(dialog);
     QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
 
     const bool applied = button == "BitBtn5";
-    QCOMPARE(form.HistoryCapacity, capacity);
+    QCOMPARE(form.history().Capacity(), capacity);
     QCOMPARE(fixture.Setting("历史词条数").toInt(), stored);
     QCOMPARE(DropDown(form), applied ? rows : history);
     QCOMPARE(FileLines(fixture.Path("history.txt")), applied ? rows : history);
-    QCOMPARE(form.Edit1->currentText(), QStringLiteral("正在输入"));
+    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("正在输入"));
     if (applied) {
-        QCOMPARE(dialog.HisSe->text(), QString::number(capacity));
+        QCOMPARE(Child<SpinEdit>(dialog, "HisSe")->text(), QString::number(capacity));
     }
 }
 
@@ -388,18 +395,20 @@ void OptionsDialogTest::historyRowsEditedInPlace()
     QFETCH(QStringList, history);
     WindowFixture fixture;
     WriteHistory(fixture, {"甲", "乙", "丙"});
-    TForm1 &form = fixture.Open();
-    TSetupForm dialog(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    OptionsDialog dialog(form);
     dialog.show();
-    dialog.PageControl1->setCurrentWidget(dialog.TabSheet2);
+    Child<QTabWidget>(dialog, "PageControl1")->setCurrentWidget(Child<QWidget>(dialog, "TabSheet2"));
     for (const QString &step : script.split(';')) {
         const QString op = step.section(':', 0, 0);
         const QString arg = step.section(':', 1);
-        QLineEdit *editor = OpenEditor(dialog.HistoryLv);
+        QLineEdit *editor = OpenEditor(Child<QTreeWidget>(dialog, "HistoryLv"));
         if (op == "select") {
-            dialog.HistoryLv->setCurrentItem(dialog.HistoryLv->topLevelItem(arg.toInt()));
+            Child<QTreeWidget>(dialog, "HistoryLv")
+                ->setCurrentItem(Child<QTreeWidget>(dialog, "HistoryLv")->topLevelItem(arg.toInt()));
         } else if (op == "edit") {
-            QTest::mouseClick(dialog.BitBtn8, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn8"), Qt::LeftButton);
         } else if (op == "type" && editor != nullptr) {
             editor->selectAll();
             editor->insert(arg); // typed text that keys cannot spell
@@ -407,13 +416,13 @@ void OptionsDialogTest::historyRowsEditedInPlace()
             QTest::keyClick(editor, op == "enter" ? Qt::Key_Return : Qt::Key_Escape);
             QCoreApplication::processEvents(); // the list takes a kept edit from the event loop
         } else if (op == "delete") {
-            QTest::mouseClick(dialog.BitBtn9, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn9"), Qt::LeftButton);
         } else if (op == "apply") {
-            QTest::mouseClick(dialog.BitBtn5, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn5"), Qt::LeftButton);
         }
     }
     QVERIFY(dialog.isVisible()); // Escape in the editor does not close the dialog
-    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
     QCOMPARE(DropDown(form), history);
     QCOMPARE(FileLines(fixture.Path("history.txt")), history);
 }
@@ -422,59 +431,62 @@ void OptionsDialogTest::favouritesAddedAndChosen()
 {
     WindowFixture fixture;
     AddDictionary(fixture.Folder(), "d1", "词典一", true, {{Gbk("词条一"), Gbk("解释")}, {Gbk("词条二"), Gbk("解释")}});
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Search("词条");
-    form.SelectRow(-1);
-    form.N33->trigger(); // no row selected: nothing
+    SelectRow(form, -1);
+    controls.N33->trigger(); // no row selected: nothing
     QVERIFY(!QFile::exists(fixture.Path("ReUse.txt")));
-    form.SelectRow(1);
-    form.N33->trigger();
-    form.N33->trigger(); // the same headword twice gives two lines
-    form.SelectRow(0);
-    form.N33->trigger();
+    SelectRow(form, 1);
+    controls.N33->trigger();
+    controls.N33->trigger(); // the same headword twice gives two lines
+    SelectRow(form, 0);
+    controls.N33->trigger();
     QCOMPARE(ReadFileBytes(fixture.Path("ReUse.txt")),
              QByteArray::fromStdString(Gbk("词条二\r\n词条二\r\n词条一\r\n")));
 
-    const int rowsBefore = form.RowCount();
-    form.Edit1->setEditText(QStringLiteral("别的"));
+    const int rowsBefore = RowCount(form);
+    controls.Edit1->setEditText(QStringLiteral("别的"));
     QStringList shown;
     bool closed = false;
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &setup = dynamic_cast<TSetupForm &>(dialog);
-        for (int i = 0; i < setup.UseLb->count(); ++i) {
-            shown << setup.UseLb->item(i)->text();
+        auto &setup = dynamic_cast<OptionsDialog &>(dialog);
+        for (int i = 0; i < Child<QListWidget>(setup, "UseLb")->count(); ++i) {
+            shown << Child<QListWidget>(setup, "UseLb")->item(i)->text();
         }
-        const QPoint third = setup.UseLb->visualItemRect(setup.UseLb->item(2)).center();
-        QTest::mouseClick(setup.UseLb->viewport(), Qt::LeftButton, {}, third);
-        QTest::mouseDClick(setup.UseLb->viewport(), Qt::LeftButton, {}, third);
+        const QPoint third =
+            Child<QListWidget>(setup, "UseLb")->visualItemRect(Child<QListWidget>(setup, "UseLb")->item(2)).center();
+        QTest::mouseClick(Child<QListWidget>(setup, "UseLb")->viewport(), Qt::LeftButton, {}, third);
+        QTest::mouseDClick(Child<QListWidget>(setup, "UseLb")->viewport(), Qt::LeftButton, {}, third);
         closed = !setup.isVisible();
         return setup.result();
     });
-    form.SpeedButton3->click();
+    controls.SpeedButton3->click();
     QCOMPARE(shown, (QStringList{"词条二", "词条二", "词条一"}));
     QVERIFY(closed);
-    QCOMPARE(form.Edit1->currentText(), QStringLiteral("词条一"));
-    QCOMPARE(form.RowCount(), rowsBefore); // no search was started
-    QCOMPARE(form.Edit1->count(), 1);      // the drop-down list holds the one search
+    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("词条一"));
+    QCOMPARE(RowCount(form), rowsBefore); // no search was started
+    QCOMPARE(controls.Edit1->count(), 1); // the drop-down list holds the one search
 }
 
 void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
 {
     WindowFixture fixture;
     WriteFileBytes(fixture.Path("ReUse.txt"), QByteArray::fromStdString(Gbk("常用一\r\n")));
-    TForm1 &form = fixture.Open();
-    form.Edit1->setEditText(QStringLiteral("原来的"));
-    TSetupForm dialog(form);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    controls.Edit1->setEditText(QStringLiteral("原来的"));
+    OptionsDialog dialog(form);
     dialog.show();
-    dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
-    QTest::mouseClick(dialog.BitBtn6, Qt::LeftButton);
+    Child<QTabWidget>(dialog, "PageControl1")->setCurrentWidget(Child<QWidget>(dialog, "TabSheet3"));
+    QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(form.Edit1->currentText(), QStringLiteral("原来的"));
-    dialog.UseLb->setCurrentRow(0);
-    QTest::mouseClick(dialog.BitBtn6, Qt::LeftButton);
+    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("原来的"));
+    Child<QListWidget>(dialog, "UseLb")->setCurrentRow(0);
+    QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(form.Edit1->currentText(), QStringLiteral("常用一"));
+    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("常用一"));
 }
 
 QTEST_MAIN(OptionsDialogTest)
-#include "tst_set_dialogs.moc"
+#include "tst_optionsdialog.moc"

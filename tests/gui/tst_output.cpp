@@ -3,8 +3,8 @@
 // printing into a PDF, the display's wrapped lines, the proposed file name and saving, the font
 // dialog, the transliteration font with its installation, and always-on-top.
 #include "encoding.h"
+#include "entryoutput.h"
 #include "guifixture.h"
-#include "main_dialogs.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -82,9 +82,9 @@ class CopiesUi : public ScriptedUiServices
 {
 public:
     int Copies = 1;
-    bool SetUpPrinter(QWidget *parent, QPrinter &printer) override
+    bool setUpPrinter(QWidget *parent, QPrinter &printer) override
     {
-        const bool ok = ScriptedUiServices::SetUpPrinter(parent, printer);
+        const bool ok = ScriptedUiServices::setUpPrinter(parent, printer);
         printer.setCopyCount(Copies);
         return ok;
     }
@@ -126,12 +126,13 @@ QString RenamedFont(const QString &folder, const QString &file, const QString &f
 }
 
 /// A window over one dictionary, showing its first entry.
-TForm1 &ShowFirstEntry(WindowFixture &fixture, const std::vector<Entry> &entries)
+MainWindow &ShowFirstEntry(WindowFixture &fixture, const std::vector<Entry> &entries)
 {
     AddDictionary(fixture.Folder(), "d1", "词典一", true, entries);
-    TForm1 &form = fixture.Open();
-    form.BrowseDictionary(0);
-    form.SelectRow(0);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.browse(0);
+    SelectRow(form, 0);
     return form;
 }
 
@@ -186,7 +187,7 @@ void OutputTest::printLayout()
     QFETCH(int, copies);
     QFETCH(int, pageHeight);
     QFETCH(QString, placed);
-    QCOMPARE(Placed(LayOutPrintJob(lines, copies, 20, pageHeight)), placed);
+    QCOMPARE(Placed(layOutPrintJob(lines, copies, 20, pageHeight)), placed);
 }
 
 void OutputTest::printDrawsHeaderAndLinesAtPitch()
@@ -199,7 +200,7 @@ void OutputTest::printDrawsHeaderAndLinesAtPitch()
     const QFontMetrics metrics = painter.fontMetrics();
     const int h = metrics.size(Qt::TextSingleLine, QStringLiteral("一")).height();
     int pagesBegun = 0;
-    const int pages = DrawPrintJob(painter, {"第一行", "第二行"}, 2, 1000, [&] {
+    const int pages = drawPrintJob(painter, {"第一行", "第二行"}, 2, 1000, [&] {
         ++pagesBegun;
         return true;
     });
@@ -250,14 +251,15 @@ void OutputTest::printsIntoPdf()
     ui.Copies = copies;
     const QString pdf = fixture.Path("out.pdf");
     ui.PrintFiles.push_back(pdf);
-    TForm1 form(fixture.Folder(), fixture.Factory(), &ui);
-    form.BrowseDictionary(0);
-    form.SelectRow(0);
     // The printing font is the chosen one, also while the display shows the transliteration face.
-    form.FontName = QStringLiteral("DejaVu Serif");
-    form.SpeedButton5->click();
-    QVERIFY(form.SanskritOn);
-    form.BitBtn5->click();
+    fixture.SetSetting("字体名", "DejaVu Serif");
+    MainWindow form(fixture.Folder(), fixture.Factory(), &ui);
+    const Controls controls(form);
+    form.browse(0);
+    SelectRow(form, 0);
+    controls.SpeedButton5->click();
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("Diacritic"));
+    controls.BitBtn5->click();
 
     QCOMPARE(ui.Log.back().Kind, QStringLiteral("print"));
     QCOMPARE(ui.Log.back().Text, QStringLiteral("Lexivo【词条】")); // the job's title
@@ -278,10 +280,10 @@ void OutputTest::displayLinesFollowWrapping()
     memo.setPlainText(QStringLiteral("【词条】\n") + paragraph + QStringLiteral("\n\n末行\n"));
     memo.resize(900, 300);
     memo.show();
-    const QStringList wide = DisplayLines(memo);
+    const QStringList wide = displayLines(memo);
     memo.resize(250, 300);
     QCoreApplication::processEvents();
-    const QStringList narrow = DisplayLines(memo);
+    const QStringList narrow = displayLines(memo);
 
     QVERIFY2(narrow.size() > wide.size(), qPrintable(QStringLiteral("%1 %2").arg(narrow.size()).arg(wide.size())));
     for (const QStringList &lines : {wide, narrow}) {
@@ -309,7 +311,7 @@ void OutputTest::proposedFileName()
 {
     QFETCH(QByteArray, headword);
     QFETCH(QByteArray, name);
-    QCOMPARE(QByteArray::fromStdString(MakeFileName(headword.toStdString())), name);
+    QCOMPARE(QByteArray::fromStdString(lexivo::proposedFileName(headword.toStdString())), name);
 }
 
 void OutputTest::saveWritesDisplayBytes()
@@ -317,12 +319,13 @@ void OutputTest::saveWritesDisplayBytes()
     WindowFixture fixture;
     // A stray byte that no conversion keeps is written back as it is stored.
     const std::string content = Gbk("第一行") + "\r\n" + Gbk("第二行") + "\n\x80" + "end";
-    TForm1 &form = ShowFirstEntry(fixture, {{Gbk("a/b:词"), content}});
+    MainWindow &form = ShowFirstEntry(fixture, {{Gbk("a/b:词"), content}});
+    const Controls controls(form);
     const QString path = fixture.Path("saved.txt");
     WriteFileBytes(path, QByteArray(1000, 'x')); // replaced, no tail left
     fixture.Ui.FileNames = {path, std::nullopt};
-    form.BitBtn6->click();
-    form.N10->trigger(); // the menu item does the same; cancelled here
+    controls.BitBtn6->click();
+    controls.N10->trigger(); // the menu item does the same; cancelled here
 
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{2});
     const FileDialogSetup &setup = fixture.Ui.FileDialogs.front();
@@ -340,17 +343,18 @@ void OutputTest::saveWritesDisplayBytes()
 void OutputTest::saveFailureIsReported()
 {
     WindowFixture fixture;
-    TForm1 &form = ShowFirstEntry(fixture, {{Gbk("词"), Gbk("解释")}});
+    MainWindow &form = ShowFirstEntry(fixture, {{Gbk("词"), Gbk("解释")}});
+    const Controls controls(form);
     const QString path = fixture.Path("missing/saved.txt");
     fixture.Ui.FileNames = {path};
-    form.BitBtn6->click();
+    controls.BitBtn6->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"创建文件:" + path + "失败"});
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("information"));
 
     // A target that cannot be replaced keeps what it held.
     QVERIFY(QDir(fixture.Folder()).mkpath("busy.txt/inside"));
     fixture.Ui.FileNames = {fixture.Path("busy.txt")};
-    form.BitBtn6->click();
+    controls.BitBtn6->click();
     QVERIFY(QFileInfo(fixture.Path("busy.txt/inside")).isDir());
     QCOMPARE(fixture.Ui.Messages().size(), 2);
     QCOMPARE(QDir(fixture.Folder()).entryList({"*.tmp*", ".*saved*", ".*busy*"}, QDir::Files | QDir::Hidden),
@@ -360,69 +364,74 @@ void OutputTest::saveFailureIsReported()
 void OutputTest::emptyDisplayNeitherPrintsNorSaves()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     fixture.Ui.FileNames = {fixture.Path("x.txt")};
     fixture.Ui.PrintFiles = {fixture.Path("x.pdf")};
-    form.BitBtn5->click();
-    form.BitBtn6->click();
-    form.N11->trigger();
+    controls.BitBtn5->click();
+    controls.BitBtn6->click();
+    controls.N11->trigger();
     QVERIFY(fixture.Ui.Log.empty());
 }
 
 void OutputTest::fontDialogSetsDisplayFont()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
-    const QFont before = form.Memo1->font();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    const QFont before = controls.Memo1->font();
     fixture.Ui.Fonts = {std::nullopt, QFont(QStringLiteral("DejaVu Serif"), 14)};
-    form.BitBtn3->click(); // cancelled
-    QCOMPARE(form.Memo1->font(), before);
-    QVERIFY(form.FontName.isEmpty());
-    form.N27->trigger();
-    QCOMPARE(fixture.Ui.Log.back().Text, QStringLiteral("宋体")); // offered: the display's face
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(form.FontName, QStringLiteral("DejaVu Serif"));
-    QCOMPARE(form.FontSize, 14);
+    controls.BitBtn3->click(); // cancelled
+    QCOMPARE(controls.Memo1->font(), before);
+    controls.N27->trigger();
+    QCOMPARE(fixture.Ui.Log.back().Text, QStringLiteral("宋体")); // offered: the display's face, none chosen
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
+    // The chosen font is what the close stores.
+    form.show();
+    controls.N13->trigger();
+    QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(fixture.Setting("字体大小").toInt(), 14);
 }
 
 void OutputTest::sanskritToggle()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
-    QVERIFY(!IsFontInstalled(QStringLiteral("Diacritic")));
-    const int size = form.Memo1->font().pointSize();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    QVERIFY(!isFontInstalled(QStringLiteral("Diacritic")));
+    const int size = controls.Memo1->font().pointSize();
 
     // Not installed, Cancel: the face is switched all the same.
     fixture.Ui.Answers = {false};
-    form.SpeedButton5->click();
+    controls.SpeedButton5->click();
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("question"));
     QCOMPARE(fixture.Ui.Log.back().Text, QStringLiteral("梵文字体未安装，要安装吗？"));
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("Diacritic"));
-    QVERIFY(form.SanskritOn);
-    QVERIFY(form.SpeedButton5->isChecked());
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("Diacritic"));
+    QVERIFY(controls.SpeedButton5->isChecked());
+    QVERIFY(controls.SpeedButton5->isChecked());
 
-    // Off again: the designed face while no font was chosen, the size as it was.
-    form.SpeedButton5->click();
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(form.Memo1->font().pointSize(), size);
-    QVERIFY(!form.SanskritOn);
-    QVERIFY(!form.SpeedButton5->isChecked());
+    // Off again: the default face while no font was chosen, the size as it was.
+    controls.SpeedButton5->click();
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(controls.Memo1->font().pointSize(), size);
+    QVERIFY(!controls.SpeedButton5->isChecked());
+    QVERIFY(!controls.SpeedButton5->isChecked());
 
     // OK without "Dia.ttf": "安装字体失败", and the toggle still goes on.
     fixture.Ui.ClearLog();
     fixture.Ui.Answers = {true};
-    form.SpeedButton5->click();
+    controls.SpeedButton5->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"安装字体失败"});
-    QVERIFY(form.SanskritOn);
+    QVERIFY(controls.SpeedButton5->isChecked());
 
     // A font chosen meanwhile replaces the face; the button stays down; off restores that font.
     fixture.Ui.Fonts = {QFont(QStringLiteral("DejaVu Sans"), 11)};
-    form.BitBtn3->click();
-    QVERIFY(form.SpeedButton5->isChecked());
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
-    form.SpeedButton5->click();
-    QCOMPARE(form.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(form.Memo1->font().pointSize(), 11);
+    controls.BitBtn3->click();
+    QVERIFY(controls.SpeedButton5->isChecked());
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
+    controls.SpeedButton5->click();
+    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(controls.Memo1->font().pointSize(), 11);
 }
 
 void OutputTest::sanskritFontInstalledAndRecognisedExactly()
@@ -435,45 +444,46 @@ void OutputTest::sanskritFontInstalledAndRecognisedExactly()
     }
     const int lowerId = QFontDatabase::addApplicationFont(lower);
     QVERIFY(lowerId >= 0);
-    QVERIFY(IsFontInstalled(QStringLiteral("diacritic")));
-    QVERIFY(!IsFontInstalled(QStringLiteral("Diacritic")));
-    TForm1 &form = fixture.Open();
-    form.SpeedButton5->click(); // asked; the queue answers Cancel
+    QVERIFY(isFontInstalled(QStringLiteral("diacritic")));
+    QVERIFY(!isFontInstalled(QStringLiteral("Diacritic")));
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    controls.SpeedButton5->click(); // asked; the queue answers Cancel
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("question"));
-    form.SpeedButton5->click();
+    controls.SpeedButton5->click();
     QFontDatabase::removeApplicationFont(lowerId);
 
     // "Dia.ttf" beside the program is loaded for this run, and then nothing is asked.
     QVERIFY(!RenamedFont(fixture.Folder(), "Dia.ttf", "Diacritic").isEmpty());
     fixture.Ui.ClearLog();
     fixture.Ui.Answers = {true};
-    form.SpeedButton5->click();
+    controls.SpeedButton5->click();
     QVERIFY(fixture.Ui.Messages().isEmpty());
-    QVERIFY(IsFontInstalled(QStringLiteral("Diacritic")));
-    QCOMPARE(QFontInfo(form.Memo1->font()).family(), QStringLiteral("Diacritic"));
-    form.SpeedButton5->click();
+    QVERIFY(isFontInstalled(QStringLiteral("Diacritic")));
+    QCOMPARE(QFontInfo(controls.Memo1->font()).family(), QStringLiteral("Diacritic"));
+    controls.SpeedButton5->click();
     fixture.Ui.ClearLog();
-    form.SpeedButton5->click();
+    controls.SpeedButton5->click();
     QVERIFY(fixture.Ui.Log.empty());
-    QVERIFY(form.SanskritOn);
+    QVERIFY(controls.SpeedButton5->isChecked());
 }
 
 void OutputTest::alwaysOnTopButtonAndMenuAgree()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.show();
     const QRect place = form.geometry();
     // Button, menu, menu, button: the state flips each time, whichever is used.
-    const QList<std::function<void()>> steps{[&] { form.SpeedButton1->click(); }, [&] { form.N16->trigger(); },
-                                             [&] { form.N16->trigger(); }, [&] { form.SpeedButton1->click(); }};
+    const QList<std::function<void()>> steps{[&] { controls.SpeedButton1->click(); }, [&] { controls.N16->trigger(); },
+                                             [&] { controls.N16->trigger(); }, [&] { controls.SpeedButton1->click(); }};
     bool expected = false;
     for (const auto &step : steps) {
         step();
         expected = !expected;
-        QCOMPARE(form.AlwaysOnTop, expected);
-        QCOMPARE(form.SpeedButton1->isChecked(), expected);
-        QCOMPARE(form.N16->isChecked(), expected);
+        QCOMPARE(controls.SpeedButton1->isChecked(), expected);
+        QCOMPARE(controls.N16->isChecked(), expected);
         QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), expected);
         QCOMPARE(bool(form.windowHandle()->flags() & Qt::WindowStaysOnTopHint), expected);
         QVERIFY(form.isVisible());
@@ -482,4 +492,4 @@ void OutputTest::alwaysOnTopButtonAndMenuAgree()
 }
 
 QTEST_MAIN(OutputTest)
-#include "tst_output_dialogs.moc"
+#include "tst_output.moc"

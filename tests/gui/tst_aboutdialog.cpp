@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The About box TAboutForm (its labels, links and OK button) and the help window opened by
+// The About box (its labels, links and OK button) and the help window opened by
 // "帮助" and "目录(&Content)".
-#include "about.h"
+#include "aboutdialog.h"
 #include "guifixture.h"
+#include "helpwindow.h"
 #include "product.h"
 
 #include <QAction>
@@ -45,7 +46,8 @@ private slots:
 void AboutTest::aboutBoxShowsVersionComputerUserSystem()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     struct Seen
     {
         QString Title;
@@ -57,24 +59,26 @@ void AboutTest::aboutBoxShowsVersionComputerUserSystem()
         int Result = -1;
     } seen;
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
-        auto &about = dynamic_cast<TAboutForm &>(dialog);
+        auto &about = dynamic_cast<AboutDialog &>(dialog);
         seen.Title = about.windowTitle();
         seen.Size = about.size();
         seen.Fixed = about.minimumSize() == about.maximumSize();
         for (QLabel *label :
-             {about.Label1, about.Label2, about.Label3, about.Label7, about.Label4, about.Label5, about.Label6}) {
+             {Child<QLabel>(about, "Label1"), Child<QLabel>(about, "Label2"), Child<QLabel>(about, "Label3"),
+              Child<QLabel>(about, "Label7"), Child<QLabel>(about, "Label4"), Child<QLabel>(about, "Label5"),
+              Child<QLabel>(about, "Label6")}) {
             seen.Labels << label->text();
         }
-        seen.Button = about.Button1->text();
-        seen.Default = about.Button1->isDefault();
-        QTest::mouseClick(about.Label2, Qt::LeftButton);
-        QTest::mouseClick(about.Label7, Qt::LeftButton);
-        QTest::mouseClick(about.Label3, Qt::LeftButton); // no link
+        seen.Button = Child<QPushButton>(about, "Button1")->text();
+        seen.Default = Child<QPushButton>(about, "Button1")->isDefault();
+        QTest::mouseClick(Child<QLabel>(about, "Label2"), Qt::LeftButton);
+        QTest::mouseClick(Child<QLabel>(about, "Label7"), Qt::LeftButton);
+        QTest::mouseClick(Child<QLabel>(about, "Label3"), Qt::LeftButton); // no link
         QTest::keyClick(&about, Qt::Key_Return);
         seen.Result = about.result();
         return about.result();
     });
-    form.N15->trigger();
+    controls.N15->trigger();
 
     QCOMPARE(seen.Title, QStringLiteral("关于Lexivo"));
     QCOMPARE(seen.Size, QSize(312, 227));
@@ -86,10 +90,10 @@ void AboutTest::aboutBoxShowsVersionComputerUserSystem()
     QCOMPARE(seen.Labels.at(1), FromView(kMakerAddress));
     QCOMPARE(seen.Labels.at(2), FromView(kMakerName));
     QCOMPARE(seen.Labels.at(3), FromView(kAuthorAddress));
-    QCOMPARE(seen.Labels.at(4), "机算机:" + TAboutForm::ReadComputerName());
-    QVERIFY(TAboutForm::ReadComputerName() != QStringLiteral("未知"));
-    QCOMPARE(seen.Labels.at(5), "用  户:" + TAboutForm::ReadUserName());
-    QVERIFY(TAboutForm::ReadUserName() != QStringLiteral("未知"));
+    QCOMPARE(seen.Labels.at(4), "机算机:" + AboutDialog::computerName());
+    QVERIFY(AboutDialog::computerName() != QStringLiteral("未知"));
+    QCOMPARE(seen.Labels.at(5), "用  户:" + AboutDialog::userName());
+    QVERIFY(AboutDialog::userName() != QStringLiteral("未知"));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\(\\S+\\)$")).match(seen.Labels.at(6)).hasMatch(),
              qPrintable(seen.Labels.at(6)));
 
@@ -125,43 +129,45 @@ void AboutTest::systemLineShape()
     QFETCH(QString, version);
     QFETCH(QString, addition);
     QFETCH(QString, line);
-    QCOMPARE(TAboutForm::SystemLine(name, version, addition), line);
+    QCOMPARE(AboutDialog::systemLine(name, version, addition), line);
 }
 
 void AboutTest::helpOpensAtContents()
 {
     WindowFixture fixture;
     WriteFileBytes(fixture.Path("qmtl.hlp"), kHelp);
-    TForm1 &form = fixture.Open();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
     form.show();
-    form.BitBtn4->click();
-    auto *help = form.findChild<THelpForm *>();
+    controls.BitBtn4->click();
+    auto *help = form.findChild<HelpWindow *>();
     QVERIFY(help != nullptr);
     QVERIFY(help->isVisible());
     QCOMPARE(help->windowTitle(), QStringLiteral("Lexivo 帮助"));
-    QVERIFY(help->Browser->toPlainText().contains(QStringLiteral("目录")));
+    QVERIFY(Child<QTextBrowser>(*help, "HelpBrowser")->toPlainText().contains(QStringLiteral("目录")));
     QVERIFY(fixture.Ui.Messages().isEmpty());
 
     // Following a link and asking again: the same window, back at the contents.
-    help->Browser->setSource(QUrl(QStringLiteral("#search")));
-    form.N14->trigger();
-    QCOMPARE(form.findChildren<THelpForm *>().size(), 1);
-    QVERIFY(help->Browser->source().fragment().isEmpty());
+    Child<QTextBrowser>(*help, "HelpBrowser")->setSource(QUrl(QStringLiteral("#search")));
+    controls.N14->trigger();
+    QCOMPARE(form.findChildren<HelpWindow *>().size(), 1);
+    QVERIFY(Child<QTextBrowser>(*help, "HelpBrowser")->source().fragment().isEmpty());
     help->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(form.findChild<THelpForm *>() == nullptr);
+    QVERIFY(form.findChild<HelpWindow *>() == nullptr);
 }
 
 void AboutTest::missingHelpFileIsReported()
 {
     WindowFixture fixture;
-    TForm1 &form = fixture.Open();
-    form.BitBtn4->click();
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    controls.BitBtn4->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"找不到帮助文件" + fixture.Path("qmtl.hlp")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const auto *help = form.findChild<THelpForm *>();
+    const auto *help = form.findChild<HelpWindow *>();
     QVERIFY(help == nullptr || !help->isVisible());
 }
 
 QTEST_MAIN(AboutTest)
-#include "tst_about_dialogs.moc"
+#include "tst_aboutdialog.moc"

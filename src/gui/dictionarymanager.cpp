@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "dictionarymanager.h"
+
+#include "gbqt.h"
+#include "importhelpdialog.h"
+#include "mainwindow.h"
+#include "messages.h"
+#include "newdictionarydialog.h"
+#include "uiservices.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace lexivo {
+
+DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
+    : QDialog(parent != nullptr ? parent : &window), m_window(window)
+{
+    setObjectName(QStringLiteral("MngForm"));
+    setWindowTitle(QStringLiteral("词典管理"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    setFont(font);
+    setFixedSize(405, 224);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    m_dictionaryList = new QTreeWidget(this);
+    m_dictionaryList->setObjectName(QStringLiteral("SelCdLv"));
+    m_dictionaryList->setAccessibleName(QStringLiteral("词典"));
+    m_dictionaryList->setGeometry(8, 8, 389, 138);
+    m_dictionaryList->setColumnCount(1);
+    m_dictionaryList->setHeaderHidden(true);
+    m_dictionaryList->setColumnWidth(0, 165);
+    m_dictionaryList->setRootIsDecorated(false);
+    m_dictionaryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dictionaryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dictionaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // The four action buttons in one row, "关闭(&C)" centred below them.
+    const auto makeButton = [this](const char *name, const QString &caption, int x, int y) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(x, y, 89, 26);
+        return button;
+    };
+    auto *createButton = makeButton("BitBtn1", QStringLiteral("新增词典"), 8, 154);
+    auto *exportButton = makeButton("BitBtn3", QStringLiteral("导出文件"), 108, 154);
+    auto *importButton = makeButton("BitBtn4", QStringLiteral("导入词条"), 208, 154);
+    auto *browseButton = makeButton("BitBtn6", QStringLiteral("浏览词典"), 308, 154);
+    auto *closeButton = makeButton("BitBtn5", QStringLiteral("关闭(&C)"), 158, 190);
+    browseButton->setDefault(true);
+
+    const auto guarded = [this](void (DictionaryManager::*command)()) {
+        return [this, command] { runGuarded(m_window.ui(), this, [this, command] { (this->*command)(); }); };
+    };
+    connect(createButton, &QPushButton::clicked, this, guarded(&DictionaryManager::createDictionary));
+    connect(exportButton, &QPushButton::clicked, this, guarded(&DictionaryManager::exportDictionary));
+    connect(importButton, &QPushButton::clicked, this, guarded(&DictionaryManager::importDictionary));
+    connect(browseButton, &QPushButton::clicked, this, guarded(&DictionaryManager::chooseForBrowsing));
+    // Escape and the close box reject through QDialog itself.
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(m_dictionaryList, createButton);
+    setTabOrder(createButton, exportButton);
+    setTabOrder(exportButton, importButton);
+    setTabOrder(importButton, browseButton);
+    setTabOrder(browseButton, closeButton);
+}
+
+void DictionaryManager::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        fillDictionaryList();
+    }
+}
+
+void DictionaryManager::done(int result)
+{
+    if (m_importing) {
+        return; // the dialog closes once its import has ended
+    }
+    QDialog::done(result);
+}
+
+void DictionaryManager::fillDictionaryList()
+{
+    m_dictionaryList->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (const std::string &name : m_window.dictionaryNames()) {
+        rows << new QTreeWidgetItem(QStringList{toQt(name)});
+    }
+    m_dictionaryList->addTopLevelItems(rows);
+    m_dictionaryList->clearSelection();
+    m_dictionaryList->setCurrentItem(nullptr);
+}
+
+int32_t DictionaryManager::selectedSlot() const
+{
+    const QList<QTreeWidgetItem *> selected = m_dictionaryList->selectedItems();
+    if (selected.isEmpty()) {
+        return -1;
+    }
+    return m_dictionaryList->indexOfTopLevelItem(selected.constFirst());
+}
+
+void DictionaryManager::createDictionary()
+{
+    NewDictionaryDialog dialog(this);
+    if (!m_window.canCreateDictionary()) {
+        m_window.ui().showInformation(this, utf8ToQt(msg::kTooManyDictionaries));
+        return;
+    }
+    if (m_window.ui().execDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    m_window.createDictionary(dialog.dictionaryName());
+    fillDictionaryList();
+}
+
+void DictionaryManager::exportDictionary()
+{
+    const int32_t slot = selectedSlot();
+    const std::vector<std::string> names = m_window.dictionaryNames();
+    if (slot < 0 || slot >= static_cast<int32_t>(names.size())) {
+        return;
+    }
+    FileDialogSetup setup;
+    setup.FileName = toQt(names[static_cast<size_t>(slot)]) + QStringLiteral(".txt");
+    setup.ConfirmOverwrite = false;
+    const std::optional<QString> file = m_window.ui().getSaveFileName(this, setup);
+    if (!file) {
+        return;
+    }
+    m_window.exportDictionary(slot, *file);
+}
+
+void DictionaryManager::importDictionary()
+{
+    ImportHelpDialog dialog(m_window.ui(), this);
+    const int32_t slot = selectedSlot();
+    const std::vector<std::string> names = m_window.dictionaryNames();
+    if (slot < 0 || slot >= static_cast<int32_t>(names.size())) {
+        return;
+    }
+    if (m_window.ui().execDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    const QString file = dialog.sourceFile();
+    const QByteArray fileUtf8 = file.toUtf8();
+    const QByteArray nameUtf8 = toQt(names[static_cast<size_t>(slot)]).toUtf8();
+    const QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
+    if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
+        return;
+    }
+    // While the import yields to the event loop, this dialog takes no input and stays open.
+    m_importing = true;
+    setEnabled(false);
+    struct Restore
+    {
+        DictionaryManager &Dialog;
+        ~Restore()
+        {
+            Dialog.m_importing = false;
+            Dialog.setEnabled(true);
+        }
+    } restore{*this};
+    m_window.importDictionary(slot, file);
+}
+
+void DictionaryManager::chooseForBrowsing()
+{
+    const int32_t slot = selectedSlot();
+    if (slot >= 0) {
+        m_browseSlot = slot;
+    }
+    accept();
+}
+
+} // namespace lexivo

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The dictionary management dialog: new dictionary, export, import and the choice of a dictionary
+// to browse. It does no file work of its own: it asks the user and hands the choices to the main
+// window's dictionary calls. Row i of its list is always slot i.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QTreeWidget;
+
+namespace lexivo {
+
+class MainWindow;
+
+class DictionaryManager : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// The dialog works on window's dictionaries; it is owned by window unless parent says otherwise.
+    explicit DictionaryManager(MainWindow &window, QWidget *parent = nullptr);
+
+    /// The slot the main window browses when the dialog closed with OK.
+    int32_t browseSlot() const { return m_browseSlot; }
+    /// An import started here is running: the dialog takes no input and does not close.
+    bool isImporting() const { return m_importing; }
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    /// One row per slot in use, with the slot's name; no row selected afterwards.
+    void fillDictionaryList();
+    /// The selected row (= slot), or -1.
+    int32_t selectedSlot() const;
+    void createDictionary();  // "新增词典"
+    void exportDictionary();  // "导出文件"
+    void importDictionary();  // "导入词条"
+    void chooseForBrowsing(); // "浏览词典": browseSlot = selected row, close with OK
+
+    MainWindow &m_window;
+    QTreeWidget *m_dictionaryList = nullptr;
+    int32_t m_browseSlot = 0;
+    bool m_shown = false;
+    bool m_importing = false;
+};
+
+} // namespace lexivo

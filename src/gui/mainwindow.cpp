@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: MIT
+// The main window: construction and connections, start-up and shutdown, the history, search, the
+// result list, the display and browsing. Its areas are built in mainwindowlayout.cpp, the
+// commands on dictionaries, options, fonts and output are in mainwindowcommands.cpp.
+#include "mainwindow.h"
+
+#include "gbqt.h"
+#include "gbtext.h"
+#include "icons.h"
+#include "lexivo_version.h"
+#include "messages.h"
+#include "rangechooser.h"
+#include "resultmodel.h"
+#include "uiservices.h"
+#include "userlists.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <optional>
+#include <set>
+
+namespace lexivo {
+
+namespace {
+
+/// Sets a flag for the life of a scope, however it is left.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+/// The rows in a selection change, each once, in order.
+std::set<int> rowsOf(const QItemSelection &selection)
+{
+    std::set<int> rows;
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.insert(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, UiServices *ui, QWidget *parent)
+    : QMainWindow(parent),
+      m_shelf(localPath(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)),
+      m_settings(std::move(settings))
+{
+    if (ui == nullptr) {
+        m_ownUi = std::make_unique<QtUiServices>();
+        ui = m_ownUi.get();
+    }
+    m_ui = ui;
+    setObjectName(QStringLiteral("Form1"));
+    setFont(windowFont(14));
+    resize(734, 455);
+    setMinimumSize(500, 300);
+    setWindowIcon(themeIcon(Picture::Program));
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Form1Client"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    setupTopBar(central);
+    setupResultsAndDisplay(central);
+    setupStatusBar();
+    setupMenus();
+    setupConnections();
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    m_shelf.ReleaseReaders();
+}
+
+void MainWindow::setupConnections()
+{
+    // Every command runs guarded: an error it raises is shown and the program goes on.
+    const auto guarded = [this](void (MainWindow::*command)()) {
+        return [this, command] { runGuarded(*m_ui, this, [this, command] { (this->*command)(); }); };
+    };
+
+    // Top bar; Enter in the search box is caught in eventFilter.
+    m_searchBox->lineEdit()->installEventFilter(this);
+    m_searchBox->installEventFilter(this);
+    connect(m_findButton, &QPushButton::clicked, this, guarded(&MainWindow::search));
+    connect(m_onTopButton, &QToolButton::clicked, this, guarded(&MainWindow::toggleAlwaysOnTop));
+    connect(m_optionsButton, &QToolButton::clicked, this,
+            [this] { runGuarded(*m_ui, this, [this] { showOptions(false); }); });
+    connect(m_favouritesButton, &QToolButton::clicked, this,
+            [this] { runGuarded(*m_ui, this, [this] { showOptions(true); }); });
+    connect(m_managerButton, &QToolButton::clicked, this, guarded(&MainWindow::manageDictionaries));
+
+    // Result list; a click on empty space is caught in eventFilter.
+    m_resultView->viewport()->installEventFilter(this);
+    connect(m_resultView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                runGuarded(*m_ui, this, [&] {
+                    for (int row : rowsOf(deselected)) {
+                        rowSelectionChanged(row, false);
+                    }
+                    for (int row : rowsOf(selected)) {
+                        rowSelectionChanged(row, true);
+                    }
+                });
+            });
+    connect(m_resultView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_resultMenu->popup(m_resultView->viewport()->mapToGlobal(pos)); });
+    connect(m_addFavouriteAction, &QAction::triggered, this, guarded(&MainWindow::addToFavourites));
+    connect(m_manageAction, &QAction::triggered, this, guarded(&MainWindow::manageDictionaries));
+
+    // Display and its buttons.
+    connect(m_lookUpButton, &QPushButton::clicked, this, guarded(&MainWindow::lookUpSelection));
+    connect(m_fontButton, &QPushButton::clicked, this, guarded(&MainWindow::chooseFont));
+    connect(m_sanskritButton, &QToolButton::clicked, this, guarded(&MainWindow::toggleSanskrit));
+    connect(m_printButton, &QPushButton::clicked, this, guarded(&MainWindow::printEntry));
+    connect(m_saveButton, &QPushButton::clicked, this, guarded(&MainWindow::saveEntry));
+    connect(m_helpButton, &QPushButton::clicked, this, guarded(&MainWindow::showHelp));
+    connect(m_selectionTimer, &QTimer::timeout, this, guarded(&MainWindow::updateLookUpButton));
+
+    // Menus: items that repeat a button run the button's command.
+    connect(m_saveAction, &QAction::triggered, this, guarded(&MainWindow::saveEntry));
+    connect(m_printAction, &QAction::triggered, this, guarded(&MainWindow::printEntry));
+    connect(m_fontAction, &QAction::triggered, this, guarded(&MainWindow::chooseFont));
+    connect(m_exitAction, &QAction::triggered, this, [this] { close(); });
+    connect(m_onTopAction, &QAction::triggered, this, guarded(&MainWindow::toggleAlwaysOnTop));
+    connect(m_normalModeAction, &QAction::triggered, this, [this] { setSearchMode(0); });
+    connect(m_exactModeAction, &QAction::triggered, this, [this] { setSearchMode(1); });
+    connect(m_includeModeAction, &QAction::triggered, this, [this] { setSearchMode(2); });
+    connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
+    connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_searchBox || watched == m_searchBox->lineEdit()) && event->type() == QEvent::KeyPress) {
+        // Enter searches, with any modifiers.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            runGuarded(*m_ui, this, [this] { search(); });
+            return true;
+        }
+    }
+    if (watched == m_resultView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A click on empty space leaves no row selected.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_resultView->indexAt(mouse->position().toPoint()).isValid()) {
+            m_resultView->clearSelection();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Start-up and shutdown ---------------------------------------------------------------------
+
+QString MainWindow::versionText()
+{
+    return QStringLiteral(" V%1.%2.%3(build:%4)")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kVersionRelease)
+        .arg(kVersionBuild);
+}
+
+uint32_t MainWindow::versionNumber()
+{
+    return (kVersionMajor << 16) | (kVersionMinor & 0xFFFFu);
+}
+
+void MainWindow::startUp()
+{
+    setWindowTitle(QStringLiteral("Lexivo ") + versionText());
+    // The catalogue comes before the settings store is touched.
+    m_shelf.Load();
+    const StoredSettings stored = m_settings.readAtStartUp(QCoreApplication::applicationFilePath(), versionNumber());
+    m_searchMode = stored.searchMode;
+    m_fontName = stored.fontName;
+    m_fontSize = stored.fontSize;
+    m_history.SetCapacity(stored.historyCapacity);
+
+    QFont displayFont = m_display->font();
+    if (!m_fontName.isEmpty()) {
+        displayFont.setFamily(m_fontName);
+    }
+    if (m_fontSize > 0) {
+        displayFont.setPointSize(m_fontSize);
+    }
+    m_display->setFont(displayFont);
+
+    loadHistory();
+    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
+        addDictionaryAction(slot);
+    }
+    showDictionaryStatus();
+    syncOptionMenu();
+    m_selectionTimer->start();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+        m_searchBox->setFocus();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (isBusy()) {
+        // A search or an import is under way: the window closes when it has ended.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    if (!m_closed) {
+        closeDown();
+    }
+    event->accept();
+}
+
+void MainWindow::closeDown()
+{
+    // The close itself is never vetoed: a failing write is shown and the readers go all the same.
+    runGuarded(*m_ui, this, [this] { m_settings.writeFont(m_fontName, m_fontSize); });
+    m_shelf.ReleaseReaders();
+    for (QAction *&action : m_dictionaryActions) {
+        delete action;
+        action = nullptr;
+    }
+    m_closed = true;
+}
+
+void MainWindow::closeIfRequested()
+{
+    if (m_closeRequested && !isBusy()) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
+bool MainWindow::isBusy() const
+{
+    return m_searchRunning || m_importRunning || m_shelf.Busy();
+}
+
+void MainWindow::showMessage(std::string_view utf8)
+{
+    m_ui->showMessage(this, utf8ToQt(utf8));
+}
+
+void MainWindow::showMessage(const QString &text)
+{
+    m_ui->showMessage(this, text);
+}
+
+// ---- History -------------------------------------------------------------------------------------
+
+void MainWindow::loadHistory()
+{
+    if (m_history.Load(programFolder()) == HistoryList::LoadResult::Failed) {
+        // The program starts with an empty history instead of ending.
+        showMessage(utf8ToQt(msg::kHistoryFileFailed) + pathForScreen(programFolder() + std::string(kHistoryFile)));
+    }
+    showHistory();
+}
+
+void MainWindow::showHistory()
+{
+    const QString text = m_searchBox->currentText();
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(m_history.Items().size()));
+    for (const std::string &item : m_history.Items()) {
+        items << toQt(item);
+    }
+    m_searchBox->clear();
+    m_searchBox->addItems(items);
+    m_searchBox->setCurrentIndex(-1);
+    m_searchBox->setEditText(text);
+}
+
+void MainWindow::addToHistory(const std::string &query)
+{
+    if (m_history.Add(query)) {
+        showHistory();
+        m_history.Save(programFolder()); // a history that cannot be written is kept in memory
+    }
+}
+
+void MainWindow::applyHistory(std::vector<std::string> items, int32_t capacity)
+{
+    m_history.SetCapacity(capacity);
+    m_history.SetItems(std::move(items));
+    showHistory();
+    m_history.Save(programFolder());
+    m_settings.writeHistoryCapacity(capacity);
+}
+
+void MainWindow::setSearchText(const std::string &stored)
+{
+    m_searchBox->setEditText(toQt(stored));
+}
+
+// ---- Search and result list --------------------------------------------------------------------
+
+void MainWindow::search()
+{
+    if (isBusy()) {
+        return; // one search at a time; none while a dictionary is being written
+    }
+    if (m_searchBox->currentText().isEmpty()) {
+        showMessage(msg::kEmptyQuery);
+        return;
+    }
+    // The query is read once: text typed while the search yields reaches the next search.
+    const std::string query = UpperCaseQuery(toStored(m_searchBox->currentText()));
+    setSearchText(query);
+    {
+        FlagScope running(m_searchRunning);
+        ResultUpdate update(*m_resultModel);
+        m_resultModel->clear();
+        SearchRequest request;
+        request.Query = query;
+        request.Mode = static_cast<SearchMode>(static_cast<uint8_t>(m_searchMode));
+        const SearchOutcome outcome = m_shelf.Search(request, [this](int32_t slot) {
+            if (m_closeRequested) {
+                return false; // the window is closing: the search ends here, quietly
+            }
+            setPanelText(4, utf8ToQt(msg::kSearching) + toQt(m_shelf.Name(slot)));
+            QCoreApplication::processEvents(); // once per dictionary, so the status text is painted
+            return true;
+        });
+        showHits(outcome.Hits);
+        if (m_closeRequested) {
+            // Closing: no message, no history.
+        } else if (outcome.status == SearchOutcome::Status::NoDictionary) {
+            showMessage(msg::kNoDictionary);
+            return;
+        } else {
+            if (outcome.Hits.empty()) {
+                showMessage(msg::kNotFound);
+            }
+            setPanelText(4, utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
+                                utf8ToQt(msg::kSearchDoneSuffix));
+            showHitCount();
+        }
+    }
+    if (m_closeRequested) {
+        closeIfRequested();
+        return;
+    }
+    addToHistory(query);
+}
+
+void MainWindow::showHits(const std::vector<Hit> &hits)
+{
+    std::array<std::optional<QString>, kMaxSlots> names; // each dictionary's name converted once
+    for (const Hit &hit : hits) {
+        std::optional<QString> &name = names[static_cast<size_t>(hit.Slot)];
+        if (!name) {
+            name = toQt(m_shelf.Name(hit.Slot));
+        }
+        m_resultModel->append(hit, m_shelf.Title(hit), *name);
+    }
+}
+
+void MainWindow::showHitCount()
+{
+    m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn) + QStringLiteral("[") +
+                                         QString::number(m_resultModel->totalRows()) + QStringLiteral("]"));
+}
+
+void MainWindow::browse(int32_t slot)
+{
+    if (isBusy() || !m_shelf.HasSlot(slot)) {
+        return; // refused during a search or an import; no dictionary in that slot
+    }
+    // A dictionary that is not open is browsed as one without entries.
+    const int32_t count = m_shelf.EntryCount(slot);
+    int32_t first = 0;
+    int32_t end = count;
+    if (count > kMaxHits) {
+        RangeChooser chooser(this);
+        chooser.setEntryCount(count);
+        if (m_ui->execDialog(chooser) != QDialog::Accepted) {
+            return;
+        }
+        chooser.range(first, end);
+    }
+    if (first == -1 || end == -1) {
+        return;
+    }
+    ResultUpdate update(*m_resultModel);
+    m_resultModel->clear();
+    showHits(m_shelf.Browse(slot, first, end));
+    showHitCount();
+}
+
+// ---- Entry display and status bar --------------------------------------------------------------
+
+void MainWindow::rowSelectionChanged(int32_t row, bool selected)
+{
+    m_resultModel->setImageIndex(row, selected ? 1 : 0);
+    const std::optional<Hit> hit = selected ? m_resultModel->hit(row) : std::nullopt;
+    if (!hit) {
+        return;
+    }
+    std::optional<DictionaryShelf::Entry> entry = m_shelf.ReadEntry(*hit);
+    if (!entry) {
+        return; // the dictionary is being written or was cut short: the entry on show stays
+    }
+    m_entryTitle = std::move(entry->Title);
+    m_entryContent = std::move(entry->Content);
+    showEntry();
+    setPanelText(2, QString::number(row + 1) + QStringLiteral("/") + QString::number(m_resultModel->totalRows()));
+}
+
+void MainWindow::showEntry()
+{
+    // The stored text is "【" title "】" CR LF content CR LF; the box shows its lines.
+    m_display->setPlainText(QStringLiteral("【") + toQt(m_entryTitle) + QStringLiteral("】\n") +
+                            withScreenLineEnds(toQt(m_entryContent)) + QStringLiteral("\n"));
+    QTextCursor cursor = m_display->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    m_display->setTextCursor(cursor);
+    m_display->ensureCursorVisible();
+    setPanelText(3, utf8ToQt(msg::kEntryLengthPrefix) + QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
+                        utf8ToQt(msg::kEntryLengthSuffix));
+}
+
+void MainWindow::lookUpSelection()
+{
+    if (isBusy()) {
+        return;
+    }
+    const QString selection = withStoredLineEnds(m_display->textCursor().selectedText());
+    const size_t length = toStored(selection).size();
+    if (length == 0) {
+        showMessage(msg::kNoSelection);
+        return;
+    }
+    if (length > static_cast<size_t>(kLookUpLimit)) {
+        showMessage(msg::kSelectionTooLong);
+        return;
+    }
+    m_searchBox->setEditText(selection);
+    search();
+}
+
+void MainWindow::updateLookUpButton()
+{
+    m_lookUpButton->setEnabled(m_display->textCursor().hasSelection());
+}
+
+void MainWindow::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < kStatusPanels) {
+        m_statusPanels[static_cast<size_t>(panel)]->setText(text);
+    }
+}
+
+void MainWindow::addToFavourites()
+{
+    const QModelIndexList rows = m_resultView->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    // A file that cannot be written is passed over.
+    AppendFavourite(programFolder(), m_resultModel->storedCaption(rows.constFirst().row()));
+}
+
+} // namespace lexivo

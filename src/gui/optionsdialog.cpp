@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: MIT
+#include "optionsdialog.h"
+
+#include "gbqt.h"
+#include "historylist.h"
+#include "mainwindow.h"
+#include "spinedit.h"
+#include "uiservices.h"
+#include "userlists.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <vector>
+
+namespace lexivo {
+
+namespace {
+
+// Each row keeps the bytes it was loaded from, so text that does not convert cleanly is written
+// back as it was unless the user changed it.
+constexpr int kStoredRole = Qt::UserRole + 1;
+
+QByteArray asBytes(const std::string &stored)
+{
+    return QByteArray(stored.data(), static_cast<qsizetype>(stored.size()));
+}
+
+std::string rowBytes(const QString &text, const QVariant &data)
+{
+    const QByteArray bytes = data.toByteArray();
+    if (data.isValid() && toQt(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) == text) {
+        return bytes.toStdString();
+    }
+    return toStored(text);
+}
+
+QTreeWidget *makeOneColumnList(QWidget *parent, const char *name, const QString &accessible)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setAccessibleName(accessible);
+    list->setColumnCount(1);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return list;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    // No button is the default: keyPressEvent clicks only a button that has the focus.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
+    : QDialog(parent != nullptr ? parent : &window), m_window(window)
+{
+    setObjectName(QStringLiteral("SetupForm"));
+    setWindowTitle(QStringLiteral("选项设置"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    setFont(font);
+    setFixedSize(420, 295);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setGeometry(6, 6, 408, 246);
+    m_pages->setUsesScrollButtons(false);
+    auto *closeButton = makeButton(this, "BitBtn1", QStringLiteral("关闭(&C)"), QRect(170, 261, 80, 26));
+
+    // ---- Page 1: dictionaries and match mode.
+    m_searchPage = new QWidget;
+    m_searchPage->setObjectName(QStringLiteral("TabSheet1"));
+    m_pages->addTab(m_searchPage, QStringLiteral("查询选项"));
+    m_dictionaryList = makeOneColumnList(m_searchPage, "SelCdLv", QStringLiteral("词典"));
+    m_dictionaryList->setGeometry(6, 6, 390, 120);
+    m_dictionaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *modeBox = new QGroupBox(QStringLiteral("查找方式"), m_searchPage);
+    modeBox->setObjectName(QStringLiteral("GroupBox1"));
+    modeBox->setGeometry(6, 130, 390, 48);
+    m_normalMode = new QRadioButton(QStringLiteral("正常"), modeBox);
+    m_normalMode->setObjectName(QStringLiteral("Rb_Normal"));
+    m_normalMode->setGeometry(24, 20, 90, 20);
+    m_exactMode = new QRadioButton(QStringLiteral("精确"), modeBox);
+    m_exactMode->setObjectName(QStringLiteral("Rb_Exact"));
+    m_exactMode->setGeometry(150, 20, 90, 20);
+    m_includeMode = new QRadioButton(QStringLiteral("包含"), modeBox);
+    m_includeMode->setObjectName(QStringLiteral("Rb_Include"));
+    m_includeMode->setGeometry(276, 20, 90, 20);
+    auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"), QRect(226, 184, 80, 26));
+    auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"), QRect(316, 184, 80, 26));
+
+    // ---- Page 2: history and its capacity.
+    m_historyPage = new QWidget;
+    m_historyPage->setObjectName(QStringLiteral("TabSheet2"));
+    m_pages->addTab(m_historyPage, QStringLiteral("历史记录"));
+    auto *keepLabel = new QLabel(QStringLiteral("保存最近的"), m_historyPage);
+    keepLabel->setObjectName(QStringLiteral("Label1"));
+    keepLabel->setGeometry(8, 10, 76, 18);
+    m_capacityBox = new SpinEdit(m_historyPage);
+    m_capacityBox->setObjectName(QStringLiteral("HisSe"));
+    m_capacityBox->setAccessibleName(QStringLiteral("保存最近的查询词条数"));
+    m_capacityBox->setGeometry(86, 7, 64, 22);
+    m_capacityBox->setMinValue(0);
+    m_capacityBox->setMaxValue(kMaxHistoryCapacity);
+    keepLabel->setBuddy(m_capacityBox);
+    auto *entriesLabel = new QLabel(QStringLiteral("条查询词条"), m_historyPage);
+    entriesLabel->setObjectName(QStringLiteral("Label2"));
+    entriesLabel->setGeometry(156, 10, 100, 18);
+    m_historyList = makeOneColumnList(m_historyPage, "HistoryLv", QStringLiteral("历史记录"));
+    m_historyList->setGeometry(6, 36, 390, 142);
+    m_historyList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    auto *editButton = makeButton(m_historyPage, "BitBtn8", QStringLiteral("修改"), QRect(46, 184, 80, 26));
+    auto *addButton = makeButton(m_historyPage, "BitBtn4", QStringLiteral("增加"), QRect(136, 184, 80, 26));
+    auto *removeButton = makeButton(m_historyPage, "BitBtn9", QStringLiteral("删除"), QRect(226, 184, 80, 26));
+    auto *applyHistoryButton = makeButton(m_historyPage, "BitBtn5", QStringLiteral("应用"), QRect(316, 184, 80, 26));
+
+    // ---- Page 3: favourites.
+    m_favouritesPage = new QWidget;
+    m_favouritesPage->setObjectName(QStringLiteral("TabSheet3"));
+    m_pages->addTab(m_favouritesPage, QStringLiteral("常用词条"));
+    m_favouritesList = new QListWidget(m_favouritesPage);
+    m_favouritesList->setObjectName(QStringLiteral("UseLb"));
+    m_favouritesList->setAccessibleName(QStringLiteral("常用词条"));
+    m_favouritesList->setGeometry(6, 6, 390, 172);
+    m_favouritesList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_favouritesList->setUniformItemSizes(true);
+    auto *chooseButton = makeButton(m_favouritesPage, "BitBtn6", QStringLiteral("选择"), QRect(316, 184, 80, 26));
+
+    const auto guarded = [this](void (OptionsDialog::*command)()) { return [this, command] { runGuarded(command); }; };
+    // Page "查询选项".
+    connect(okButton, &QPushButton::clicked, this, guarded(&OptionsDialog::applySearchOptionsAndClose));
+    connect(applySearchButton, &QPushButton::clicked, this, guarded(&OptionsDialog::applySearchOptions));
+    // Page "历史记录".
+    connect(editButton, &QPushButton::clicked, this, guarded(&OptionsDialog::editHistoryItem));
+    connect(addButton, &QPushButton::clicked, this, guarded(&OptionsDialog::addHistoryItem));
+    connect(removeButton, &QPushButton::clicked, this, guarded(&OptionsDialog::removeHistoryItem));
+    connect(applyHistoryButton, &QPushButton::clicked, this, guarded(&OptionsDialog::applyHistory));
+    // Page "常用词条".
+    connect(chooseButton, &QPushButton::clicked, this, guarded(&OptionsDialog::useFavourite));
+    connect(m_favouritesList, &QListWidget::itemDoubleClicked, this, guarded(&OptionsDialog::useFavourite));
+    // "关闭(&C)" and the close box drop whatever was not applied.
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OptionsDialog::runGuarded(void (OptionsDialog::*command)())
+{
+    lexivo::runGuarded(m_window.ui(), this, [this, command] { (this->*command)(); });
+}
+
+void OptionsDialog::showPage(Page page)
+{
+    switch (page) {
+    case Page::Search:
+        m_pages->setCurrentWidget(m_searchPage);
+        break;
+    case Page::History:
+        m_pages->setCurrentWidget(m_historyPage);
+        break;
+    case Page::Favourites:
+        m_pages->setCurrentWidget(m_favouritesPage);
+        break;
+    }
+}
+
+void OptionsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        loadSearchPage();
+        loadHistoryPage();
+        loadFavourites();
+    }
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            button->click();
+        }
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+// ---- Page "查询选项" ----------------------------------------------------------------------------
+
+void OptionsDialog::loadSearchPage()
+{
+    switch (m_window.searchMode()) {
+    case 0:
+        m_normalMode->setChecked(true);
+        break;
+    case 1:
+        m_exactMode->setChecked(true);
+        break;
+    case 2:
+        m_includeMode->setChecked(true);
+        break;
+    default:
+        break; // no mode: no radio button on
+    }
+    m_dictionaryList->clear();
+    const std::vector<std::string> names = m_window.dictionaryNames();
+    const std::vector<bool> ticks = m_window.dictionaryTicks();
+    QList<QTreeWidgetItem *> rows;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto *row = new QTreeWidgetItem(QStringList{toQt(names[i])});
+        row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+        row->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
+        rows << row;
+    }
+    m_dictionaryList->addTopLevelItems(rows);
+    m_dictionaryList->setColumnWidth(0, m_dictionaryList->width() - 5);
+}
+
+void OptionsDialog::applySearchOptions()
+{
+    int8_t mode = m_window.searchMode(); // no radio button on: the mode stays
+    if (m_normalMode->isChecked()) {
+        mode = 0;
+    } else if (m_exactMode->isChecked()) {
+        mode = 1;
+    } else if (m_includeMode->isChecked()) {
+        mode = 2;
+    }
+    // Row i stands for slot i.
+    std::vector<bool> ticks;
+    for (int i = 0; i < m_dictionaryList->topLevelItemCount(); ++i) {
+        ticks.push_back(m_dictionaryList->topLevelItem(i)->checkState(0) == Qt::Checked);
+    }
+    m_window.applySearchOptions(mode, ticks);
+}
+
+void OptionsDialog::applySearchOptionsAndClose()
+{
+    applySearchOptions();
+    accept();
+}
+
+// ---- Page "历史记录" ----------------------------------------------------------------------------
+
+void OptionsDialog::loadHistoryPage()
+{
+    const HistoryList &history = m_window.history();
+    m_capacityBox->setValue(HistoryList::OfferedCapacity(history.Capacity()));
+    m_historyList->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (const std::string &item : history.Items()) {
+        auto *row = new QTreeWidgetItem(QStringList{toQt(item)});
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
+        row->setData(0, kStoredRole, asBytes(item));
+        rows << row;
+    }
+    m_historyList->addTopLevelItems(rows);
+    m_historyList->setColumnWidth(0, m_historyList->width() - 5);
+}
+
+int32_t OptionsDialog::capacityValue()
+{
+    // The box brings a number typed outside 0..200 to the nearer bound, and reads anything that
+    // is no whole number as 0.
+    const int32_t value = HistoryList::OfferedCapacity(m_capacityBox->value());
+    m_capacityBox->setValue(value);
+    return value;
+}
+
+QTreeWidgetItem *OptionsDialog::selectedHistoryRow() const
+{
+    const QList<QTreeWidgetItem *> selected = m_historyList->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+void OptionsDialog::editHistoryItem()
+{
+    if (QTreeWidgetItem *row = selectedHistoryRow()) {
+        m_historyList->setFocus();
+        m_historyList->setCurrentItem(row);
+        m_historyList->editItem(row, 0); // Enter keeps the edit, Escape drops it
+    }
+}
+
+void OptionsDialog::addHistoryItem()
+{
+    if (m_historyList->topLevelItemCount() >= capacityValue()) {
+        return;
+    }
+    auto *row = new QTreeWidgetItem(QStringList{QStringLiteral("新增")});
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    m_historyList->addTopLevelItem(row);
+}
+
+void OptionsDialog::removeHistoryItem()
+{
+    if (QTreeWidgetItem *row = selectedHistoryRow()) {
+        delete row;
+    }
+}
+
+void OptionsDialog::applyHistory()
+{
+    const int32_t capacity = capacityValue();
+    // Every row goes into the list and the file, also beyond the capacity.
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(m_historyList->topLevelItemCount()));
+    for (int i = 0; i < m_historyList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem &row = *m_historyList->topLevelItem(i);
+        items.push_back(rowBytes(row.text(0), row.data(0, kStoredRole)));
+    }
+    m_window.applyHistory(std::move(items), capacity);
+}
+
+// ---- Page "常用词条" ----------------------------------------------------------------------------
+
+void OptionsDialog::loadFavourites()
+{
+    m_favouritesList->clear();
+    for (const std::string &headword : LoadFavourites(m_window.programFolder())) {
+        auto *item = new QListWidgetItem(toQt(headword));
+        item->setData(kStoredRole, asBytes(headword));
+        item->setSizeHint(QSize(0, 16));
+        m_favouritesList->addItem(item);
+    }
+}
+
+void OptionsDialog::useFavourite()
+{
+    const int i = m_favouritesList->currentRow();
+    if (i < 0 || i >= m_favouritesList->count() || !m_favouritesList->item(i)->isSelected()) {
+        return;
+    }
+    const QListWidgetItem *item = m_favouritesList->item(i);
+    m_window.setSearchText(rowBytes(item->text(), item->data(kStoredRole)));
+    accept();
+}
+
+} // namespace lexivo

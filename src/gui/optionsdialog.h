@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// The options dialog, three pages: the dictionaries searched and the match mode, the search
+// history with its capacity, and the favourite headwords. Each page is loaded from the main window
+// when the dialog is shown and handed back only by that page's own apply button; a page not
+// applied changes nothing.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+class QListWidget;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lexivo {
+
+class MainWindow;
+class SpinEdit;
+
+class OptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Page
+    {
+        Search,
+        History,
+        Favourites
+    };
+
+    /// The dialog works on window's options; it is owned by window unless parent says otherwise.
+    explicit OptionsDialog(MainWindow &window, QWidget *parent = nullptr);
+
+    void showPage(Page page);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    /// No default and no cancel button: Enter and Escape act only on a button that has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void loadSearchPage();
+    void loadHistoryPage();
+    void loadFavourites();
+
+    // Page "查询选项".
+    void applySearchOptions();         // "应用"
+    void applySearchOptionsAndClose(); // "确定"
+    // Page "历史记录".
+    void editHistoryItem();   // "修改": the selected row, in place
+    void addHistoryItem();    // "增加": a row "新增" while the capacity allows
+    void removeHistoryItem(); // "删除": the selected row
+    void applyHistory();      // "应用"
+    /// The capacity box's number brought into 0..200; the box shows it afterwards.
+    int32_t capacityValue();
+    QTreeWidgetItem *selectedHistoryRow() const;
+    // Page "常用词条".
+    void useFavourite(); // "选择" or a double click: the headword into the search box, close
+
+    void runGuarded(void (OptionsDialog::*command)());
+
+    MainWindow &m_window;
+    bool m_shown = false;
+    QTabWidget *m_pages = nullptr;
+    QWidget *m_searchPage = nullptr;
+    QWidget *m_historyPage = nullptr;
+    QWidget *m_favouritesPage = nullptr;
+
+    // Page "查询选项".
+    QTreeWidget *m_dictionaryList = nullptr; // one ticked row per slot
+    QRadioButton *m_normalMode = nullptr;
+    QRadioButton *m_exactMode = nullptr;
+    QRadioButton *m_includeMode = nullptr;
+
+    // Page "历史记录".
+    SpinEdit *m_capacityBox = nullptr; // 0..200
+    QTreeWidget *m_historyList = nullptr;
+
+    // Page "常用词条".
+    QListWidget *m_favouritesList = nullptr;
+};
+
+} // namespace lexivo

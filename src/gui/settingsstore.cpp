@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "settingsstore.h"
+
+#include "apperror.h"
+#include "gbqt.h"
+#include "messages.h"
+
+#include <QSettings>
+#include <climits>
+
+namespace lexivo {
+
+namespace {
+
+// The stored values' names.
+const QString kExecutableValue = QStringLiteral("执行文件");
+const QString kVersionValue = QStringLiteral("版本");
+const QString kSearchModeValue = QStringLiteral("查找方式");
+const QString kDisplayModeValue = QStringLiteral("显示方式");
+const QString kFontNameValue = QStringLiteral("字体名");
+const QString kFontSizeValue = QStringLiteral("字体大小");
+const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
+
+AppError InvalidDataType(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return AppError(utf8ToQt(msg::InvalidDataType(utf8.toStdString())));
+}
+
+AppError FailedToSetData(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return AppError(utf8ToQt(msg::FailedToSetData(utf8.toStdString())));
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenProgramSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvane"),
+                                       QStringLiteral("Qmtl"));
+}
+
+SettingsStore::SettingsStore(SettingsFactory factory)
+    : m_factory(factory ? std::move(factory) : SettingsFactory(&OpenProgramSettings))
+{
+}
+
+std::unique_ptr<QSettings> SettingsStore::open() const
+{
+    std::unique_ptr<QSettings> store = m_factory();
+    if (!store) {
+        // The first thing ever written is the executable's path.
+        throw FailedToSetData(kExecutableValue);
+    }
+    return store;
+}
+
+StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint32_t versionNumber)
+{
+    const auto store = open();
+    write(*store, kExecutableValue, executablePath);
+    write(*store, kVersionValue, versionNumber);
+    StoredSettings settings;
+    // Only the low byte of the stored modes counts, as a signed and an unsigned byte.
+    settings.searchMode = static_cast<int8_t>(static_cast<uint8_t>(readInteger(*store, kSearchModeValue, 0) & 0xFF));
+    settings.displayMode = static_cast<uint8_t>(readInteger(*store, kDisplayModeValue, 0) & 0xFF);
+    settings.fontName = readString(*store, kFontNameValue, QString());
+    settings.fontSize = readInteger(*store, kFontSizeValue, 9);
+    settings.historyCapacity = readInteger(*store, kHistoryCapacityValue, 10);
+    return settings;
+}
+
+void SettingsStore::writeFont(const QString &name, int32_t size)
+{
+    const auto store = open();
+    write(*store, kFontNameValue, name);
+    write(*store, kFontSizeValue, size);
+}
+
+void SettingsStore::writeHistoryCapacity(int32_t capacity)
+{
+    const auto store = open();
+    write(*store, kHistoryCapacityValue, capacity);
+}
+
+void SettingsStore::writeSearchMode(int8_t mode)
+{
+    const auto store = open();
+    write(*store, kSearchModeValue, static_cast<int32_t>(mode));
+}
+
+int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)
+{
+    if (!store.contains(name)) {
+        write(store, name, defaultValue);
+        return defaultValue;
+    }
+    const QVariant value = store.value(name);
+    bool ok = false;
+    qlonglong number = 0;
+    if (value.typeId() == QMetaType::QString) {
+        number = value.toString().trimmed().toLongLong(&ok, 10);
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt ||
+               value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::ULongLong) {
+        number = value.toLongLong(&ok);
+    }
+    // A 32-bit value, written signed or unsigned.
+    if (!ok || number < INT32_MIN || number > static_cast<qlonglong>(UINT32_MAX)) {
+        throw InvalidDataType(name);
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(number));
+}
+
+QString SettingsStore::readString(QSettings &store, const QString &name, const QString &defaultValue)
+{
+    if (!store.contains(name)) {
+        write(store, name, defaultValue);
+        return defaultValue;
+    }
+    const QVariant value = store.value(name);
+    if (value.typeId() == QMetaType::QString) {
+        return value.toString();
+    }
+    if (value.typeId() == QMetaType::QStringList) {
+        // A text with commas, written by hand without quotes.
+        return value.toStringList().join(QStringLiteral(", "));
+    }
+    throw InvalidDataType(name);
+}
+
+void SettingsStore::write(QSettings &store, const QString &name, const QVariant &value)
+{
+    store.setValue(name, value);
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        throw FailedToSetData(name);
+    }
+}
+
+} // namespace lexivo

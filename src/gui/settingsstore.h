@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
+// path and version, the search mode, the display mode, the display font and the history
+// capacity. Every value name appears once, in settingsstore.cpp.
+//
+// Rules: a value that is missing is written with its default and the default is used; a value of
+// the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
+// (or a store that cannot be opened) raises AppError "Failed to set data for '<name>'". Each
+// operation opens the store afresh, so another program's changes in between are seen.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+namespace lexivo {
+
+/// Makes the settings store of one operation.
+using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
+
+/// The store of the running program.
+std::unique_ptr<QSettings> OpenProgramSettings();
+
+/// What start-up reads, used as stored (a search mode outside 0..2 matches nothing).
+struct StoredSettings
+{
+    int8_t searchMode = 0;
+    uint8_t displayMode = 0; // read and kept for other versions; the window uses nothing of it
+    QString fontName;        // empty until a font is chosen
+    int32_t fontSize = 9;    // points
+    int32_t historyCapacity = 10;
+};
+
+class SettingsStore
+{
+public:
+    /// An empty factory means OpenProgramSettings.
+    explicit SettingsStore(SettingsFactory factory = {});
+
+    /// Start-up: writes the executable's path and the version number first, then reads every
+    /// value, writing defaults for the missing ones.
+    StoredSettings readAtStartUp(const QString &executablePath, uint32_t versionNumber);
+
+    void writeFont(const QString &name, int32_t size);
+    void writeHistoryCapacity(int32_t capacity);
+    void writeSearchMode(int8_t mode);
+
+private:
+    std::unique_ptr<QSettings> open() const;
+    int32_t readInteger(QSettings &store, const QString &name, int32_t defaultValue);
+    QString readString(QSettings &store, const QString &name, const QString &defaultValue);
+    void write(QSettings &store, const QString &name, const QVariant &value);
+
+    SettingsFactory m_factory;
+};
+
+} // namespace lexivo
