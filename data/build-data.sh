@@ -40,6 +40,7 @@ npm_pins=(
 deb_pins=(
     "unicode-data 15.0.0-1 5efef23bbb1c6a133ecbdd63a2cfa07159ccacf5466a49e2426101c5ecd691fc"
     "fonts-sil-charis 6.101-1 bc1a774ed29af7be47aea74b0afbcffb1e379c9e61e3f322ccf60c9325ff88af"
+    "python3-jieba 0.42.1-3 44e3fb01421b1710e08245eae02416a2d07e9bb08887d96de5b60d58e3d39caa"
 )
 # Files used from the Debian packages: package, path, sha256.
 file_pins=(
@@ -50,6 +51,8 @@ file_pins=(
     "unicode-data usr/share/unicode/CJKRadicals.txt eab71fa920ac3bba7678c3d0ebb40de9fa30fda24eebf85aa24745b5400a1427"
     "fonts-sil-charis usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf 346337374aa347d64ee015b26d441f1970d8631914e2f3941b00e1c4761e28c5"
     "fonts-sil-charis usr/share/doc/fonts-sil-charis/copyright 2d73d6f7f8c04e5d046e8814b400efebaa03a89ab69682f3957035717b644760"
+    "python3-jieba usr/lib/python3/dist-packages/jieba/dict.txt 7197c3211ddd98962b036cdf40324d1ea2bfaa12bd028e68faa70111a88e12a8"
+    "python3-jieba usr/share/doc/python3-jieba/copyright 0340d11e17d8a98172d4b7bc7231c89c4407ad5c02ed33846f2a3574e85d4d9b"
 )
 # Converting the traditional characters of 唐诗三百首 needs this opencc.
 opencc_version=1.1.6+ds1-1
@@ -163,6 +166,11 @@ if [ ! -f "$font_cache/Dia.ttf" ]; then
 fi
 install -m 644 "$font_cache/Dia.ttf" "$program/Dia.ttf"
 install -m 644 "$font_cache/OFL.txt" "$program/OFL.txt"
+
+# The word table for splitting text into words, from jieba's word list.
+jieba=$(deb_root python3-jieba)
+"$python" -m lexivo_data words --source "$jieba/usr/lib/python3/dist-packages/jieba/dict.txt" \
+    --out "$program/wordfreq.txt" >&2 || fail "the word table could not be made"
 
 # Up to date: the stamp holds this data version and every file of the last build is still there.
 stamp=$program/lexivo-data.stamp

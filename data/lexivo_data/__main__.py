@@ -5,6 +5,7 @@
   convert --cedict ... --out D  the tagged text of every bundled dictionary, and D/dictionaries.tsv
   install --cli ... --program P the dictionaries made with lexivo-cli and moved into P
   font --source ... --font F    Dia.ttf and the OFL text beside it
+  words --source D --out F      the word table for splitting text into words
 """
 
 from __future__ import annotations
@@ -16,7 +17,7 @@ import os
 import sys
 import time
 
-from . import cedict, install, poetry, unihan, xhy
+from . import cedict, install, poetry, unihan, words, xhy
 from .tagged import DataError, Dictionary, write_tagged
 
 
@@ -87,6 +88,10 @@ def main(argv=None) -> int:
     p.add_argument("--font", required=True, help="Dia.ttf to write")
     p.add_argument("--licence", required=True, help="OFL.txt to write")
 
+    p = sub.add_parser("words")
+    p.add_argument("--source", required=True, help="jieba's dict.txt")
+    p.add_argument("--out", required=True, help="wordfreq.txt to write")
+
     args = parser.parse_args(argv)
     try:
         if args.command == "verify":
@@ -101,6 +106,10 @@ def main(argv=None) -> int:
             print(f"  converted in {time.monotonic() - started:.1f} s", flush=True)
         elif args.command == "install":
             install.install(args.cli, args.tagged, args.staging, args.program)
+        elif args.command == "words":
+            count = words.build(args.source, args.out + ".new")
+            os.replace(args.out + ".new", args.out)
+            print(f"  word table: {count} words", flush=True)
         elif args.command == "font":
             from . import font  # needs fontTools, which only this step uses
 

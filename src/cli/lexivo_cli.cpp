@@ -292,6 +292,31 @@ int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
     return kExitDone;
 }
 
+int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<int32_t> &slots,
+          const std::string &textArgument)
+{
+    for (int32_t slot : slots) {
+        CheckSlot(shelf, slot);
+    }
+    // The text is split as Unicode text: with --raw it arrives as stored bytes.
+    const DictionaryShelf::SplitOutcome outcome = shelf.Split(ToUtf8(terminal.Argument(textArgument)), slots);
+    std::string out;
+    for (size_t i = 0; i < outcome.Pieces.size(); ++i) {
+        const SplitPiece &piece = outcome.Pieces[i];
+        if (piece.PieceKind == SplitPiece::Kind::Separator) {
+            continue;
+        }
+        out += terminal.Shown(FromUtf8(piece.Text));
+        for (int32_t slot : outcome.Holders[i]) {
+            out += '\t';
+            out += terminal.Shown(shelf.Name(slot));
+        }
+        out += '\n';
+    }
+    Print(out);
+    return kExitDone;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -351,8 +376,14 @@ int main(int argc, char **argv)
     tick->add_option("SLOT", tickSlot)->required();
     tick->add_option("STATE", tickState, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
+    auto *split = app.add_subcommand("split", "split a text into words, with the dictionaries holding each");
+    std::vector<int32_t> splitSlots;
+    std::string splitText;
+    split->add_option("--slot", splitSlots, "read with this slot's headwords (repeatable)")->allow_extra_args(false);
+    split->add_option("TEXT", splitText, "the text")->required();
+
     const std::string usage =
-        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick ...";
+        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick|split ...";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -398,6 +429,9 @@ int main(int argc, char **argv)
         }
         if (*tick) {
             return Tick(shelf, tickSlot, tickState);
+        }
+        if (*split) {
+            return Split(shelf, terminal, splitSlots, splitText);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

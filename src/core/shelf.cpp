@@ -60,6 +60,13 @@ DictionaryShelf::DictionaryShelf(std::string programFolder) : m_folder(Normalise
 
 DictionaryShelf::~DictionaryShelf() = default;
 
+std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const std::string &index, const std::string &title,
+                                                             const std::string &content)
+{
+    ++m_generation;
+    return std::make_unique<DictionaryReader>(index, title, content);
+}
+
 void DictionaryShelf::Load()
 {
     LoadCatalogueOnly();
@@ -67,7 +74,7 @@ void DictionaryShelf::Load()
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const DictionarySlot &s = Slot(slot);
         m_readers[static_cast<size_t>(slot)] =
-            std::make_unique<DictionaryReader>(s.IndexPath, s.TitlePath, s.ContentPath);
+            NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
     }
 }
 
@@ -84,6 +91,7 @@ void DictionaryShelf::LoadCatalogueOnly()
 
 void DictionaryShelf::ReleaseReaders()
 {
+    ++m_generation;
     for (auto &reader : m_readers) {
         reader.reset();
     }
@@ -119,7 +127,7 @@ DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
         }
         const DictionarySlot &s = Slot(slot);
         reader.reset();
-        reader = std::make_unique<DictionaryReader>(s.IndexPath, s.TitlePath, s.ContentPath);
+        reader = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
     }
     return reader.get();
 }
@@ -277,7 +285,7 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     const DictionarySlot &created = Slot(slot);
     m_busy[static_cast<size_t>(slot)] = false;
     m_readers[static_cast<size_t>(slot)] =
-        std::make_unique<DictionaryReader>(created.IndexPath, created.TitlePath, created.ContentPath);
+        NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
     outcome.Slot = slot;
     if (auto failure = SaveCatalogue()) {
         outcome.status = CreateOutcome::Status::WriteFailed;
@@ -309,6 +317,7 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
         m_busy[i] = true;
         working = true;
         m_readers[i].reset();
+        ++m_generation;
         if (observer.Started) {
             observer.Started(size);
         }
@@ -322,8 +331,7 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
         ~EndWork()
         {
             if (Working) {
-                Shelf.m_readers[Slot] =
-                    std::make_unique<DictionaryReader>(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
+                Shelf.m_readers[Slot] = Shelf.NewReader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
                 Shelf.m_busy[Slot] = false;
             }
         }
@@ -340,6 +348,92 @@ ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath
         return notOpen;
     }
     return ExportTaggedText(*reader, targetPath, observer);
+}
+
+// ---- Reading text word by word ------------------------------------------------------------------
+
+const WordTable &DictionaryShelf::Words()
+{
+    if (!m_words) {
+        m_words.emplace();
+        // A missing or damaged table leaves it empty: every word then weighs the same and the
+        // longest headwords win.
+        m_words->Load(m_folder + std::string(kWordTableFile));
+    }
+    return *m_words;
+}
+
+uint32_t DictionaryShelf::HeadwordIndex::Find(std::string_view headword) const
+{
+    const auto it = std::lower_bound(Holders.begin(), Holders.end(), headword,
+                                     [](const auto &row, std::string_view text) { return row.first < text; });
+    return it != Holders.end() && it->first == headword ? it->second : 0;
+}
+
+void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
+{
+    // Rebuilding a reader of any slot (another program changed its files, an import) makes the
+    // gathered headwords stale; so does a different choice of slots.
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        if ((slotMask & (1u << slot)) != 0) {
+            Reader(slot);
+        }
+    }
+    if (m_headwords.Generation == m_generation && m_headwords.SlotMask == slotMask) {
+        return;
+    }
+    auto &holders = m_headwords.Holders;
+    holders.clear();
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Current(slot) : nullptr;
+        if (reader == nullptr) {
+            continue;
+        }
+        for (int32_t entry = 0; entry < reader->EntryCount(); ++entry) {
+            if (const std::string_view title = reader->TitleView(entry); !title.empty()) {
+                holders.emplace_back(title, 1u << slot);
+            }
+        }
+    }
+    std::sort(holders.begin(), holders.end());
+    // One row per headword, with the slots of all its rows.
+    size_t kept = 0;
+    for (size_t i = 0; i < holders.size(); ++i) {
+        if (kept > 0 && holders[kept - 1].first == holders[i].first) {
+            holders[kept - 1].second |= holders[i].second;
+        } else {
+            holders[kept++] = holders[i];
+        }
+    }
+    holders.resize(kept);
+    m_headwords.Generation = m_generation;
+    m_headwords.SlotMask = slotMask;
+}
+
+DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots)
+{
+    uint32_t mask = 0;
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const bool wanted = slots.empty() ? IsTicked(slot) : std::find(slots.begin(), slots.end(), slot) != slots.end();
+        mask |= wanted ? 1u << slot : 0u;
+    }
+    GatherHeadwords(mask);
+    const HeadwordIndex &index = m_headwords;
+    auto isHeadword = [&index](std::string_view key) { return index.Find(key) != 0; };
+
+    SplitOutcome outcome;
+    outcome.Pieces = SplitText(utf8, isHeadword, Words());
+    for (const SplitPiece &piece : outcome.Pieces) {
+        std::vector<int32_t> held;
+        const uint32_t mask = piece.Key.empty() ? 0 : index.Find(piece.Key);
+        for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+            if ((mask & (1u << slot)) != 0) {
+                held.push_back(slot);
+            }
+        }
+        outcome.Holders.push_back(std::move(held));
+    }
+    return outcome;
 }
 
 } // namespace lexivo

@@ -18,6 +18,7 @@
 #include "catalogue.h"
 #include "dictionaryreader.h"
 #include "taggedtext.h"
+#include "wordsplit.h"
 
 #include <array>
 #include <cstdint>
@@ -165,6 +166,20 @@ public:
     std::string Title(const Hit &hit) const;
     std::string_view TitleView(const Hit &hit) const;
 
+    // ---- Reading text word by word ---------------------------------------------------------
+    struct SplitOutcome
+    {
+        std::vector<SplitPiece> Pieces;
+        /// For each piece, the slots whose dictionaries hold it as a headword, in slot order.
+        std::vector<std::vector<int32_t>> Holders;
+    };
+    /// Splits UTF-8 text into words over the headwords of the given slots (empty: the ticked
+    /// ones) and the word table of the program folder (read on first use). The headwords are
+    /// gathered once and gathered again only when a dictionary changed.
+    SplitOutcome Split(std::string_view utf8, const std::vector<int32_t> &slots = {});
+    /// The word table as read from the program folder.
+    const WordTable &Words();
+
     // ---- Changing the shelf ------------------------------------------------------------------
     /// A new empty dictionary in the next slot, ticked off, its reader open, the catalogue saved.
     CreateOutcome Create(std::string_view name);
@@ -191,6 +206,23 @@ private:
     std::array<bool, kMaxSlots> m_busy{};
     bool m_lazy = false;
     bool m_searching = false;
+    // Readers built so far: headwords gathered from older ones are gathered again.
+    uint64_t m_generation = 0;
+    struct HeadwordIndex
+    {
+        uint64_t Generation = UINT64_MAX;
+        uint32_t SlotMask = 0;
+        // Every headword once, sorted by bytes, with the slots holding it (a bit each). The
+        // headwords point into the readers: any reader built or released makes them stale (the
+        // generation changes).
+        std::vector<std::pair<std::string_view, uint32_t>> Holders;
+        /// The slots holding a headword, 0 for none.
+        uint32_t Find(std::string_view headword) const;
+    } m_headwords;
+    std::optional<WordTable> m_words;
+    void GatherHeadwords(uint32_t slotMask);
+    std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
+                                                const std::string &content);
 };
 
 /// The text of an entry as the display shows it and printing and saving use it:

@@ -97,6 +97,29 @@ class CliTest(unittest.TestCase):
         for args in (["tick", "0", "maybe"], ["tick", "9", "on"], ["tick", "0"]):
             self.assertIn("usage: lexivo-cli", self.run_cli(*args, expect=2).stderr.decode())
 
+    def test_split(self):
+        slot = self.text("create", "词").strip()
+        source = os.path.join(self.folder, "words.txt")
+        with open(source, "wb") as f:
+            f.write("<#BLOCK>研究<#NR>a<#BLOCK>研究生<#NR>b<#BLOCK>生命<#NR>c<#BLOCK>起源<#NR>d<#BLOCK><#NR>".encode("gb18030"))
+        self.run_cli("import", slot, source)
+        self.tick(slot)
+        with open(os.path.join(self.folder, "wordfreq.txt"), "wb") as f:
+            f.write("研究\t25000\n研究生\t1500\n生命\t9000\n的\t3000000\n".encode("gb18030"))
+        self.assertEqual(self.text("split", "研究生命的起源。MP3"), "研究\t词\n生命\t词\n的\n起源\t词\nMP3\n")
+        self.assertEqual(self.text("split", "--slot", slot, "研究生"), "研究生\t词\n")
+        self.assertEqual(self.run_cli("--raw", "split", "研究".encode("gb18030").decode("utf-8", "surrogateescape")).stdout,
+                         "研究\t词\n".encode("gb18030"))
+        self.run_cli("split", "--slot", "9", "研究", expect=2)
+        self.run_cli("split", expect=2)
+
+    @unittest.skipUnless(os.path.exists(os.path.join(os.path.dirname(CLI), "wordfreq.txt")) and
+                         os.path.exists(os.path.join(os.path.dirname(CLI), "hy1.ini")),
+                         "the bundled dictionaries are not built (cmake --build build --target lexivo_data)")
+    def test_split_over_the_bundled_dictionaries(self):
+        out = subprocess.run([CLI, "split", "研究生命的起源"], capture_output=True, check=True).stdout.decode()
+        self.assertEqual([line.split("\t")[0] for line in out.splitlines()], ["研究", "生命", "的", "起源"])
+
     def test_show_browse_export_raw(self):
         self.make_dictionary()
         self.assertEqual(self.run_cli("show", "0", "0").stdout, "【水果】\r\nfruit\r\n\r\napple\r\n".encode())
