@@ -363,12 +363,17 @@ std::string ImportResult::Message() const
     switch (status) {
     case Status::SourceOpenFailed:
         return std::string(msg::kSourceOpenFailed);
+    case Status::NotDecoded:
+        return msg::SourceNotDecoded(EncodingName(Encoding), FirstBadByte);
     case Status::Failed:
         return std::string(msg::kImportFailed);
     case Status::Done:
         break;
     }
     std::string message(msg::kImportDone);
+    if (!LeftOver.empty()) {
+        message += msg::LastBlockLeftOut(ToUtf8(LeftOver));
+    }
     if (TooLong + OverCapacity == 0) {
         return message;
     }
@@ -386,13 +391,25 @@ std::string ImportResult::Message() const
 }
 
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
-                              const ImportObserver &observer)
+                              const ImportObserver &observer, TextEncoding encoding)
 {
     ImportResult result;
     std::string source;
     if (!ReadSource(sourcePath, source)) {
         result.status = ImportResult::Status::SourceOpenFailed;
         return result;
+    }
+    // Blocks are cut from stored bytes: a UTF-8 or UTF-16 source is converted first (UTF-16
+    // holds NUL bytes that would otherwise end the text).
+    {
+        StoredText stored = ToStored(source, encoding);
+        result.Encoding = stored.Encoding;
+        if (!stored.Ok) {
+            result.status = ImportResult::Status::NotDecoded;
+            result.FirstBadByte = stored.FirstBadByte;
+            return result;
+        }
+        source = std::move(stored.Text);
     }
     if (observer.Started) {
         observer.Started(static_cast<int64_t>(source.size()));
@@ -419,6 +436,12 @@ ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPat
         }
         std::optional<size_t> next = CutNextBlock(text, position, block);
         if (!next) {
+            // The text after the last "<#BLOCK>" is not an entry; one with a headword is named
+            // in the message, so the user learns why it is missing.
+            if (size_t last = text.find(kBlockMarker, position); last != std::string_view::npos) {
+                SplitBlock(text.substr(last), headword, chinese, explanation);
+                result.LeftOver = TrimTrailing(headword);
+            }
             break;
         }
         position = *next;
@@ -486,7 +509,8 @@ std::string ExportResult::Message(std::string_view path) const
     return {};
 }
 
-ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer)
+ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer,
+                              TextEncoding encoding)
 {
     ExportResult result;
     if (!reader.IsOpen()) {
@@ -509,7 +533,7 @@ ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path,
                      kEntryEnd.size());
         part.append(kBlockMarker).append(headword).append(kLineBreak);
         part.append(kNrMarker).append(explanation).append(kEntryEnd);
-        ok = file.Write(part);
+        ok = file.Write(encoding == TextEncoding::Gb18030 ? part : FromStored(part, encoding));
         ++result.Written;
     };
 
