@@ -107,16 +107,22 @@ SourceReport ReadDictd(std::string_view index, std::string_view dict, Dictionary
         if (line.Headword == "00-database-utf8" || line.Headword == "00databaseutf8") {
             utf8 = true;
         } else if (line.Headword == "00-database-short" || line.Headword == "00databaseshort") {
-            // Its text is the headword on a line, then the name (indented); older files put
-            // both on one line.
+            // Its text is "00-database-short" on a line, then the name (indented); older files
+            // put both on one line.
             std::string_view text = Slice(dict, line);
-            if (text.starts_with(line.Headword)) {
-                text.remove_prefix(line.Headword.size());
+            for (std::string_view mark : {"00-database-short", "00databaseshort"}) {
+                if (text.starts_with(mark)) {
+                    text.remove_prefix(mark.size());
+                    break;
+                }
             }
             const size_t first = text.find_first_not_of(" \t\r\n");
-            const size_t last = text.find_last_not_of(" \t\r\n");
             if (first != std::string_view::npos) {
-                name.assign(text.substr(first, last - first + 1));
+                text.remove_prefix(first);
+                name.assign(text.substr(0, text.find_first_of("\r\n")));
+                while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+                    name.pop_back();
+                }
             }
         }
     }
