@@ -289,11 +289,8 @@ SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder
     for (;;) {
         const std::optional<size_t> next = CutNextBlock(text, position, block);
         if (!next) {
-            if (size_t last = text.find(kBlockMarker, position); last != std::string_view::npos) {
-                SplitBlock(text.substr(last), headword, chinese, explanation);
-                if (const std::string left = TrimTrailing(headword); !left.empty()) {
-                    report.Notes.push_back(msg::LastBlockLeftOut(ToUtf8(left)).substr(3)); // without "。"
-                }
+            if (const std::string left = LeftOverHeadword(text, position); !left.empty()) {
+                report.Notes.push_back(msg::LastBlockLeftOut(ToUtf8(left)).substr(3)); // without "。"
             }
             break;
         }

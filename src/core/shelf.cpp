@@ -393,7 +393,8 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
     const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
     if (!report.Ok || builder.Entries().empty()) {
         outcome.status = DictionaryImportOutcome::Status::NotRead;
-        outcome.Message = msg::DictionaryNotRead(sourcePath, report.Ok ? "没有一个有词目的词条" : report.Problem);
+        outcome.Message =
+            msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes) : report.Problem);
         return outcome;
     }
     const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));

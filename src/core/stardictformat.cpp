@@ -264,13 +264,11 @@ std::string PlainFromMarkup(std::string_view markup)
             }
             const std::string_view tag = markup.substr(i + 1, end - i - 1);
             const std::string name = TagName(tag);
-            const bool closing = tag.starts_with('/');
             if (name == "br") {
                 out += '\n';
-            } else if ((closing && (name == "p" || name == "div" || name == "li" || name == "tr" || name == "blockquote" ||
-                                    (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'))) ||
-                       (!closing && name == "hr")) {
-                // The end of a block: a paragraph mark, once.
+            } else if (name == "p" || name == "div" || name == "li" || name == "blockquote" ||
+                       name == "hr" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+                // A block opens or ends: a paragraph mark, once, between texts.
                 while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
                     out.pop_back();
                 }

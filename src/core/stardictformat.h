@@ -11,7 +11,8 @@
 // markup kinds Pango (g), XDXF (x), HTML (h) and PowerWord (k) reduced to plain text (tags
 // dropped, line breaks and paragraphs kept, entities decoded); synonyms as entries of their own
 // carrying the text of the entry they name. Dropped: sounds (W), pictures (P), resource lists
-// (r) and experimental (X) fields, with a note; the order and case of the .idx (headwords are
+// (r) and experimental (X) fields, with a note; tables laid out as text (a row is not a line:
+// in XDXF "tr" is a transcription); the order and case of the .idx (headwords are
 // upper-cased like every headword of this program).
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "dictionaryreader.h"
 #include "fileutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -341,6 +342,18 @@ void SplitBlock(std::string_view block, std::string &headword, std::string &chin
     }
 }
 
+std::string LeftOverHeadword(std::string_view text, size_t position)
+{
+    const size_t last = text.rfind(kBlockMarker);
+    if (last == std::string_view::npos || last < position) {
+        return {};
+    }
+    std::string_view rest = text.substr(last + kBlockMarker.size());
+    rest = rest.substr(0, std::min(rest.find(kNrMarker), rest.find(kHzMarker)));
+    const size_t first = rest.find_first_not_of(" \r\n");
+    return first == std::string_view::npos ? std::string() : TrimTrailing(rest.substr(first));
+}
+
 std::string TrimTrailing(std::string_view text)
 {
     size_t end = text.find_last_not_of(" \r\n");
@@ -438,10 +451,7 @@ ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPat
         if (!next) {
             // The text after the last "<#BLOCK>" is not an entry; one with a headword is named
             // in the message, so the user learns why it is missing.
-            if (size_t last = text.find(kBlockMarker, position); last != std::string_view::npos) {
-                SplitBlock(text.substr(last), headword, chinese, explanation);
-                result.LeftOver = TrimTrailing(headword);
-            }
+            result.LeftOver = LeftOverHeadword(text, position);
             break;
         }
         position = *next;

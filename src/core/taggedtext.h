@@ -41,6 +41,11 @@ void SplitBlock(std::string_view block, std::string &headword, std::string &chin
 /// position itself with text empty when the marker does not occur.
 size_t TextBefore(std::string_view source, size_t position, std::string &text, std::string_view marker);
 
+/// The headword of the text after the last "<#BLOCK>" at or after position, which the import
+/// leaves out: the text up to its first "<#NR>" or "<#HZ>", blanks and line breaks at its ends
+/// dropped. Empty when there is no such text, or for the closing "<#BLOCK><#NR>".
+std::string LeftOverHeadword(std::string_view text, size_t position);
+
 /// Drops trailing spaces, CRs and LFs.
 std::string TrimTrailing(std::string_view text);
 
