@@ -169,15 +169,23 @@ std::string SimplifiedReferences(std::string_view text)
     return out;
 }
 
-// "[pin1 yin1]" (numbered syllables separated by single blanks) becomes "[pīn yīn]".
+// "[pin1 yin1]" (numbered syllables separated by single blanks) becomes "[pīn yīn]". The text in
+// brackets is scanned only as far as pinyin can go, so every byte is looked at a bounded number
+// of times however many brackets there are.
 std::string MarkedBrackets(std::string_view text)
 {
+    auto isPinyin = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == ' ';
+    };
     std::string out;
     size_t copied = 0;
     for (size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
-        const size_t close = text.find(']', open + 1);
-        if (close == std::string_view::npos) {
-            break;
+        size_t close = open + 1;
+        while (close < text.size() && isPinyin(text[close])) {
+            ++close;
+        }
+        if (close >= text.size() || text[close] != ']') {
+            continue;
         }
         const std::string_view inside = text.substr(open + 1, close - open - 1);
         bool numbered = !inside.empty();

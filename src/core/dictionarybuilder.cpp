@@ -15,15 +15,6 @@ namespace {
 // "＃" (A3 A3): the full-width sign that stands for '#' after '<', so that no marker can open.
 constexpr std::string_view kFullWidthHash = "\xA3\xA3";
 
-size_t Bytes(const std::vector<std::string_view> &units, size_t first, size_t end, size_t separator)
-{
-    size_t total = 0;
-    for (size_t i = first; i < end; ++i) {
-        total += units[i].size();
-    }
-    return total + (end - first - 1) * separator;
-}
-
 // Splits text at every separator; with an empty separator, into characters.
 std::vector<std::string_view> Units(std::string_view text, std::string_view separator)
 {
@@ -46,29 +37,27 @@ std::vector<std::string_view> Units(std::string_view text, std::string_view sepa
 }
 
 // Greedy pieces of at most limit bytes made of whole units joined by the separator; empty when
-// a unit alone passes the limit.
+// a unit alone passes the limit. One pass, keeping the size of the piece being filled.
 std::vector<std::string> Pieces(std::string_view text, std::string_view separator, size_t limit)
 {
-    const std::vector<std::string_view> units = Units(text, separator);
     std::vector<std::string> pieces;
-    size_t first = 0;
-    for (size_t i = 1; i <= units.size(); ++i) {
-        if (i < units.size() && Bytes(units, first, i + 1, separator.size()) <= limit) {
-            continue;
-        }
-        std::string piece;
-        for (size_t u = first; u < i; ++u) {
-            if (u > first) {
-                piece.append(separator);
-            }
-            piece.append(units[u]);
-        }
-        if (piece.size() > limit) {
+    std::string piece;
+    bool started = false;
+    for (std::string_view unit : Units(text, separator)) {
+        if (unit.size() > limit) {
             return {};
         }
-        pieces.push_back(std::move(piece));
-        first = i;
+        if (started && piece.size() + separator.size() + unit.size() <= limit) {
+            piece.append(separator).append(unit);
+            continue;
+        }
+        if (started) {
+            pieces.push_back(std::move(piece));
+        }
+        piece.assign(unit);
+        started = true;
     }
+    pieces.push_back(std::move(piece));
     return pieces;
 }
 
