@@ -341,6 +341,10 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
     int64_t badLines = 0;
     int64_t firstBad = 0;
     int64_t number = 0;
+    // Lines are checked for UTF-8 one by one only when the whole text is not (an iconv call per
+    // line costs more than the rest of the reading).
+    bool allUtf8 = false;
+    FromUtf8(text, &allUtf8);
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         end = end == std::string_view::npos ? text.size() : end;
@@ -351,8 +355,10 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
             continue;
         }
         Line parsed;
-        bool utf8 = false;
-        FromUtf8(line, &utf8);
+        bool utf8 = allUtf8;
+        if (!utf8) {
+            FromUtf8(line, &utf8);
+        }
         if (!utf8 || !ParseLine(line, parsed)) {
             if (badLines++ == 0) {
                 firstBad = number;
@@ -391,8 +397,9 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
         std::string Headword;
         std::string Explanation;
     };
-    std::vector<Merged> merged;
-    merged.reserve(headwords.size());
+    // Every headword and explanation in one UTF-8 text, each ended by a NUL, converted to stored
+    // bytes at once and then cut apart again.
+    std::string all;
     for (auto &[headword, readings] : headwords) {
         // Common words (lower-case pinyin) before names (capitalised), else in source order.
         std::stable_sort(readings.begin(), readings.end(), [](const Reading &a, const Reading &b) {
@@ -407,9 +414,30 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
             }
             explanation += ReadingText(reading);
         }
-        std::string stored = FromUtf8(headword);
-        auto key = SortKey(readings.front().Pinyin, stored);
-        merged.push_back({std::move(key), std::move(stored), FromUtf8(explanation)});
+        for (const std::string *part : {&headword, &explanation}) {
+            for (char c : *part) {
+                if (c != '\0') {
+                    all += c;
+                }
+            }
+            all += '\0';
+        }
+    }
+    const std::string stored = FromUtf8(all);
+    std::vector<Merged> merged;
+    merged.reserve(headwords.size());
+    size_t at = 0;
+    auto next = [&] {
+        const size_t nul = std::min(stored.find('\0', at), stored.size());
+        std::string part = stored.substr(at, nul - at);
+        at = nul + 1;
+        return part;
+    };
+    for (const auto &[headword, readings] : headwords) {
+        std::string storedHeadword = next();
+        std::string explanation = next();
+        auto key = SortKey(readings.front().Pinyin, storedHeadword);
+        merged.push_back({std::move(key), std::move(storedHeadword), std::move(explanation)});
     }
     std::stable_sort(merged.begin(), merged.end(), [](const Merged &a, const Merged &b) { return a.Key < b.Key; });
     for (const Merged &m : merged) {
