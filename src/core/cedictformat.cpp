@@ -28,12 +28,22 @@ struct Marked
     std::array<std::string_view, 4> Tones;
 };
 constexpr Marked kMarkedLetters[] = {
-    {"a", {"ā", "á", "ǎ", "à"}},        {"e", {"ē", "é", "ě", "è"}},        {"i", {"ī", "í", "ǐ", "ì"}},
-    {"o", {"ō", "ó", "ǒ", "ò"}},        {"u", {"ū", "ú", "ǔ", "ù"}},        {"ü", {"ǖ", "ǘ", "ǚ", "ǜ"}},
-    {"A", {"Ā", "Á", "Ǎ", "À"}},        {"E", {"Ē", "É", "Ě", "È"}},        {"I", {"Ī", "Í", "Ǐ", "Ì"}},
-    {"O", {"Ō", "Ó", "Ǒ", "Ò"}},        {"U", {"Ū", "Ú", "Ǔ", "Ù"}},        {"Ü", {"Ǖ", "Ǘ", "Ǚ", "Ǜ"}},
-    {"m", {"m\u0304", "ḿ", "m\u030C", "m\u0300"}}, {"n", {"n\u0304", "ń", "ň", "ǹ"}},
-    {"M", {"M\u0304", "Ḿ", "M\u030C", "M\u0300"}}, {"N", {"N\u0304", "Ń", "Ň", "Ǹ"}},
+    {"a", {"ā", "á", "ǎ", "à"}},
+    {"e", {"ē", "é", "ě", "è"}},
+    {"i", {"ī", "í", "ǐ", "ì"}},
+    {"o", {"ō", "ó", "ǒ", "ò"}},
+    {"u", {"ū", "ú", "ǔ", "ù"}},
+    {"ü", {"ǖ", "ǘ", "ǚ", "ǜ"}},
+    {"A", {"Ā", "Á", "Ǎ", "À"}},
+    {"E", {"Ē", "É", "Ě", "È"}},
+    {"I", {"Ī", "Í", "Ǐ", "Ì"}},
+    {"O", {"Ō", "Ó", "Ǒ", "Ò"}},
+    {"U", {"Ū", "Ú", "Ǔ", "Ù"}},
+    {"Ü", {"Ǖ", "Ǘ", "Ǚ", "Ǜ"}},
+    {"m", {"m\u0304", "ḿ", "m\u030C", "m\u0300"}},
+    {"n", {"n\u0304", "ń", "ň", "ǹ"}},
+    {"M", {"M\u0304", "Ḿ", "M\u030C", "M\u0300"}},
+    {"N", {"N\u0304", "Ń", "Ň", "Ǹ"}},
 };
 constexpr std::array<std::string_view, 4> kCombining = {"\u0304", "\u0301", "\u030C", "\u0300"};
 
@@ -104,7 +114,8 @@ int MarkPosition(const std::vector<Letter> &letters)
 std::string Syllable(std::string_view text)
 {
     std::vector<Letter> letters;
-    if (text.size() < 2 || text.back() < '1' || text.back() > '5' || !Letters(text.substr(0, text.size() - 1), letters)) {
+    if (text.size() < 2 || text.back() < '1' || text.back() > '5' ||
+        !Letters(text.substr(0, text.size() - 1), letters)) {
         return WithUmlauts(text);
     }
     const int tone = text.back() - '0';
@@ -195,9 +206,8 @@ std::string MarkedBrackets(std::string_view text)
             end = end == std::string_view::npos ? inside.size() : end;
             const std::string_view word = inside.substr(start, end - start);
             numbered = word.size() >= 2 && word.back() >= '1' && word.back() <= '5' &&
-                       std::all_of(word.begin(), word.end() - 1, [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':';
-                       });
+                       std::all_of(word.begin(), word.end() - 1,
+                                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':'; });
             start = end + 1;
         }
         if (numbered) {
@@ -387,8 +397,8 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
         return report;
     }
     if (badLines > 0) {
-        report.Notes.push_back(std::to_string(badLines) + "行不是CC-CEDICT词条，没有导入（第" + std::to_string(firstBad) +
-                               "行起）");
+        report.Notes.push_back(std::to_string(badLines) + "行不是CC-CEDICT词条，没有导入（第" +
+                               std::to_string(firstBad) + "行起）");
     }
 
     struct Merged

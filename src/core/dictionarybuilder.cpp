@@ -133,8 +133,8 @@ std::vector<size_t> VolumeStarts(const std::vector<bool> &groupStarts, size_t ma
     for (size_t count = (n + maxEntries - 1) / maxEntries; count <= n; ++count) {
         std::vector<size_t> starts{0};
         for (size_t k = 1; k < count; ++k) {
-            const size_t ideal = static_cast<size_t>(std::llround(static_cast<double>(n) * static_cast<double>(k) /
-                                                                  static_cast<double>(count)));
+            const size_t ideal = static_cast<size_t>(
+                std::llround(static_cast<double>(n) * static_cast<double>(k) / static_cast<double>(count)));
             size_t best = n;
             for (size_t d = 0; d < n; ++d) {
                 if (ideal >= d && ideal - d > starts.back() && groupStarts[ideal - d]) {

@@ -27,9 +27,9 @@ enum class DictionaryFormat
 /// What reading a source told: whether anything can be imported and what was left out.
 struct SourceReport
 {
-    bool Ok = true;            // false: nothing can be imported; Problem says why
-    std::string Problem;       // UTF-8, when not Ok
-    std::string Name;          // the name the source gives itself (stored bytes), may be empty
+    bool Ok = true;                 // false: nothing can be imported; Problem says why
+    std::string Problem;            // UTF-8, when not Ok
+    std::string Name;               // the name the source gives itself (stored bytes), may be empty
     std::vector<std::string> Notes; // UTF-8: each thing left out or changed, for the final message
 };
 

@@ -393,8 +393,8 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
     const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
     if (!report.Ok || builder.Entries().empty()) {
         outcome.status = DictionaryImportOutcome::Status::NotRead;
-        outcome.Message =
-            msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes) : report.Problem);
+        outcome.Message = msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes)
+                                                                       : report.Problem);
         return outcome;
     }
     const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
@@ -463,7 +463,8 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         outcome.Entries += result.Added;
         if (result.status != ImportResult::Status::Done ||
             result.Added != static_cast<int32_t>(volume.End - volume.First)) {
-            return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed) : result.Message());
+            return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed)
+                                                                    : result.Message());
         }
         if (observer.Progress) {
             observer.Progress(outcome.Entries);

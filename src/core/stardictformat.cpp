@@ -266,8 +266,8 @@ std::string PlainFromMarkup(std::string_view markup)
             const std::string name = TagName(tag);
             if (name == "br") {
                 out += '\n';
-            } else if (name == "p" || name == "div" || name == "li" || name == "blockquote" ||
-                       name == "hr" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+            } else if (name == "p" || name == "div" || name == "li" || name == "blockquote" || name == "hr" ||
+                       (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
                 // A block opens or ends: a paragraph mark, once, between texts.
                 while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
                     out.pop_back();
@@ -411,9 +411,10 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
         report.Notes.push_back(std::to_string(count) + "项" + std::string(DroppedName(type)) + "（类型" +
                                std::string(1, type) + "）无法显示，没有导入");
     }
-    if (const auto declared = keys.find("wordcount"); declared != keys.end() &&
-                                                      declared->second != std::to_string(entries.size())) {
-        report.Notes.push_back(".ifo记有" + declared->second + "条词条，.idx中有" + std::to_string(entries.size()) + "条");
+    if (const auto declared = keys.find("wordcount");
+        declared != keys.end() && declared->second != std::to_string(entries.size())) {
+        report.Notes.push_back(".ifo记有" + declared->second + "条词条，.idx中有" + std::to_string(entries.size()) +
+                               "条");
     }
     return report;
 }

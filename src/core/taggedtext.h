@@ -28,7 +28,6 @@ inline constexpr std::string_view kNrMarker = "<#NR>";
 inline constexpr std::string_view kHzMarker = "<#HZ>";
 inline constexpr std::string_view kClosingBlock = "<#BLOCK><#NR>";
 
-
 /// One block cut from the text: finds the first "<#BLOCK>" at or after position and the next one
 /// at least 8 bytes later. Returns the position of that second marker, with block set to the
 /// bytes from the first marker up to it; nullopt (block empty) when there is no complete block.
@@ -81,11 +80,11 @@ struct ImportResult
         Done              // "文件导入完成"
     };
     Status status = Status::Done;
-    int32_t Added = 0;        // entries appended (an English-Chinese pair counts as two)
-    int32_t TooLong = 0;      // entries left out: explanation over 65535 bytes
-    int32_t OverCapacity = 0; // entries left out: the dictionary would pass 50000 entries
+    int32_t Added = 0;                             // entries appended (an English-Chinese pair counts as two)
+    int32_t TooLong = 0;                           // entries left out: explanation over 65535 bytes
+    int32_t OverCapacity = 0;                      // entries left out: the dictionary would pass 50000 entries
     TextEncoding Encoding = TextEncoding::Gb18030; // the encoding the source was read in
-    size_t FirstBadByte = 0;  // NotDecoded: offset of the first byte not valid in Encoding
+    size_t FirstBadByte = 0;                       // NotDecoded: offset of the first byte not valid in Encoding
     /// The headword (stored bytes) of the text after the last "<#BLOCK>", which is not imported
     /// as the file lacks the closing "<#BLOCK><#NR>"; empty when there is none.
     std::string LeftOver;

@@ -15,20 +15,20 @@ namespace {
 TEST(CedictFormatTest, PinyinInToneMarks)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ni3 hao3", "nǐ hǎo"},   // a takes the mark
+        {"ni3 hao3", "nǐ hǎo"},     // a takes the mark
         {"Bei3 jing1", "Běi jīng"}, // capital kept
-        {"gou3", "gǒu"},          // o of "ou"
-        {"liu2", "liú"},          // the last vowel
+        {"gou3", "gǒu"},            // o of "ou"
+        {"liu2", "liú"},            // the last vowel
         {"jiong3", "jiǒng"},
-        {"lu:e4", "lüè"},         // u: is ü
+        {"lu:e4", "lüè"}, // u: is ü
         {"nu:3", "nǚ"},
-        {"nv3", "nǚ"},            // v is ü
-        {"r5", "r"},              // tone 5 has no mark
-        {"m2", "ḿ"},              // no vowel: m or n takes it
-        {"hm4", "hm\u0300"},      // no precomposed letter: the combining mark follows
-        {"21 san1", "21 sān"},    // no syllable: as it is
+        {"nv3", "nǚ"},         // v is ü
+        {"r5", "r"},           // tone 5 has no mark
+        {"m2", "ḿ"},           // no vowel: m or n takes it
+        {"hm4", "hm\u0300"},   // no precomposed letter: the combining mark follows
+        {"21 san1", "21 sān"}, // no syllable: as it is
         {"xx5 ·", "xx ·"},
-        {"  a1   b2 ", "ā b"},      // blanks made one; b2 has no vowel to mark
+        {"  a1   b2 ", "ā b"}, // blanks made one; b2 has no vowel to mark
     };
     for (const auto &[numbered, marked] : cases) {
         SCOPED_TRACE(numbered);

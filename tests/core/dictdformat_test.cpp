@@ -49,8 +49,15 @@ std::vector<std::pair<std::string, std::string>> Utf8Entries(const DictionaryBui
 TEST(DictdFormatTest, BaseSixtyFourNumbers)
 {
     const std::vector<std::pair<std::string, std::optional<uint64_t>>> cases = {
-        {"A", 0}, {"B", 1}, {"/", 63}, {"BA", 64}, {"Gr", 6 * 64 + 43}, {"", std::nullopt},
-        {"A=", std::nullopt}, {"AAAAAAAAAAA", std::nullopt}, {"//////////", (uint64_t{1} << 60) - 1},
+        {"A", 0},
+        {"B", 1},
+        {"/", 63},
+        {"BA", 64},
+        {"Gr", 6 * 64 + 43},
+        {"", std::nullopt},
+        {"A=", std::nullopt},
+        {"AAAAAAAAAAA", std::nullopt},
+        {"//////////", (uint64_t{1} << 60) - 1},
     };
     for (const auto &[digits, value] : cases) {
         SCOPED_TRACE(digits);
@@ -126,8 +133,8 @@ TEST(DictdFormatTest, FilesOfDictfmt)
     }
     test::TempFolder folder;
     test::WriteBytes(folder.File("in.txt"), ":apple:A red fruit.\nSecond line.\n:你好:hello\n");
-    const std::string command = "cd '" + folder.Path +
-                                "' && dictfmt -j --utf8 -s 'Test Words' db < in.txt >/dev/null 2>&1 && dictzip db.dict";
+    const std::string command =
+        "cd '" + folder.Path + "' && dictfmt -j --utf8 -s 'Test Words' db < in.txt >/dev/null 2>&1 && dictzip db.dict";
     ASSERT_EQ(std::system(command.c_str()), 0);
     DictionaryBuilder builder;
     const SourceReport report = ReadDictdFiles(folder.File("db.index"), builder);

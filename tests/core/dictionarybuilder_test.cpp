@@ -28,7 +28,9 @@ TEST(DictionaryBuilderTest, CleanHeadwordsAndTexts)
         {"trail byte that looks like a letter", "\x81\x61x", "\x81\x61X"},
         {"blanks and line breaks made one blank", "  to\tbe\r\n or  ", "TO BE OR"},
         {"control bytes dropped", std::string("a\0b\x01\x7F", 5), "AB"},
-        {"marker cannot open", "<#BLOCK>x", "<\xA3\xA3" "BLOCK>X"},
+        {"marker cannot open", "<#BLOCK>x",
+         "<\xA3\xA3"
+         "BLOCK>X"},
         {"nothing left", " \r\n\t", ""},
     };
     for (const Case &c : cases) {
@@ -137,7 +139,8 @@ TEST(DictionaryBuilderTest, TaggedTextImportsAsTheEntriesGiven)
     EXPECT_EQ(reader.GetTitle(0), "APPLE");
     EXPECT_EQ(reader.GetContent(0), "a fruit");
     EXPECT_EQ(reader.GetTitle(1), "<\xA3\xA3HZ>X");
-    EXPECT_EQ(reader.GetContent(1), "text with <\xA3\xA3" "BLOCK> inside");
+    EXPECT_EQ(reader.GetContent(1), "text with <\xA3\xA3"
+                                    "BLOCK> inside");
     EXPECT_EQ(reader.GetTitle(3), "LONG");
     EXPECT_TRUE(reader.GetContent(3).starts_with(std::string(kContinued) + "\r\n\r\n"));
 }

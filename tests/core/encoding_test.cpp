@@ -28,7 +28,10 @@ TEST(EncodingTest, DetectionRules)
         {"ASCII only", "<#BLOCK>abc<#NR>x", TextEncoding::Gb18030},
         {"GBK", "<#BLOCK>" + kNiHaoGbk, TextEncoding::Gb18030},
         {"UTF-8 without mark", "<#BLOCK>" + kNiHaoUtf8, TextEncoding::Utf8},
-        {"UTF-8 mark", "\xEF\xBB\xBF" "abc", TextEncoding::Utf8},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         TextEncoding::Utf8},
         {"UTF-16LE mark", std::string("\xFF\xFE<\0", 4), TextEncoding::Utf16},
         {"UTF-16BE mark", std::string("\xFE\xFF\0<", 4), TextEncoding::Utf16},
         {"GB18030 mark before valid UTF-8", "\x84\x31\x95\x33" + kNiHaoUtf8, TextEncoding::Gb18030},
@@ -66,7 +69,10 @@ TEST(EncodingTest, ConversionToStoredKeepsEveryCharacter)
          TextEncoding::Utf16},
         {"valid as both, read as GB18030 when told", kNiHaoUtf8, TextEncoding::Gb18030, kNiHaoUtf8,
          TextEncoding::Gb18030},
-        {"GB18030 mark dropped", "\x84\x31\x95\x33" "a", TextEncoding::Auto, "a", TextEncoding::Gb18030},
+        {"GB18030 mark dropped",
+         "\x84\x31\x95\x33"
+         "a",
+         TextEncoding::Auto, "a", TextEncoding::Gb18030},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,11 +90,16 @@ TEST(EncodingTest, BadSequenceInNamedEncodingIsFoundWithItsOffset)
     EXPECT_FALSE(stored.Ok);
     EXPECT_EQ(stored.FirstBadByte, 2u);
     // With a mark, the offset still counts from the start of the file.
-    stored = ToStored("\xEF\xBB\xBF" "a\xFF", TextEncoding::Utf8);
+    stored = ToStored("\xEF\xBB\xBF"
+                      "a\xFF",
+                      TextEncoding::Utf8);
     EXPECT_FALSE(stored.Ok);
     EXPECT_EQ(stored.FirstBadByte, 4u);
     // A lone surrogate in UTF-16.
-    stored = ToStored(std::string("\xFF\xFE" "a\0\x00\xD8", 6), TextEncoding::Auto);
+    stored = ToStored(std::string("\xFF\xFE"
+                                  "a\0\x00\xD8",
+                                  6),
+                      TextEncoding::Auto);
     EXPECT_FALSE(stored.Ok);
     EXPECT_EQ(stored.FirstBadByte, 4u);
 }

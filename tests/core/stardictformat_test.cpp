@@ -105,8 +105,8 @@ TEST(StarDictFormatTest, SynonymsAndWideOffsets)
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"COLOUR", "hue"}, {"GREY", "ash"}, {"COLOR", "hue"}, {"GRAY", "ash"}};
     EXPECT_EQ(read.Entries, expected);
-    EXPECT_EQ(read.Report.Notes, (std::vector<std::string>{"1条同义词（.syn）无法读取，没有导入",
-                                                           "2条同义词（.syn）成为词条"}));
+    EXPECT_EQ(read.Report.Notes,
+              (std::vector<std::string>{"1条同义词（.syn）无法读取，没有导入", "2条同义词（.syn）成为词条"}));
 }
 
 TEST(StarDictFormatTest, DamagedFilesAreToldNotHidden)

@@ -101,7 +101,8 @@ TEST_F(SourceEncodingTest, TextValidAsBothIsReadAsUtf8UnlessToldOtherwise)
 
 TEST_F(SourceEncodingTest, SourceNotValidInTheNamedEncodingWritesNothing)
 {
-    const ImportResult result = Import("<#BLOCK>a<#NR>1<#BLOCK>" + kNiHaoGbk + "<#NR>2<#BLOCK><#NR>", TextEncoding::Utf8);
+    const ImportResult result =
+        Import("<#BLOCK>a<#NR>1<#BLOCK>" + kNiHaoGbk + "<#NR>2<#BLOCK><#NR>", TextEncoding::Utf8);
     EXPECT_EQ(result.status, ImportResult::Status::NotDecoded);
     EXPECT_EQ(result.Added, 0);
     EXPECT_EQ(result.Message(), "源文件不是有效的UTF-8文本（第24字节起），没有导入任何词条：请选择文件的编码");
