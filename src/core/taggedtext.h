@@ -80,11 +80,13 @@ struct ImportResult
         Done              // "文件导入完成"
     };
     Status status = Status::Done;
-    int32_t Added = 0;                             // entries appended (an English-Chinese pair counts as two)
-    int32_t TooLong = 0;                           // entries left out: explanation over 65535 bytes
-    int32_t OverCapacity = 0;                      // entries left out: the dictionary would pass 50000 entries
-    TextEncoding Encoding = TextEncoding::Gb18030; // the encoding the source was read in
-    size_t FirstBadByte = 0;                       // NotDecoded: offset of the first byte not valid in Encoding
+    int32_t Added = 0;        // entries appended (an English-Chinese pair counts as two)
+    int32_t TooLong = 0;      // entries left out: explanation over 65535 bytes
+    int32_t OverCapacity = 0; // entries left out: the dictionary would pass 50000 entries
+    /// The encoding the source was read in.
+    TextEncoding Encoding = TextEncoding::Gb18030;
+    /// NotDecoded: offset of the first byte not valid in Encoding.
+    size_t FirstBadByte = 0;
     /// The headword (stored bytes) of the text after the last "<#BLOCK>", which is not imported
     /// as the file lacks the closing "<#BLOCK><#NR>"; empty when there is none.
     std::string LeftOver;
