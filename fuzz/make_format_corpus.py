@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Writes the starting corpus of the fuzz targets of the other formats' readers into
-corpus/cedict/, corpus/stardict/ and corpus/dictd/: small files of each format, plain and
+corpus/cedict/, corpus/stardict/, corpus/dictd/ and corpus/tagged/: small files of each format, plain and
 gzip'ed, with the kinds of data and the damage the readers must tell."""
 import gzip
 import os
@@ -81,3 +81,17 @@ write("dictd", "utf8", dictd([(b"00-database-short", b"00-database-short\n     W
 write("dictd", "latin1", dictd([(b"00databaseshort", b"00databaseshort W\xf6rter"), (b"caf\xe9", b"caf\xe9: coffee")]))
 write("dictd", "damaged", dictd([(b"good", b"text")], extra=b"no tabs\nbad\tA*\tB\nfar\tBAAA\tB\n"))
 write("dictd", "dictzip", dictd([(b"one", b"1"), (b"two", b"2")], packed=True))
+
+
+TAGGED = {
+    "ordinary": "<#BLOCK>词条一<#NR>解释<#BLOCK>词条二<#NR>解释<#BLOCK><#NR>",
+    "pair": "<#BLOCK>item<#HZ>词条<#NR>an entry<#BLOCK><#NR>",
+    "left-over": "<#BLOCK>一<#NR>1<#BLOCK>二<#NR>2",
+    "beyond-bmp": "<#BLOCK>\U00020000<#NR>\u20ac</P>x<#BLOCK><#NR>",
+}
+for name, text in TAGGED.items():
+    write("tagged", name + "-gbk", text.encode("gb18030"))
+    write("tagged", name + "-utf8", text.encode("utf-8"))
+    write("tagged", name + "-utf16", text.encode("utf-16"))
+write("tagged", "utf8-bom", "\ufeff<#BLOCK>你好<#NR>hello<#BLOCK><#NR>".encode("utf-8"))
+write("tagged", "utf16be", "\ufeff<#BLOCK>你好<#NR>hello<#BLOCK><#NR>".encode("utf-16-be"))
