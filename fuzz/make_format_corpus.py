@@ -42,7 +42,7 @@ def stardict(entries, types="m", wide=False, syn=b"", packed=False):
         idx += word.encode("utf-8") + b"\0" + struct.pack(">Q" if wide else ">I", len(dict_)) + struct.pack(">I", len(data))
         dict_ += data
     if packed:
-        idx, dict_ = gzip.compress(idx), gzip.compress(dict_)
+        idx, dict_ = gzip.compress(idx, mtime=0), gzip.compress(dict_, mtime=0)
     return ifo.encode() + SECTION + idx + SECTION + syn + SECTION + dict_
 
 
@@ -72,7 +72,7 @@ def dictd(entries, packed=False, extra=b""):
         index += word + b"\t" + digits(len(dict_)).encode() + b"\t" + digits(len(text)).encode() + b"\n"
         dict_ += text
     if packed:
-        dict_ = gzip.compress(dict_)
+        dict_ = gzip.compress(dict_, mtime=0)
     return index + extra + SECTION + dict_
 
 
