@@ -322,12 +322,20 @@ SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder
 SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat format, DictionaryBuilder &builder)
 {
     std::string start = path;
-    if (format == DictionaryFormat::Auto) {
+    // A folder is looked into even when the format is named: the file in it is the start.
+    if (format == DictionaryFormat::Auto || IsFolder(path)) {
         const auto found = DetectDictionaryFormat(path);
         if (!found) {
             SourceReport report;
             report.Ok = false;
             report.Problem = msg::kUnknownFormat;
+            return report;
+        }
+        if (format != DictionaryFormat::Auto && format != found->Format) {
+            SourceReport report;
+            report.Ok = false;
+            report.Problem = "文件夹中是" + std::string(DictionaryFormatName(found->Format)) + "词典，不是" +
+                             std::string(DictionaryFormatName(format)) + "词典";
             return report;
         }
         format = found->Format;
