@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WriteFile(paths.TitlePath, {});
     WriteFile(paths.ContentPath, {});
 
-    ImportResult result = ImportTaggedText(source, paths);
+    // The checker works out entries from the bytes as stored: no conversion from another encoding.
+    ImportResult result = ImportTaggedText(source, paths, {}, TextEncoding::Gb18030);
     if (size == 0) {
         FUZZ_CHECK(result.status == ImportResult::Status::SourceOpenFailed);
         FUZZ_CHECK(result.Message() == msg::kSourceOpenFailed);
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckEntries(paths, entries, 1);
 
     // Imported again, the entries follow the first ones.
-    result = ImportTaggedText(source, paths);
+    result = ImportTaggedText(source, paths, {}, TextEncoding::Gb18030);
     FUZZ_CHECK(result.status == ImportResult::Status::Done);
     FUZZ_CHECK(result.Added == static_cast<int32_t>(entries.size()));
     CheckEntries(paths, entries, 2);

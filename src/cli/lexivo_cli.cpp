@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // lexivo-cli: the dictionaries of a program folder from the command line. It lists, searches,
-// shows, browses, imports into, exports and creates dictionaries with the same core, the same
-// files and the same messages as the window program.
+// shows, browses, imports into, exports and creates dictionaries, and brings in dictionaries of
+// other formats, with the same core, the same files and the same messages as the window program.
 //
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
 #include "encoding.h"
@@ -238,28 +238,67 @@ int Browse(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, std::
     return kExitDone;
 }
 
-int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source)
+TextEncoding EncodingOption(const std::string &word)
+{
+    const auto encoding = EncodingNamed(word);
+    if (!encoding) {
+        throw UsageError("unknown encoding " + word);
+    }
+    return *encoding;
+}
+
+int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source, const std::string &encodingWord)
 {
     CheckSlot(shelf, slot);
     ProgressBar bar(msg::kImportProgress);
     ImportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
     observer.Progress = [&](int64_t position) { bar.Update(position); };
-    const ImportResult result = shelf.Import(slot, source, observer);
+    const ImportResult result = shelf.Import(slot, source, observer, EncodingOption(encodingWord));
     bar.Finish();
+    // The encoding read is named whenever the text was converted, so a wrong guess shows.
+    if (result.status == ImportResult::Status::Done && result.Encoding != TextEncoding::Gb18030) {
+        Message("源文件编码：" + std::string(EncodingName(result.Encoding)));
+    }
     Message(result.Message());
     return result.status == ImportResult::Status::Done ? kExitDone : kExitFailed;
 }
 
-int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target)
+int ImportDictionary(DictionaryShelf &shelf, const Terminal &terminal, const std::string &source,
+                     const std::string &nameArgument, const std::string &formatWord)
+{
+    const auto format = DictionaryFormatNamed(formatWord);
+    if (!format) {
+        throw UsageError("unknown format " + formatWord);
+    }
+    ProgressBar bar(msg::kImportDictProgress);
+    ImportObserver observer;
+    observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
+    observer.Progress = [&](int64_t position) { bar.Update(position); };
+    const DictionaryImportOutcome outcome =
+        shelf.ImportDictionary(source, terminal.Argument(nameArgument), observer, *format);
+    bar.Finish();
+    // One line per slot made (those of a failed import too): slot, entries, name.
+    std::string out;
+    for (int32_t slot : outcome.Slots) {
+        out += std::to_string(slot) + '\t' + std::to_string(shelf.IndexedEntries(slot)) + '\t' +
+               terminal.Shown(shelf.Name(slot)) + '\n';
+    }
+    Print(out);
+    Message(outcome.Message);
+    return outcome.status == DictionaryImportOutcome::Status::Done ? kExitDone : kExitFailed;
+}
+
+int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target, const std::string &encodingWord)
 {
     CheckSlot(shelf, slot);
+    const TextEncoding encoding = EncodingOption(encodingWord);
     ProgressBar bar(msg::kExportProgress);
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
     observer.Progress = [&](int64_t position) { bar.Update(position); };
     observer.Finished = [&] { bar.Finish(); };
-    const ExportResult result = shelf.Export(slot, target, observer);
+    const ExportResult result = shelf.Export(slot, target, observer, encoding);
     bar.Finish();
     if (result.status != ExportResult::Status::Done) {
         throw Failure(result.Message(target));
@@ -357,14 +396,28 @@ int main(int argc, char **argv)
     auto *import = app.add_subcommand("import", "import a tagged text file into a dictionary");
     int32_t importSlot = 0;
     std::string source;
+    std::string importEncoding = "auto";
     import->add_option("SLOT", importSlot)->required();
     import->add_option("FILE", source)->required();
+    import->add_option("--encoding", importEncoding, "the file's encoding: auto (default), gb18030, utf-8 or utf-16")
+        ->check(CLI::IsMember({"auto", "gb18030", "utf-8", "utf-16"}));
+
+    auto *importDict = app.add_subcommand(
+        "import-dict", "import a CC-CEDICT, StarDict or dictd dictionary into new dictionaries; prints their slots");
+    std::string dictSource, dictName, dictFormat = "auto";
+    importDict->add_option("FILE", dictSource, "the .ifo, .index or text file, or the folder holding it")->required();
+    importDict->add_option("--name", dictName, "name of the new dictionary (default: the name the source gives)");
+    importDict->add_option("--format", dictFormat, "auto (default), cedict, stardict, dictd or tagged")
+        ->check(CLI::IsMember({"auto", "cedict", "stardict", "dictd", "tagged"}));
 
     auto *exportCommand = app.add_subcommand("export", "export a dictionary as tagged text");
     int32_t exportSlot = 0;
     std::string target;
+    std::string exportEncoding = "gb18030";
     exportCommand->add_option("SLOT", exportSlot)->required();
     exportCommand->add_option("FILE", target)->required();
+    exportCommand->add_option("--encoding", exportEncoding, "gb18030 (default, the stored bytes) or utf-8")
+        ->check(CLI::IsMember({"gb18030", "utf-8"}));
 
     auto *create = app.add_subcommand("create", "create an empty dictionary; prints its slot");
     std::string name;
@@ -383,7 +436,7 @@ int main(int argc, char **argv)
     split->add_option("TEXT", splitText, "the text")->required();
 
     const std::string usage =
-        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|export|create|tick|split ...";
+        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -419,10 +472,13 @@ int main(int argc, char **argv)
             return Browse(shelf, terminal, browseSlot, from, to);
         }
         if (*import) {
-            return Import(shelf, importSlot, source);
+            return Import(shelf, importSlot, source, importEncoding);
+        }
+        if (*importDict) {
+            return ImportDictionary(shelf, terminal, dictSource, dictName, dictFormat);
         }
         if (*exportCommand) {
-            return Export(shelf, exportSlot, target);
+            return Export(shelf, exportSlot, target, exportEncoding);
         }
         if (*create) {
             return Create(shelf, terminal, name);

@@ -1,8 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The one place where stored text (GB18030, a superset of GBK) meets UTF-8, for the screen and
-// the terminal. The engines never call it.
+// The one place where stored text (GB18030, a superset of GBK) meets other encodings: UTF-8 for
+// the screen and the terminal, and the encodings a source file to import may come in. The
+// engines never call it.
+//
+// Recognising a source's encoding (DetectEncoding):
+//   1. A byte-order mark decides: EF BB BF is UTF-8, FF FE is UTF-16 little-endian, FE FF is
+//      UTF-16 big-endian, 84 31 95 33 is GB18030. The mark itself is not part of the text.
+//   2. Without a mark, a text holding bytes above 0x7F that is valid UTF-8 throughout is UTF-8.
+//   3. Everything else is GB18030 (GBK included). A text of ASCII bytes alone reads the same
+//      either way and is taken as it is.
+// Rule 2 settles the rare text that is valid both as UTF-8 and as GB18030 in favour of UTF-8:
+// such a text is short (a GBK text of more than a few characters almost never forms valid UTF-8,
+// while any Chinese text saved as UTF-8 does), UTF-8 is what editors on Linux write, and the
+// user who knows better names the encoding (the window's import question, `--encoding gb18030`).
+// UTF-16 is recognised by its mark only; told to read UTF-16 without a mark, little-endian is
+// taken, the order Windows writes.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +31,47 @@ std::string ToUtf8(std::string_view stored);
 /// UTF-8 to stored bytes. Every Unicode character has a GB18030 form; invalid UTF-8 becomes "?"
 /// and ok (when given) is set to false.
 std::string FromUtf8(std::string_view utf8, bool *ok = nullptr);
+
+/// The encodings of text files the program reads and writes. Auto asks for DetectEncoding;
+/// Latin1 is the 8-bit text of older dictd databases.
+enum class TextEncoding
+{
+    Auto,
+    Gb18030,
+    Utf8,
+    Utf16,
+    Latin1,
+};
+
+/// The name shown to the user: "GB18030", "UTF-8", "UTF-16", "ISO-8859-1" ("自动" for Auto).
+std::string_view EncodingName(TextEncoding encoding);
+/// The encoding a command-line word names: auto, gb18030 (or gbk), utf-8 (or utf8), utf-16
+/// (or utf16), without case; nullopt for any other word.
+std::optional<TextEncoding> EncodingNamed(std::string_view word);
+
+/// The encoding of a source by the rules above; never Auto.
+TextEncoding DetectEncoding(std::string_view bytes);
+
+/// The encoding of a file's bytes by the rules above; nullopt when the file cannot be read.
+std::optional<TextEncoding> DetectFileEncoding(const std::string &path);
+
+/// A source converted to stored bytes.
+struct StoredText
+{
+    std::string Text;                              // stored bytes, byte-order mark dropped
+    TextEncoding Encoding = TextEncoding::Gb18030; // the encoding read (Auto resolved)
+    bool Ok = true;                                // every byte converted
+    size_t FirstBadByte = 0;                       // when not Ok: offset in the source of the first bad byte
+};
+
+/// Converts a source in the given encoding (Auto: detected) to stored bytes. GB18030 sources are
+/// kept byte for byte. A sequence that is not valid in the encoding makes the result not Ok; it
+/// becomes "?" and the rest still converts, so that a caller may show the result anyway.
+StoredText ToStored(std::string_view source, TextEncoding encoding);
+
+/// Stored bytes in an encoding to write: UTF-8, UTF-16 (little-endian, after a byte-order mark),
+/// ISO-8859-1 (characters it lacks become "?"), or GB18030 and Auto, unchanged. A stored
+/// sequence that is not GB18030 becomes U+FFFD.
+std::string FromStored(std::string_view stored, TextEncoding encoding);
 
 } // namespace lexivo

@@ -33,4 +33,26 @@ std::string FailedToSetData(std::string_view name)
     return "Failed to set data for '" + std::string(name) + "'";
 }
 
+std::string SourceNotDecoded(std::string_view encodingName, size_t firstBadByte)
+{
+    return "源文件不是有效的" + std::string(encodingName) + "文本（第" + std::to_string(firstBadByte + 1) +
+           "字节起），没有导入任何词条：请选择文件的编码";
+}
+
+std::string LastBlockLeftOut(std::string_view headword)
+{
+    return "。最后一个<#BLOCK>之后的“" + std::string(headword) +
+           "”没有导入：文件应以<#BLOCK><#NR>结尾，请在文件末尾加上这一行再导入";
+}
+
+std::string NotEnoughSlots(int32_t needed, int32_t free)
+{
+    return "需要" + std::to_string(needed) + "部词典，只能再建" + std::to_string(free) + "部：没有导入";
+}
+
+std::string DictionaryNotRead(std::string_view path, std::string_view why)
+{
+    return "无法读取" + std::string(path) + "：" + std::string(why) + "，没有导入";
+}
+
 } // namespace lexivo::msg

@@ -64,4 +64,17 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 // lexivo-cli only.
 inline constexpr std::string_view kArgumentNotUtf8 = "参数不是有效的UTF-8文本";
 
+// Source encodings, the last block of a tagged text, and dictionaries of other formats.
+/// A source not valid in the encoding it was read in: nothing imported.
+std::string SourceNotDecoded(std::string_view encodingName, size_t firstBadByte);
+/// Appended to kImportDone when the text after the last "<#BLOCK>" holds a headword (UTF-8).
+std::string LastBlockLeftOut(std::string_view headword);
+inline constexpr std::string_view kImportDictProgress = "导入其他格式";
+inline constexpr std::string_view kUnknownFormat =
+    "无法识别的文件格式：请选择CC-CEDICT文本（cedict_ts.u8）、StarDict词典（.ifo）或dictd词典（.index）";
+/// A source with more volumes than free slots: nothing created.
+std::string NotEnoughSlots(int32_t needed, int32_t free);
+/// A source of another format that could not be read: nothing created.
+std::string DictionaryNotRead(std::string_view path, std::string_view why);
+
 } // namespace lexivo::msg

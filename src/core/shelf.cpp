@@ -4,6 +4,8 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lexivo {
 
@@ -294,7 +296,8 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     return outcome;
 }
 
-ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer)
+ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer,
+                                     TextEncoding encoding)
 {
     if (!HasSlot(slot) || Busy()) {
         ImportResult refused;
@@ -336,10 +339,152 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
             }
         }
     } endWork{*this, i, working, paths};
-    return ImportTaggedText(sourcePath, paths, wrapped);
+    return ImportTaggedText(sourcePath, paths, wrapped, encoding);
 }
 
-ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer)
+namespace {
+
+// A tagged text written for one import and removed when it goes.
+class ScratchText
+{
+public:
+    ScratchText(const std::string &folder, std::string_view text)
+    {
+        std::string pattern = folder + ".lexivo-import-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            return;
+        }
+        Path = pattern;
+        bool ok = true;
+        for (std::string_view rest = text; ok && !rest.empty();) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            ok = n > 0;
+            rest.remove_prefix(ok ? static_cast<size_t>(n) : 0);
+        }
+        Written = ::close(fd) == 0 && ok;
+    }
+    ~ScratchText()
+    {
+        if (!Path.empty()) {
+            ::unlink(Path.c_str());
+        }
+    }
+    ScratchText(const ScratchText &) = delete;
+    ScratchText &operator=(const ScratchText &) = delete;
+
+    std::string Path;
+    bool Written = false;
+};
+
+std::string JoinNotes(const std::vector<std::string> &notes)
+{
+    std::string text;
+    for (const std::string &note : notes) {
+        text += "；" + note;
+    }
+    return text;
+}
+
+} // namespace
+
+DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sourcePath, std::string_view name,
+                                                          const ImportObserver &observer, DictionaryFormat format)
+{
+    DictionaryImportOutcome outcome;
+    if (Busy()) {
+        outcome.status = DictionaryImportOutcome::Status::Failed;
+        outcome.Message = msg::kImportFailed;
+        return outcome;
+    }
+    DictionaryBuilder builder;
+    const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
+    if (!report.Ok || builder.Entries().empty()) {
+        outcome.status = DictionaryImportOutcome::Status::NotRead;
+        outcome.Message = msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes)
+                                                                       : report.Problem);
+        return outcome;
+    }
+    const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
+    const int32_t free = kMaxSlots - SlotCount();
+    if (static_cast<int32_t>(volumes.size()) > free) {
+        outcome.status = DictionaryImportOutcome::Status::TooMany;
+        outcome.Message = msg::NotEnoughSlots(static_cast<int32_t>(volumes.size()), free);
+        return outcome;
+    }
+    std::string base(name);
+    if (base.empty()) {
+        base = report.Name;
+    }
+    if (base.empty()) {
+        base = FromUtf8(sourcePath.substr(sourcePath.rfind('/') + 1));
+    }
+
+    std::vector<std::string> notes = report.Notes;
+    if (builder.NoHeadword() > 0) {
+        notes.push_back(std::to_string(builder.NoHeadword()) + "条词条没有词目，没有导入");
+    }
+    if (builder.Continuations() > 0) {
+        notes.push_back(std::to_string(builder.Continuations()) + "条解释超过65535字节，接续在“（续）”词条中");
+    }
+    const auto total = static_cast<int64_t>(builder.Entries().size());
+    if (observer.Started) {
+        observer.Started(total);
+    }
+    std::string made;
+    auto fail = [&](std::string why) {
+        outcome.status = DictionaryImportOutcome::Status::Failed;
+        outcome.Message = why + "：已建立" + std::to_string(outcome.Slots.size()) + "部词典，导入" +
+                          std::to_string(outcome.Entries) + "条词条（共" + std::to_string(total) + "条）" + made;
+        return outcome;
+    };
+    for (size_t v = 0; v < volumes.size(); ++v) {
+        const auto &volume = volumes[v];
+        const std::string volumeName = VolumeName(base, v + 1, volumes.size());
+        const CreateOutcome created = Create(volumeName);
+        if (created.status == CreateOutcome::Status::TooMany) {
+            return fail(std::string(msg::kTooManyDictionaries));
+        }
+        if (created.Slot >= 0) {
+            outcome.Slots.push_back(created.Slot);
+            made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
+        }
+        if (created.status != CreateOutcome::Status::Done) {
+            return fail(created.Message);
+        }
+        const std::string text = builder.TaggedText(volume.First, volume.End);
+        const ScratchText scratch(m_folder, text);
+        if (!scratch.Written) {
+            return fail(std::string(msg::kImportFailed));
+        }
+        const int64_t before = outcome.Entries;
+        const auto size = static_cast<double>(text.size());
+        const auto count = static_cast<double>(volume.End - volume.First);
+        ImportObserver inner;
+        inner.Yield = observer.Yield;
+        if (observer.Progress) {
+            inner.Progress = [&](int64_t position) {
+                observer.Progress(before + static_cast<int64_t>(static_cast<double>(position) / size * count));
+            };
+        }
+        const ImportResult result = Import(created.Slot, scratch.Path, inner, TextEncoding::Gb18030);
+        outcome.Entries += result.Added;
+        if (result.status != ImportResult::Status::Done ||
+            result.Added != static_cast<int32_t>(volume.End - volume.First)) {
+            return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed)
+                                                                    : result.Message());
+        }
+        if (observer.Progress) {
+            observer.Progress(outcome.Entries);
+        }
+    }
+    outcome.Message = std::string(msg::kImportDone) + "：" + std::to_string(outcome.Entries) + "条词条，" +
+                      std::to_string(outcome.Slots.size()) + "部词典" + made + JoinNotes(notes);
+    return outcome;
+}
+
+ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer,
+                                     TextEncoding encoding)
 {
     DictionaryReader *reader = Reader(slot);
     if (reader == nullptr) {
@@ -347,7 +492,7 @@ ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath
         notOpen.status = ExportResult::Status::NotOpen;
         return notOpen;
     }
-    return ExportTaggedText(*reader, targetPath, observer);
+    return ExportTaggedText(*reader, targetPath, observer, encoding);
 }
 
 // ---- Reading text word by word ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "catalogue.h"
 #include "dictionaryreader.h"
+#include "importformats.h"
 #include "taggedtext.h"
 #include "wordsplit.h"
 
@@ -92,6 +93,22 @@ struct CreateOutcome
     Status status = Status::Done;
     int32_t Slot = -1;
     std::string Message; // for WriteFailed: msg::UnableToWrite(path)
+};
+
+/// Outcome of importing a dictionary of another format into new slots.
+struct DictionaryImportOutcome
+{
+    enum class Status
+    {
+        Done,    // every entry read went into the new slots
+        NotRead, // the source could not be read (or holds no entry): nothing created
+        TooMany, // more dictionaries needed than slots free: nothing created
+        Failed,  // creating or filling a slot failed: Slots holds those made, Message says how far it got
+    };
+    Status status = Status::Done;
+    std::vector<int32_t> Slots; // the slots created, in order
+    int32_t Entries = 0;        // entries written into them
+    std::string Message;        // UTF-8, always set: what was made, and what was left out and why
 };
 
 class DictionaryShelf
@@ -187,10 +204,25 @@ public:
     /// Imports a tagged text file into a slot: the slot is busy from the moment the source was
     /// read until its new reader is built. Observer calls come through as given. A slot not in
     /// use, or Busy(), gives Failed with nothing done.
-    ImportResult Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer = {});
+    /// The source is read in the given encoding (Auto: recognised).
+    ImportResult Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer = {},
+                        TextEncoding encoding = TextEncoding::Auto);
 
-    /// Exports a slot as tagged text. NotOpen when the slot is not open (or busy).
-    ExportResult Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer = {});
+    /// Imports a dictionary of another format (CC-CEDICT, StarDict, dictd, or tagged text past
+    /// one dictionary's limits) into new slots named after name (stored bytes; empty: the name
+    /// the source gives, else its file name), several "name (1)", "name (2)", ... when it holds
+    /// more than 50000 entries. The source is read whole first: a source that cannot be read, or
+    /// that needs more slots than are free, creates nothing. Observer: Started(entries to write)
+    /// once the source is read, Progress(entries written), Yield as the import calls it. Busy()
+    /// gives Failed with nothing done.
+    DictionaryImportOutcome ImportDictionary(const std::string &sourcePath, std::string_view name,
+                                             const ImportObserver &observer = {},
+                                             DictionaryFormat format = DictionaryFormat::Auto);
+
+    /// Exports a slot as tagged text in the given encoding. NotOpen when the slot is not open
+    /// (or busy).
+    ExportResult Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer = {},
+                        TextEncoding encoding = TextEncoding::Gb18030);
 
     /// Releases every reader (the window's shutdown).
     void ReleaseReaders();

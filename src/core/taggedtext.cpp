@@ -7,6 +7,7 @@
 #include "dictionaryreader.h"
 #include "fileutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -341,6 +342,18 @@ void SplitBlock(std::string_view block, std::string &headword, std::string &chin
     }
 }
 
+std::string LeftOverHeadword(std::string_view text, size_t position)
+{
+    const size_t last = text.rfind(kBlockMarker);
+    if (last == std::string_view::npos || last < position) {
+        return {};
+    }
+    std::string_view rest = text.substr(last + kBlockMarker.size());
+    rest = rest.substr(0, std::min(rest.find(kNrMarker), rest.find(kHzMarker)));
+    const size_t first = rest.find_first_not_of(" \r\n");
+    return first == std::string_view::npos ? std::string() : TrimTrailing(rest.substr(first));
+}
+
 std::string TrimTrailing(std::string_view text)
 {
     size_t end = text.find_last_not_of(" \r\n");
@@ -363,12 +376,17 @@ std::string ImportResult::Message() const
     switch (status) {
     case Status::SourceOpenFailed:
         return std::string(msg::kSourceOpenFailed);
+    case Status::NotDecoded:
+        return msg::SourceNotDecoded(EncodingName(Encoding), FirstBadByte);
     case Status::Failed:
         return std::string(msg::kImportFailed);
     case Status::Done:
         break;
     }
     std::string message(msg::kImportDone);
+    if (!LeftOver.empty()) {
+        message += msg::LastBlockLeftOut(ToUtf8(LeftOver));
+    }
     if (TooLong + OverCapacity == 0) {
         return message;
     }
@@ -386,13 +404,25 @@ std::string ImportResult::Message() const
 }
 
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
-                              const ImportObserver &observer)
+                              const ImportObserver &observer, TextEncoding encoding)
 {
     ImportResult result;
     std::string source;
     if (!ReadSource(sourcePath, source)) {
         result.status = ImportResult::Status::SourceOpenFailed;
         return result;
+    }
+    // Blocks are cut from stored bytes: a UTF-8 or UTF-16 source is converted first (UTF-16
+    // holds NUL bytes that would otherwise end the text).
+    {
+        StoredText stored = ToStored(source, encoding);
+        result.Encoding = stored.Encoding;
+        if (!stored.Ok) {
+            result.status = ImportResult::Status::NotDecoded;
+            result.FirstBadByte = stored.FirstBadByte;
+            return result;
+        }
+        source = std::move(stored.Text);
     }
     if (observer.Started) {
         observer.Started(static_cast<int64_t>(source.size()));
@@ -419,6 +449,9 @@ ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPat
         }
         std::optional<size_t> next = CutNextBlock(text, position, block);
         if (!next) {
+            // The text after the last "<#BLOCK>" is not an entry; one with a headword is named
+            // in the message, so the user learns why it is missing.
+            result.LeftOver = LeftOverHeadword(text, position);
             break;
         }
         position = *next;
@@ -486,7 +519,8 @@ std::string ExportResult::Message(std::string_view path) const
     return {};
 }
 
-ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer)
+ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer,
+                              TextEncoding encoding)
 {
     ExportResult result;
     if (!reader.IsOpen()) {
@@ -509,7 +543,7 @@ ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path,
                      kEntryEnd.size());
         part.append(kBlockMarker).append(headword).append(kLineBreak);
         part.append(kNrMarker).append(explanation).append(kEntryEnd);
-        ok = file.Write(part);
+        ok = file.Write(encoding == TextEncoding::Gb18030 ? part : FromStored(part, encoding));
         ++result.Written;
     };
 

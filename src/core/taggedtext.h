@@ -10,6 +10,7 @@
 // index records that point at them, so a record never points at data that was not written.
 #pragma once
 
+#include "encoding.h"
 #include "messages.h"
 
 #include <cstdint>
@@ -27,7 +28,6 @@ inline constexpr std::string_view kNrMarker = "<#NR>";
 inline constexpr std::string_view kHzMarker = "<#HZ>";
 inline constexpr std::string_view kClosingBlock = "<#BLOCK><#NR>";
 
-
 /// One block cut from the text: finds the first "<#BLOCK>" at or after position and the next one
 /// at least 8 bytes later. Returns the position of that second marker, with block set to the
 /// bytes from the first marker up to it; nullopt (block empty) when there is no complete block.
@@ -39,6 +39,11 @@ void SplitBlock(std::string_view block, std::string &headword, std::string &chin
 /// Position of the first marker at or after position, with text set to the bytes between;
 /// position itself with text empty when the marker does not occur.
 size_t TextBefore(std::string_view source, size_t position, std::string &text, std::string_view marker);
+
+/// The headword of the text after the last "<#BLOCK>" at or after position, which the import
+/// leaves out: the text up to its first "<#NR>" or "<#HZ>", blanks and line breaks at its ends
+/// dropped. Empty when there is no such text, or for the closing "<#BLOCK><#NR>".
+std::string LeftOverHeadword(std::string_view text, size_t position);
 
 /// Drops trailing spaces, CRs and LFs.
 std::string TrimTrailing(std::string_view text);
@@ -70,6 +75,7 @@ struct ImportResult
     enum class Status
     {
         SourceOpenFailed, // "打开源文件失败": nothing changed
+        NotDecoded,       // the source is not valid in the encoding it was read in: nothing changed
         Failed,           // "导入失败": the dictionary could not be written (entries before stay)
         Done              // "文件导入完成"
     };
@@ -77,6 +83,13 @@ struct ImportResult
     int32_t Added = 0;        // entries appended (an English-Chinese pair counts as two)
     int32_t TooLong = 0;      // entries left out: explanation over 65535 bytes
     int32_t OverCapacity = 0; // entries left out: the dictionary would pass 50000 entries
+    /// The encoding the source was read in.
+    TextEncoding Encoding = TextEncoding::Gb18030;
+    /// NotDecoded: offset of the first byte not valid in Encoding.
+    size_t FirstBadByte = 0;
+    /// The headword (stored bytes) of the text after the last "<#BLOCK>", which is not imported
+    /// as the file lacks the closing "<#BLOCK><#NR>"; empty when there is none.
+    std::string LeftOver;
     /// The message to show (UTF-8); says how many entries were left out and why.
     std::string Message() const;
 };
@@ -85,13 +98,15 @@ struct ImportResult
 /// release any reader of that dictionary first: the files are taken exclusively for the whole
 /// run, and a file that is missing or held by anyone else gives Failed with nothing written.
 /// The source is read whole into memory, never created; a missing or empty one gives
-/// SourceOpenFailed. Entries whose explanation would pass 65535 bytes, or that would bring the
+/// SourceOpenFailed. It is converted from its encoding (Auto: recognised as encoding.h says) to
+/// stored bytes before blocks are cut; a source with a sequence not valid in that encoding gives
+/// NotDecoded with nothing written. Entries whose explanation would pass 65535 bytes, or that would bring the
 /// dictionary past 50000 entries (a pair needs room for both), are left out whole and counted,
 /// and the import goes on. Writes go in batches: explanations, headwords, then the records; a
 /// failed write (disk full) or a file that would reach 2^31 bytes stops the import with Failed,
 /// keeping the entries of earlier batches and no part of the failed one.
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
-                              const ImportObserver &observer = {});
+                              const ImportObserver &observer = {}, TextEncoding encoding = TextEncoding::Auto);
 
 struct ExportObserver
 {
@@ -114,7 +129,9 @@ struct ExportResult
 };
 
 /// Writes every entry of the reader to path as tagged text. Written to a temporary file beside
-/// the target and renamed over it only when every write succeeded.
-ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer = {});
+/// the target and renamed over it only when every write succeeded. The text is written in the
+/// given encoding: stored bytes unchanged (GB18030, the default) or UTF-8 (encoding.h's FromStored).
+ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path, const ExportObserver &observer = {},
+                              TextEncoding encoding = TextEncoding::Gb18030);
 
 } // namespace lexivo

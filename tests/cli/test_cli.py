@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """lexivo-cli over a program folder built with its own create and import."""
+import gzip
 import os
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -157,6 +159,98 @@ class CliTest(unittest.TestCase):
         for args in (["frobnicate"], ["search"], ["browse", "0", "1"], []):
             result = self.run_cli(*args, expect=2)
             self.assertIn("usage: lexivo-cli", result.stderr.decode())
+
+
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_import_encodings(self):
+        self.text("create", "编码")
+        text = "<#BLOCK>你好<#NR>hello\r\n<#BLOCK><#NR>"
+        cases = [
+            ("UTF-8", text.encode("utf-8"), [], "你好"),
+            ("UTF-16", text.encode("utf-16"), [], "你好"),
+            ("GB18030", text.encode("gb18030"), [], "你好"),
+            # UTF-8 bytes read as GB18030 when the user says so: the garbled headword of before.
+            ("GB18030", text.encode("utf-8"), ["--encoding", "gb18030"], "浣犲ソ"),
+        ]
+        for i, (encoding, data, options, headword) in enumerate(cases):
+            path = self.write(f"src{i}.txt", data)
+            result = self.run_cli("import", *options, "0", path)
+            message = result.stderr.decode()
+            self.assertEqual(message.strip().endswith("文件导入完成"), True, message)
+            self.assertEqual(f"源文件编码：{encoding}" in message, encoding != "GB18030", message)
+            self.assertEqual(self.text("browse", "0", str(i + 1), str(i + 1)).split("\t")[2], headword)
+        # Told UTF-8, a GBK file is refused with the offset of its first bad byte; nothing added.
+        path = self.write("gbk.txt", text.encode("gb18030"))
+        result = self.run_cli("import", "--encoding", "utf-8", "0", path, expect=3)
+        self.assertEqual(result.stderr.decode().strip(),
+                         "源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码")
+        self.assertEqual(self.text("list").split("\t")[3], "4")
+
+    def test_last_block_without_closing_marker_is_named(self):
+        self.text("create", "末尾")
+        path = self.write("src.txt", "<#BLOCK>一<#NR>1\r\n<#BLOCK>二<#NR>2\r\n".encode("utf-8"))
+        result = self.run_cli("import", "0", path)
+        self.assertIn("最后一个<#BLOCK>之后的“二”没有导入：文件应以<#BLOCK><#NR>结尾", result.stderr.decode())
+        self.assertEqual(self.text("list").split("\t")[3], "1")
+
+    def test_export_in_utf8_imports_back(self):
+        self.make_dictionary()
+        target = os.path.join(self.folder, "out.txt")
+        self.run_cli("export", "--encoding", "utf-8", "0", target)
+        exported = open(target, "rb").read()
+        self.assertTrue(exported.startswith("<#BLOCK>水果\r\n<#NR>fruit\r\n\r\napple\r\n\r\n".encode("utf-8")))
+        self.text("create", "回来")
+        self.run_cli("import", "1", target)
+        headwords = [[line.split("\t")[2] for line in self.text("browse", slot).splitlines()] for slot in "01"]
+        self.assertEqual(headwords[1], headwords[0])
+        for entry in range(len(headwords[0])):
+            self.assertEqual(self.text("show", "1", str(entry)), self.text("show", "0", str(entry)))
+
+    def test_import_dict_of_each_format(self):
+        cedict = self.write("cedict_ts.u8", "# CC-CEDICT\n水 水 [shui3] /water/\n中國 中国 [Zhong1 guo2] /China/\n"
+                            .encode("utf-8"))
+        # A StarDict folder: .ifo, .idx and a dictzip'ed .dict.
+        stardict = os.path.join(self.folder, "stardict")
+        os.makedirs(stardict)
+        idx, data = b"", b""
+        for word, text in (("apple", "苹果"), ("pear", "梨")):
+            idx += word.encode() + b"\0" + struct.pack(">II", len(data), len(text.encode()))
+            data += text.encode()
+        ifo = "StarDict's dict ifo file\nversion=2.4.2\nbookname=水果词典\nwordcount=2\nsametypesequence=m\n"
+        for name, content in (("fruit.ifo", ifo.encode()), ("fruit.idx", idx), ("fruit.dict.dz", gzip.compress(data))):
+            with open(os.path.join(stardict, name), "wb") as f:
+                f.write(content)
+        # A dictd database.
+        self.write("words.index", b"00-database-utf8\tA\tA\nhello\tA\tF\n")
+        self.write("words.dict", "hello你好".encode()[:5])
+        cases = [
+            (cedict, [], "0\t2\tCC-CEDICT\n", "水", "shuǐ　繁体：水\r\n1. water"),
+            (stardict, [], "1\t2\t水果词典\n", "APPLE", "苹果"),
+            (os.path.join(self.folder, "words.index"), ["--name", "英语"], "2\t1\t英语\n", "HELLO", "hello"),
+        ]
+        for source, options, printed, query, explanation in cases:
+            result = self.run_cli("import-dict", source, *options)
+            self.assertEqual(result.stdout.decode(), printed)
+            self.assertTrue(result.stderr.decode().startswith("文件导入完成："), result.stderr)
+            slot = printed.split("\t")[0]
+            hit = self.text("search", "--slot", slot, "--mode", "exact", query).split("\t")
+            self.assertEqual(self.run_cli("show", slot, hit[1]).stdout.decode(), f"【{query}】\r\n{explanation}\r\n")
+
+    def test_import_dict_refusals_create_nothing(self):
+        notes = self.write("notes.txt", b"just notes\n")
+        result = self.run_cli("import-dict", notes, expect=3)
+        self.assertIn("无法识别的文件格式", result.stderr.decode())
+        self.assertEqual(result.stdout, b"")
+        self.write("broken.index", b"word\tA\tZ\n")
+        self.write("broken.dict.dz", b"\x1f\x8b\x08\x00 cut short")
+        result = self.run_cli("import-dict", os.path.join(self.folder, "broken.index"), expect=3)
+        self.assertIn(".dict.dz不是完整的gzip文件", result.stderr.decode())
+        self.assertEqual(self.text("list"), "")
 
 
 if __name__ == "__main__":

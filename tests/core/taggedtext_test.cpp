@@ -244,6 +244,7 @@ TEST_F(ImportTest, EntriesOfTexts)
         std::string name;
         std::string text;
         Entries entries;
+        std::string leftOver = {}; // headword of the text after the last "<#BLOCK>", named in the message
     };
     const std::vector<Case> cases = {
         {"two entries", kTwoEntries, {{kCi1, kJieShi}, {kCi2, kJieShi}}},
@@ -254,7 +255,7 @@ TEST_F(ImportTest, EntriesOfTexts)
          "<#BLOCK>item <#HZ>" + kCiTiao + "\r\n<#NR>e \r\n<#BLOCK><#NR>",
          {{"item", pairText + "e"}, {kCiTiao, pairText + "e"}}},
         {"<#HZ> with blanks only", "<#BLOCK>item<#HZ> \r\n<#NR>e<#BLOCK><#NR>", {{"item", "e"}}},
-        {"last entry without closing block", "<#BLOCK>a<#NR>1<#BLOCK>b<#NR>2", {{"a", "1"}}},
+        {"last entry without closing block", "<#BLOCK>a<#NR>1<#BLOCK>b<#NR>2", {{"a", "1"}}, "b"},
         {"text before the first block", "x<#NR>y<#BLOCK>a<#NR>1<#BLOCK><#NR>", {{"a", "1"}}},
         {"line breaks and blanks",
          "<#BLOCK>\r\nword \r\n<#NR>\r\nexpl\t \r\n \n<#BLOCK><#NR>",
@@ -266,7 +267,7 @@ TEST_F(ImportTest, EntriesOfTexts)
         {"empty block ends the import", "<#BLOCK>a<#NR>1<#BLOCK><#BLOCK>b<#NR>2<#BLOCK><#NR>", {{"a", "1"}}},
         {"first block empty", "<#BLOCK><#BLOCK>b<#NR>2<#BLOCK><#NR>", {}},
         {"lower-case markers", "<#block>a<#nr>1<#BLOCK>b<#nr>2<#BLOCK><#NR>", {{"b<#nr>2", ""}}},
-        {"text ends at NUL", std::string("<#BLOCK>a<#NR>1<#BLOCK>b<#NR>2") + '\0' + "<#BLOCK><#NR>", {{"a", "1"}}},
+        {"text ends at NUL", std::string("<#BLOCK>a<#NR>1<#BLOCK>b<#NR>2") + '\0' + "<#BLOCK><#NR>", {{"a", "1"}}, "b"},
         {"closing block only", "<#BLOCK><#NR>", {}},
         {"no block", "a<#NR>1", {}},
     };
@@ -275,7 +276,8 @@ TEST_F(ImportTest, EntriesOfTexts)
         Reset();
         ImportResult result = Import(c.text);
         EXPECT_EQ(result.status, ImportResult::Status::Done);
-        EXPECT_EQ(result.Message(), "文件导入完成");
+        EXPECT_EQ(result.Message(), "文件导入完成" + (c.leftOver.empty() ? "" : msg::LastBlockLeftOut(c.leftOver)));
+        EXPECT_EQ(result.LeftOver, c.leftOver);
         EXPECT_EQ(result.Added, static_cast<int32_t>(c.entries.size()));
         EXPECT_EQ(Stored(), c.entries);
     }
