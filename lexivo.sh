@@ -22,6 +22,7 @@ packages=(
     fonts-wqy-microhei
     python3 python3-fonttools unicode-data fonts-sil-charis opencc
     hyperfine
+    libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
 )
 
 install_packages() {

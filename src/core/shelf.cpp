@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shelf.h"
 
+#include "fold.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ std::optional<SearchMode> SearchModeFromValue(int32_t value)
         return SearchMode::Exact;
     case kModeInclude:
         return SearchMode::Include;
+    case static_cast<int32_t>(SearchMode::Pinyin):
+        return SearchMode::Pinyin;
     default:
         return std::nullopt;
     }
@@ -197,7 +200,22 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     }
     FlagScope running(m_searching);
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
-    const auto mode = static_cast<uint8_t>(request.Mode);
+    auto mode = static_cast<uint8_t>(request.Mode);
+    if (request.Mode == SearchMode::Pinyin) {
+        const PinyinQuery pinyin = ParsePinyinQuery(request.Query);
+        if (pinyin.kind == PinyinQuery::Kind::Pinyin) {
+            SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
+            return outcome;
+        }
+        if (pinyin.kind == PinyinQuery::Kind::NotPinyin) {
+            outcome.status = SearchOutcome::Status::NotPinyin;
+            return outcome;
+        }
+        mode = kModeNormal; // a query in Chinese characters is searched as in normal mode
+    }
+    // Folded: the query folded once here, each dictionary's headwords folded in its index.
+    const TraditionalFolder *folder = request.Fold ? TraditionalFolder::Shared() : nullptr;
+    const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     for (int32_t slot : slots) {
         if (outcome.Hits.size() >= limit) {
             break;
@@ -211,6 +229,14 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         if (reader == nullptr) {
             continue;
         }
+        if (HeadwordIndex *index = folder != nullptr ? Index(slot, *reader) : nullptr) {
+            std::vector<int32_t> entries;
+            index->FindFolded(folded, mode, *reader, limit - outcome.Hits.size(), entries);
+            for (int32_t entry : entries) {
+                outcome.Hits.push_back({slot, entry});
+            }
+            continue;
+        }
         for (int32_t entry = reader->FindFirst(request.Query, mode); entry >= 0; entry = reader->FindNext()) {
             outcome.Hits.push_back({slot, entry});
             if (outcome.Hits.size() >= limit) {
@@ -219,6 +245,68 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         }
     }
     return outcome;
+}
+
+HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &reader)
+{
+    IndexProgress progress;
+    if (m_indexProgress) {
+        progress = [this, slot](int64_t done, int64_t total) { m_indexProgress(slot, done, total); };
+    }
+    return m_headwords.Get(slot, reader, progress);
+}
+
+bool DictionaryShelf::PrepareIndex(int32_t slot)
+{
+    const DictionaryReader *reader = Reader(slot);
+    return reader != nullptr && Index(slot, *reader) != nullptr;
+}
+
+// Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
+// whose reading only begins with the query; up to the limit.
+void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                                   const BeforeDictionary &beforeEach, SearchOutcome &outcome)
+{
+    std::vector<Hit> prefixHits;
+    PinyinHits found;
+    for (int32_t slot : slots) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        if (beforeEach && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+        DictionaryReader *reader = Reader(slot);
+        HeadwordIndex *index = reader != nullptr ? Index(slot, *reader) : nullptr;
+        if (index == nullptr) {
+            continue;
+        }
+        if (index->TableStatus() != ReadingTable::Status::Loaded) {
+            outcome.status = index->TableStatus() == ReadingTable::Status::Missing
+                                 ? SearchOutcome::Status::NoReadings
+                                 : SearchOutcome::Status::ReadingsDamaged;
+            outcome.Hits.clear();
+            return;
+        }
+        index->FindPinyin(query.Divisions, found);
+        for (int32_t entry : found.Whole) {
+            if (outcome.Hits.size() < limit) {
+                outcome.Hits.push_back({slot, entry});
+            }
+        }
+        for (int32_t entry : found.Prefix) {
+            if (prefixHits.size() < limit) {
+                prefixHits.push_back({slot, entry});
+            }
+        }
+    }
+    for (const Hit &hit : prefixHits) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        outcome.Hits.push_back(hit);
+    }
 }
 
 std::vector<Hit> DictionaryShelf::Browse(int32_t slot, int64_t first, int64_t end)
@@ -327,8 +415,18 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
                 Shelf.m_busy[Slot] = false;
             }
         }
-    } endWork{*this, i, working, paths};
-    return ImportTaggedText(sourcePath, paths, wrapped);
+    };
+    ImportResult result;
+    {
+        EndWork endWork{*this, i, working, paths};
+        result = ImportTaggedText(sourcePath, paths, wrapped);
+    }
+    // The files changed: the slot's headword index is built again now, not at the next search.
+    m_headwords.Forget(slot);
+    if (working) {
+        PrepareIndex(slot);
+    }
+    return result;
 }
 
 ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer)

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The headword index of a dictionary: its headwords folded to simplified characters and the
+// pinyin readings of every headword, derived from its files and kept in the user's cache folder
+// (derived.h) as three files:
+//   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading table, then the
+//                         readings sorted by their syllables without tones (with checksums of
+//                         everything, and of the two files below)
+//   headwords-<hash>.ttl  the folded headwords, laid out as an import lays out a title file
+//   headwords-<hash>.rec  index records pointing at them, one per entry
+// The folded pair is a dictionary without explanations, so a folded search runs the reader's own
+// search rules over it and answers with the same entry numbers; it is left out when folding
+// changes no headword. Nothing of it is trusted: a stamp, a size or a checksum that differs, or a
+// record that points outside the data, means: build it again.
+#pragma once
+
+#include "catalogue.h"
+#include "derived.h"
+#include "dictionaryreader.h"
+#include "pinyin.h"
+#include "readingtable.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+class TraditionalFolder;
+
+/// Called while an index is built: done of total headwords.
+using IndexProgress = std::function<void(int64_t done, int64_t total)>;
+
+/// Entries a pinyin search found in one dictionary, in entry order, none twice: those whose whole
+/// reading matches, and those whose reading only begins with the query.
+struct PinyinHits
+{
+    std::vector<int32_t> Whole, Prefix;
+};
+
+class HeadwordIndex
+{
+public:
+    /// Changes whenever what is built changes: older indexes are then rebuilt.
+    static constexpr uint32_t kBuilderVersion = 1;
+
+    /// Builds the index of an open reader. Without a table the index has no readings; without a
+    /// folder the headwords are kept unfolded.
+    static std::unique_ptr<HeadwordIndex> Build(const DictionaryReader &reader, const ReadingTable *table,
+                                                ReadingTable::Status tableStatus, const TraditionalFolder *folder,
+                                                const IndexProgress &progress = {});
+    /// Writes the index files (the folded pair first, the .idx last, each through a temporary
+    /// file). False when any could not be written; the index in memory stays usable.
+    bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
+    /// Reads an index written for exactly this stamp and table stamp; nullptr when it is missing,
+    /// stale or damaged in any way.
+    static std::unique_ptr<HeadwordIndex> Read(const std::string &idxPath, const SourceStamp &stamp,
+                                               uint64_t tableStamp);
+
+    int32_t EntryCount() const { return m_entries; }
+    size_t KeyCount() const { return m_keys.size(); }
+    /// How the reading table was when the index was built.
+    ReadingTable::Status TableStatus() const { return m_tableStatus; }
+
+    /// Every entry one of the divisions of a query matches, syllable by syllable.
+    void FindPinyin(const std::vector<Syllables> &divisions, PinyinHits &hits) const;
+
+    /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
+    /// in entry order, at most limit of them appended. original is the dictionary's own reader,
+    /// searched when folding changed no headword.
+    void FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
+                    std::vector<int32_t> &entries);
+
+private:
+    HeadwordIndex() = default;
+    bool OpenFolded();
+
+    struct Key
+    {
+        uint32_t Offset; // into m_codes
+        uint16_t Entry;
+        uint8_t Length; // syllables
+        uint8_t Unused;
+    };
+    enum class Folded : uint32_t
+    {
+        Same = 0,     // folding changes no headword: the dictionary's own headwords serve
+        InFiles = 1,  // the folded pair on disk, searched through m_foldedReader
+        InMemory = 2, // the folded headwords in m_folded only (the index could not be written)
+    };
+
+    int32_t m_entries = 0;
+    ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
+    std::vector<Key> m_keys; // sorted by syllable numbers, tones left aside
+    std::vector<SyllableCode> m_codes;
+    Folded m_foldedState = Folded::Same;
+    std::vector<std::string> m_folded;
+    std::string m_foldedTitlePath, m_foldedRecordsPath;
+    uint64_t m_titleSize = 0, m_titleHash = 0, m_recordsSize = 0, m_recordsHash = 0;
+    std::unique_ptr<DictionaryReader> m_foldedReader;
+    int m_foldedChecked = 0; // 0 not yet, 1 verified and open, -1 damaged
+};
+
+/// The headword indexes of the slots of a program folder, loaded or built at first need and
+/// kept while their dictionary's files and the reading table stay as they were.
+class HeadwordIndexes
+{
+public:
+    explicit HeadwordIndexes(std::string programFolder);
+    ~HeadwordIndexes();
+
+    /// The index of a slot's open reader, read from the cache folder or built (and written there
+    /// when it can be; kept in memory when not). nullptr only when the reader is not open.
+    HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {});
+    /// Forgets a slot's index (its dictionary was imported into: the next Get rebuilds it).
+    void Forget(int32_t slot);
+
+private:
+    uint64_t CurrentTableStamp() const;
+    const ReadingTable *Table(uint64_t tableStamp);
+
+    struct Cached
+    {
+        std::unique_ptr<HeadwordIndex> Index;
+        SourceStamp Stamp;
+        uint64_t TableStamp = 0;
+    };
+    std::string m_tablePath;
+    std::array<Cached, kMaxSlots> m_cached;
+    std::unique_ptr<ReadingTable> m_table;
+    ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
+    uint64_t m_tableLoadedStamp = 0;
+    bool m_tableTried = false;
+};
+
+/// A fast 64-bit checksum of bytes (not a security measure), for derived files.
+uint64_t ChecksumBytes(std::string_view bytes);
+
+} // namespace lexivo
