@@ -4,11 +4,16 @@
 // The mapping is OpenCC's "t2s" (phrases first, then single characters), so 頭髮 folds to 头发 and
 // 後來 to 后来. Folding is applied the same way to a query and to every headword; the headwords
 // are folded once, when their derived index is built (headwordindex.h), never at search time.
-// Text that cannot change (ASCII) is returned as it is without a conversion.
+// Only text holding a character or a phrase that t2s's tables change goes through OpenCC: any
+// other text comes out of it unchanged anyway, and most headwords are such text, so a dictionary
+// folds in a fraction of the time a conversion of every headword would take.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lexivo {
@@ -30,10 +35,20 @@ public:
     /// Fold on each, in the same order.
     std::vector<std::string> FoldAll(const std::vector<std::string_view> &stored) const;
 
+    /// True when the text holds a character or a phrase that t2s changes: only such text can
+    /// change when folded.
+    bool MayChange(std::string_view stored) const;
+
 private:
-    explicit TraditionalFolder(void *converter) : m_converter(converter) {}
-    std::string ConvertUtf8(std::string_view utf8) const;
-    void *m_converter; // opencc_t
+    struct Converter;
+    explicit TraditionalFolder(std::unique_ptr<Converter> converter);
+    std::string Convert(std::string_view stored) const;
+    std::unique_ptr<Converter> m_converter;
+    std::unordered_set<uint32_t> m_characters;  // characters t2s changes, stored bytes packed
+    std::string m_phraseText;                         // the stored bytes m_phrases points into
+    std::unordered_set<std::string_view> m_phrases;   // phrases t2s changes, stored bytes
+    std::unordered_set<uint64_t> m_phraseStarts; // their first two characters, packed
+    size_t m_longestPhrase = 0;                  // in characters
 };
 
 } // namespace lexivo

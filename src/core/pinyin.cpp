@@ -122,6 +122,17 @@ struct Chunk
     uint8_t EndTone = 0;
 };
 
+// The interjections without a vowel (m, n, ng, hm, hng) and ê are taken only as a chunk of their
+// own, and the erhua r only at the end of one: otherwise nearly every query would also divide as
+// "xi a n" beside "xian" and "xi an".
+bool MayStandAt(std::string_view letters, size_t at, bool last, size_t chunkLength)
+{
+    if (letters == "m" || letters == "n" || letters == "ng" || letters == "hm" || letters == "hng" || letters == "ea") {
+        return at == 0 && letters.size() == chunkLength;
+    }
+    return letters != "r" || last;
+}
+
 void Divide(const Chunk &chunk, size_t at, Syllables &current, std::vector<Syllables> &out)
 {
     if (out.size() >= kMaxDivisions) {
@@ -133,8 +144,9 @@ void Divide(const Chunk &chunk, size_t at, Syllables &current, std::vector<Sylla
     }
     const size_t longest = std::min(kLongestSyllable, chunk.Letters.size() - at);
     for (size_t length = 1; length <= longest; ++length) {
-        const uint16_t number = SyllableNumberOf(std::string_view(chunk.Letters).substr(at, length));
-        if (number == 0) {
+        const std::string_view letters = std::string_view(chunk.Letters).substr(at, length);
+        const uint16_t number = SyllableNumberOf(letters);
+        if (number == 0 || !MayStandAt(letters, at, at + length == chunk.Letters.size(), chunk.Letters.size())) {
             continue;
         }
         // At most one tone mark a syllable; a digit after the last syllable agrees with its mark.

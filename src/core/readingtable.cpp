@@ -16,7 +16,7 @@ constexpr std::string_view kMagic = "LEXIVO-READINGS 1 ";
 
 uint64_t Fnv1a(std::string_view text)
 {
-    uint64_t hash = 1469598103934665603ULL;
+    uint64_t hash = 14695981039346656037ULL; // the FNV-1a 64 offset basis
     for (unsigned char c : text) {
         hash ^= c;
         hash *= 1099511628211ULL;
