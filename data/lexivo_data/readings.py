@@ -2,8 +2,8 @@
 """The reading table "readings.tbl": the pinyin of words and characters, for pinyin search.
 
 Word readings come from CC-CEDICT (each simplified headword with the readings of its lines),
-character readings from Unihan's kMandarin and kHanyuPinyin (with CC-CEDICT's own readings of
-single characters). The program gives any headword its readings from this table by the longest
+character readings from CC-CEDICT's single characters and Unihan's kMandarin, and from Unihan's
+kHanyuPinyin for the characters that neither reads. The program gives any headword its readings from this table by the longest
 word it begins with, falling back to each character's readings.
 
 The file: a header line "LEXIVO-READINGS 1 <lines> <FNV-1a 64 of the rest, 16 hex digits>", then
@@ -54,15 +54,17 @@ def from_cedict(entries) -> dict[str, list[str]]:
 
 
 def from_unihan(characters: dict[int, dict[str, str]], table: dict[str, list[str]]) -> None:
-    """Adds the kMandarin and kHanyuPinyin readings of every character to the table."""
+    """Adds the readings of every character to the table: kMandarin's (the readings in use) beside
+    CC-CEDICT's own; kHanyuPinyin's only for a character that has neither. kHanyuPinyin lists every
+    reading a character ever had, and each one more multiplies the readings of every headword
+    holding the character."""
     for cp, fields in characters.items():
-        found = []
-        for marked in fields.get("kMandarin", "").split():
-            found.append(unihan._numbered(marked))
-        for item in fields.get("kHanyuPinyin", "").split():
-            if ":" in item:
-                found += [unihan._numbered(r) for r in item.split(":", 1)[1].split(",") if r]
         readings = table.setdefault(chr(cp), [])
+        found = [unihan._numbered(m) for m in fields.get("kMandarin", "").split()]
+        if not readings and not found:
+            for item in fields.get("kHanyuPinyin", "").split():
+                if ":" in item:
+                    found += [unihan._numbered(r) for r in item.split(":", 1)[1].split(",") if r]
         for r in found:
             r = numbered_syllable(r)
             if r is not None and r not in readings:

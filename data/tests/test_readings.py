@@ -35,12 +35,19 @@ class ReadingsTest(unittest.TestCase):
             "发": ["fa1", "fa4"],               # the simplified form of two traditional lines
             "北京": ["bei3 jing1"],
             "学": ["xue2"],                     # Unihan kMandarin
-            "學": ["xue2", "hua2", "jiao4"],    # kMandarin, then kHanyuPinyin
+            "學": ["xue2"],                     # kMandarin: kHanyuPinyin's old readings are left out
             "乾": ["qian2", "gan1"],
         }
         for word, expected in cases.items():
             with self.subTest(word=word):
                 self.assertEqual(table[word], expected)
+        # kHanyuPinyin reads only the characters nothing else reads.
+        table = {"乙": ["yi3"]}
+        readings.from_unihan({0x4E59: {"kHanyuPinyin": "10001.010:yǐ,zhé"},
+                              0x4E02: {"kHanyuPinyin": "10001.020:kǎo,yú 10001.030:qiǎo"},
+                              0x4E03: {"kDefinition": "seven"}}, table)
+        self.assertEqual(table, {"乙": ["yi3"], "丂": ["kao3", "yu2", "qiao3"]})
+        table = sample_table()
         # Readings that do not follow the characters one syllable each are left out.
         self.assertNotIn("K书", table)
         self.assertNotIn("21三体综合症", table)

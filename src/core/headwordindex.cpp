@@ -352,7 +352,7 @@ bool HeadwordIndex::OpenFolded()
 
 // ---- Searching -------------------------------------------------------------------------------
 
-void HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, PinyinHits &hits) const
+void HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
@@ -365,7 +365,12 @@ void HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, PinyinHi
         auto first = std::partition_point(m_keys.begin(), m_keys.end(), [&](const Key &key) {
             return CompareNumbers(codes + key.Offset, key.Length, query.data(), query.size()) < 0;
         });
+        // Within the run, the readings as long as the query come first: a shorter reading sorts
+        // before a longer one it begins.
         for (auto key = first; key != m_keys.end(); ++key) {
+            if (!withPrefixes && key->Length > query.size()) {
+                break;
+            }
             const SyllableCode *reading = codes + key->Offset;
             if (CompareNumbers(reading, std::min<size_t>(key->Length, query.size()), query.data(), query.size()) != 0) {
                 break;

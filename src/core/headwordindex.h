@@ -65,8 +65,10 @@ public:
     /// How the reading table was when the index was built.
     ReadingTable::Status TableStatus() const { return m_tableStatus; }
 
-    /// Every entry one of the divisions of a query matches, syllable by syllable.
-    void FindPinyin(const std::vector<Syllables> &divisions, PinyinHits &hits) const;
+    /// Every entry one of the divisions of a query matches, syllable by syllable; those whose
+    /// reading only begins with the query only when withPrefixes (a search that has enough of
+    /// them from earlier dictionaries needs only the whole-reading hits of the later ones).
+    void FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
 
     /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
     /// in entry order, at most limit of them appended. original is the dictionary's own reader,

@@ -313,8 +313,7 @@ bool MatchesAtStart(const Syllables &query, const SyllableCode *reading, size_t 
     }
     for (size_t i = 0; i < query.size(); ++i) {
         const SyllableCode q = query[i];
-        if (SyllableNumber(q) != SyllableNumber(reading[i]) ||
-            (SyllableTone(q) != 0 && SyllableTone(q) != SyllableTone(reading[i]))) {
+        if (SyllableNumber(q) != SyllableNumber(reading[i]) || (SyllableTones(q) & SyllableTones(reading[i])) == 0) {
             return false;
         }
     }

@@ -2,8 +2,11 @@
 // Pinyin syllables as numbers, and a query of pinyin divided into syllables.
 //
 // A syllable is a code: its number in the table of Mandarin syllables (1 up, 0 for a character
-// without a known reading) times 8, plus its tone (1-4, 5 for the neutral tone, 0 for "any tone"
-// in a query). ü is written v inside the program ("lv4"); ju, qu, xu and yu stay as they are.
+// without a known reading) times 32, plus the set of tones it may have, one bit each for tones
+// 1-4 and 5 (the neutral tone). A query syllable without a tone has all five; a reading whose
+// character is read with several tones of one syllable (中 zhong1, zhong4) has those. Two codes
+// match when their numbers agree and their tones meet. ü is written v inside the program ("lv4");
+// ju, qu, xu and yu stay as they are.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +21,22 @@ using Syllables = std::vector<SyllableCode>;
 
 inline constexpr SyllableCode kUnknownSyllable = 0;
 inline constexpr int kNeutralTone = 5;
+inline constexpr uint16_t kAnyTone = 0x1F;
 
+/// The code of a syllable with one tone (1-5), or any tone for 0.
 inline SyllableCode MakeSyllable(uint16_t number, int tone)
 {
-    return static_cast<SyllableCode>(number << 3 | tone);
+    const uint16_t tones = tone >= 1 && tone <= 5 ? static_cast<uint16_t>(1u << (tone - 1)) : kAnyTone;
+    return static_cast<SyllableCode>(number << 5 | tones);
 }
 inline uint16_t SyllableNumber(SyllableCode code)
 {
-    return static_cast<uint16_t>(code >> 3);
+    return static_cast<uint16_t>(code >> 5);
 }
-inline int SyllableTone(SyllableCode code)
+/// The tones of a code: bit 0 for tone 1 ... bit 4 for the neutral tone.
+inline uint16_t SyllableTones(SyllableCode code)
 {
-    return code & 7;
+    return code & kAnyTone;
 }
 
 /// The number of a syllable written in lower-case letters without tone ("zhong", "lv"); 0 when
@@ -52,7 +59,7 @@ struct PinyinQuery
         NotPinyin // Latin text that no division makes pinyin
     };
     Kind kind = Kind::NotPinyin;
-    /// Each division: one code per syllable, tone 0 where the query gave none.
+    /// Each division: one code per syllable, every tone where the query gave none.
     std::vector<Syllables> Divisions;
 };
 
@@ -63,7 +70,7 @@ inline constexpr size_t kMaxDivisions = 64;
 /// or u:; syllables with or without blanks or apostrophes between them.
 PinyinQuery ParsePinyinQuery(std::string_view stored);
 
-/// True when the syllables of a query (tone 0 = any) match those of a reading at its start.
+/// True when the syllables of a query match those of a reading at its start.
 bool MatchesAtStart(const Syllables &query, const SyllableCode *reading, size_t length);
 
 } // namespace lexivo

@@ -4,7 +4,7 @@
 #include "fileutil.h"
 #include "gbtext.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -34,6 +34,33 @@ bool IsSilent(std::string_view character)
         return !((lead >= '0' && lead <= '9') || ((lead | 0x20) >= 'a' && (lead | 0x20) <= 'z'));
     }
     return character.size() == 2 && lead >= 0xA1 && lead <= 0xA9;
+}
+
+// Adds a reading to a list, as more tones of one already there when the two differ in the tones
+// of one syllable only (中 zhong1 and zhong4 are one reading zhong with two tones): fewer
+// readings to multiply and to index, and exactly the same matches.
+void MergeReading(std::vector<Syllables> &readings, Syllables reading)
+{
+    for (Syllables &known : readings) {
+        if (known.size() != reading.size()) {
+            continue;
+        }
+        size_t differing = 0;
+        size_t at = 0;
+        bool sameSyllables = true;
+        for (size_t i = 0; i < known.size() && sameSyllables; ++i) {
+            sameSyllables = SyllableNumber(known[i]) == SyllableNumber(reading[i]);
+            if (known[i] != reading[i]) {
+                ++differing;
+                at = i;
+            }
+        }
+        if (sameSyllables && differing <= 1) {
+            known[at] |= reading[at];
+            return;
+        }
+    }
+    readings.push_back(std::move(reading));
 }
 
 } // namespace
@@ -87,7 +114,7 @@ std::unique_ptr<ReadingTable> ReadingTable::Parse(std::string text, Status &stat
             return nullptr;
         }
         const std::string_view word = line.substr(0, tab);
-        Span span{static_cast<uint32_t>(table->m_codes.size()), 0};
+        std::vector<Syllables> readings;
         for (size_t from = tab + 1; from <= line.size();) {
             size_t next = line.find('\t', from);
             if (next == std::string_view::npos) {
@@ -96,11 +123,14 @@ std::unique_ptr<ReadingTable> ReadingTable::Parse(std::string text, Status &stat
             // A syllable this program does not know leaves that reading out, not the table.
             if (auto syllables = ParseNumberedReading(line.substr(from, next - from));
                 syllables && syllables->size() < 256) {
-                table->m_codes.push_back(static_cast<SyllableCode>(syllables->size()));
-                table->m_codes.insert(table->m_codes.end(), syllables->begin(), syllables->end());
-                ++span.Count;
+                MergeReading(readings, std::move(*syllables));
             }
             from = next + 1;
+        }
+        Span span{static_cast<uint32_t>(table->m_codes.size()), static_cast<uint32_t>(readings.size())};
+        for (const Syllables &reading : readings) {
+            table->m_codes.push_back(static_cast<SyllableCode>(reading.size()));
+            table->m_codes.insert(table->m_codes.end(), reading.begin(), reading.end());
         }
         if (span.Count == 0) {
             continue;
@@ -166,7 +196,11 @@ std::vector<Syllables> ReadingTable::ReadingsOf(std::string_view headword) const
     if (first) {
         return {};
     }
-    return readings;
+    std::vector<Syllables> merged;
+    for (Syllables &reading : readings) {
+        MergeReading(merged, std::move(reading));
+    }
+    return merged;
 }
 
 } // namespace lexivo

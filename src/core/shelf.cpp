@@ -289,7 +289,7 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             outcome.Hits.clear();
             return;
         }
-        index->FindPinyin(query.Divisions, found);
+        index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         for (int32_t entry : found.Whole) {
             if (outcome.Hits.size() < limit) {
                 outcome.Hits.push_back({slot, entry});

@@ -20,15 +20,21 @@ std::unique_ptr<ReadingTable> SmallTable()
     return table;
 }
 
-// A reading written back as numbered pinyin, "?" for an unknown syllable.
+// A reading written back as numbered pinyin, each tone a syllable may have ("zhong14"), "?" for
+// an unknown syllable.
 std::string Written(const Syllables &reading)
 {
     std::string out;
     for (SyllableCode code : reading) {
         out += out.empty() ? "" : " ";
-        out += code == kUnknownSyllable ? std::string("?")
-                                        : std::string(SyllableLetters(SyllableNumber(code))) +
-                                              std::to_string(SyllableTone(code));
+        if (code == kUnknownSyllable) {
+            out += "?";
+            continue;
+        }
+        out += SyllableLetters(SyllableNumber(code));
+        for (int tone = 1; tone <= 5; ++tone) {
+            out += (SyllableTones(code) >> (tone - 1) & 1) != 0 ? std::to_string(tone) : "";
+        }
     }
     return out;
 }
@@ -61,8 +67,9 @@ TEST(ReadingTableTest, TheLongestWordGivesTheReadingThenEachCharacter)
         {"银行", {"yin2 hang2"}},
         // The longest word first: 中国人, not 中国 then 人.
         {"中国人", {"zhong1 guo2 ren2"}},
-        // No word: each character with each of its readings.
-        {"中人", {"zhong1 ren2", "zhong4 ren2"}},
+        // No word: each character with each of its readings; tones of one syllable as one.
+        {"中人", {"zhong14 ren2"}},
+        {"长人", {"chang2 ren2", "zhang3 ren2"}},
         {"绿水", {"lu4 shui3", "lv4 shui3"}},
         // A word, then characters; punctuation takes no syllable.
         {"水果，长", {"shui3 guo3 chang2", "shui3 guo3 zhang3"}},
@@ -80,7 +87,7 @@ TEST(ReadingTableTest, TheLongestWordGivesTheReadingThenEachCharacter)
 TEST(ReadingTableTest, ReadingsOfOneHeadwordAreCapped)
 {
     std::vector<std::pair<std::string, std::string>> lines;
-    lines.emplace_back("甲", "jia1\tjia2\tjia3\tjia4\tjia5");
+    lines.emplace_back("甲", "jia3\tya1\tge2\tha1\tka3");
     ReadingTable::Status status;
     const auto table = ReadingTable::Parse(ReadingTableBytes(lines), status);
     ASSERT_TRUE(table);
