@@ -45,6 +45,18 @@ uint32_t Packed(const char *character, size_t length)
     return packed;
 }
 
+// Double-byte characters by code: (lead - 0x81) * 192 + (trail - 0x40).
+constexpr size_t kDoubleByteCodes = 126 * 192;
+constexpr size_t kNoCode = SIZE_MAX;
+size_t DoubleByteCode(const char *character, size_t length)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(character);
+    if (length != 2 || c[0] < 0x81 || c[0] > 0xFE || c[1] < 0x40) {
+        return kNoCode;
+    }
+    return static_cast<size_t>(c[0] - 0x81) * 192 + (c[1] - 0x40);
+}
+
 } // namespace
 
 TraditionalFolder::TraditionalFolder(std::unique_ptr<Converter> converter) : m_converter(std::move(converter)) {}
@@ -61,6 +73,8 @@ TraditionalFolder *TraditionalFolder::Shared()
             auto converter = std::make_unique<Converter>();
             converter->Converter = config.NewFromFile("t2s.json");
             std::unique_ptr<TraditionalFolder> folder(new TraditionalFolder(std::move(converter)));
+            folder->m_changes.assign(kDoubleByteCodes, false);
+            folder->m_startsPhrase.assign(kDoubleByteCodes, false);
             // Every key the tables change, in one conversion to stored bytes: a single character
             // goes to the characters, a longer key to the phrases.
             std::string keys;
@@ -82,7 +96,13 @@ TraditionalFolder *TraditionalFolder::Shared()
                 const size_t first = CharLength(key.data(), key.size());
                 if (first == key.size()) {
                     folder->m_characters.insert(Packed(key.data(), first));
+                    if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                        folder->m_changes[code] = true;
+                    }
                     continue;
+                }
+                if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                    folder->m_startsPhrase[code] = true;
                 }
                 const size_t second = CharLength(key.data() + first, key.size() - first);
                 folder->m_phraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 |
@@ -107,13 +127,20 @@ bool TraditionalFolder::MayChange(std::string_view stored) const
     size_t at = 0;
     size_t length = CharLength(stored.data(), stored.size());
     while (at < stored.size()) {
-        const uint32_t character = Packed(stored.data() + at, length);
-        if (m_characters.contains(character)) {
-            return true;
-        }
         const size_t next = at + length;
         const size_t nextLength = CharLength(stored.data() + next, stored.size() - next);
-        if (nextLength > 0 && m_phraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
+        const uint32_t character = Packed(stored.data() + at, length);
+        bool mayStartPhrase = true;
+        if (const size_t code = DoubleByteCode(stored.data() + at, length); code != kNoCode) {
+            if (m_changes[code]) {
+                return true;
+            }
+            mayStartPhrase = m_startsPhrase[code];
+        } else if (m_characters.contains(character)) {
+            return true;
+        }
+        if (mayStartPhrase && nextLength > 0 &&
+            m_phraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
             // A phrase of the tables may start here: look for each length of one.
             size_t end = next + nextLength;
             for (size_t characters = 2; characters <= m_longestPhrase; ++characters) {

@@ -5,7 +5,9 @@
 #include "gbtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 
 namespace lexivo {
@@ -127,7 +129,10 @@ std::unique_ptr<ReadingTable> ReadingTable::Parse(std::string text, Status &stat
             }
             from = next + 1;
         }
-        Span span{static_cast<uint32_t>(table->m_codes.size()), static_cast<uint32_t>(readings.size())};
+        struct
+        {
+            uint32_t First, Count;
+        } span{static_cast<uint32_t>(table->m_codes.size()), static_cast<uint32_t>(readings.size())};
         for (const Syllables &reading : readings) {
             table->m_codes.push_back(static_cast<SyllableCode>(reading.size()));
             table->m_codes.insert(table->m_codes.end(), reading.begin(), reading.end());
@@ -135,16 +140,104 @@ std::unique_ptr<ReadingTable> ReadingTable::Parse(std::string text, Status &stat
         if (span.Count == 0) {
             continue;
         }
-        if (!table->m_words.emplace(word, span).second) {
-            return nullptr; // a word listed twice: not what the data build writes
+        if (word.size() > UINT16_MAX) {
+            return nullptr;
         }
-        for (size_t prefix = CharLength(word.data(), word.size()); prefix < word.size();
-             prefix += CharLength(word.data() + prefix, word.size() - prefix)) {
-            table->m_prefixes.insert(word.substr(0, prefix));
+        uint64_t hash = 0;
+        for (size_t at = 0; at < word.size();) {
+            const size_t length = CharLength(word.data() + at, word.size() - at);
+            hash = Extend(hash, word.substr(at, length));
+            at += length;
+            Slot &slot = table->Insert(hash, word.substr(0, at));
+            if (at < word.size()) {
+                slot.IsPrefix = 1;
+            } else if (slot.Count != 0) {
+                return nullptr; // a word listed twice: not what the data build writes
+            } else {
+                slot.First = span.First;
+                slot.Count = span.Count;
+                ++table->m_wordCount;
+            }
+        }
+    }
+    for (const Slot &slot : table->m_slots) {
+        const auto *key = reinterpret_cast<const unsigned char *>(table->m_text.data() + slot.KeyOffset);
+        if (slot.KeyLength == 2 && key[0] >= 0x81 && key[0] <= 0xFE && key[1] >= 0x40 && key[1] <= 0xFF &&
+            slot.Count <= UINT16_MAX) {
+            Character &c = table->m_characters[static_cast<size_t>(key[0] - 0x81) * 192 + (key[1] - 0x40)];
+            c = {slot.First, static_cast<uint16_t>(slot.Count), slot.IsPrefix, 1};
         }
     }
     status = Status::Loaded;
     return table;
+}
+
+uint64_t ReadingTable::Extend(uint64_t hash, std::string_view character)
+{
+    uint32_t packed = 0;
+    for (unsigned char c : character) {
+        packed = packed << 8 | c;
+    }
+    return (std::rotl(hash, 21) ^ (packed + 0x9E3779B9u)) * 0xFF51AFD7ED558CCDULL;
+}
+
+const ReadingTable::Slot *ReadingTable::Find(uint64_t hash, std::string_view key) const
+{
+    const size_t bit = hash >> (64 - 21);
+    if (m_slots.empty() || (m_filter[bit / 64] >> (bit % 64) & 1) == 0) {
+        return nullptr;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.KeyLength == 0) {
+            return nullptr;
+        }
+        if (slot.Hash == hash && slot.KeyLength == key.size() &&
+            std::memcmp(m_text.data() + slot.KeyOffset, key.data(), key.size()) == 0) {
+            return &slot;
+        }
+    }
+}
+
+ReadingTable::Slot *ReadingTable::Find(uint64_t hash, std::string_view key)
+{
+    return const_cast<Slot *>(static_cast<const ReadingTable *>(this)->Find(hash, key));
+}
+
+// Keys are views into m_text; the table doubles when half full.
+ReadingTable::Slot &ReadingTable::Insert(uint64_t hash, std::string_view key)
+{
+    if (Slot *found = Find(hash, key)) {
+        return *found;
+    }
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), Slot());
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.KeyLength != 0) {
+                size_t i = (slot.Hash ^ (slot.Hash >> 29)) & mask;
+                while (m_slots[i].KeyLength != 0) {
+                    i = (i + 1) & mask;
+                }
+                m_slots[i] = slot;
+            }
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t i = (hash ^ (hash >> 29)) & mask;
+    while (m_slots[i].KeyLength != 0) {
+        i = (i + 1) & mask;
+    }
+    const size_t bit = hash >> (64 - 21);
+    m_filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    Slot &slot = m_slots[i];
+    slot.Hash = hash;
+    slot.KeyOffset = static_cast<uint32_t>(key.data() - m_text.data());
+    slot.KeyLength = static_cast<uint16_t>(key.size());
+    ++m_used;
+    return slot;
 }
 
 std::vector<Syllables> ReadingTable::ReadingsOf(std::string_view headword) const
@@ -158,32 +251,63 @@ std::vector<Syllables> ReadingTable::ReadingsOf(std::string_view headword) const
             continue;
         }
         // The longest word of the table the headword continues with.
-        const Span *best = nullptr;
+        struct
+        {
+            uint32_t First = 0, Count = 0;
+        } best;
         size_t bestEnd = at + length;
-        for (size_t end = at + length;;) {
-            const std::string_view candidate = headword.substr(at, end - at);
-            if (auto found = m_words.find(candidate); found != m_words.end()) {
-                best = &found->second;
+        uint64_t hash = 0;
+        for (size_t end = at;;) {
+            const size_t next = CharLength(headword.data() + end, headword.size() - end);
+            hash = Extend(hash, headword.substr(end, next));
+            end += next;
+            uint32_t first = 0, count = 0;
+            bool isPrefix = false;
+            const auto *c = reinterpret_cast<const unsigned char *>(headword.data() + at);
+            if (end - at == 2 && c[0] >= 0x81 && c[1] >= 0x40) {
+                const Character &character = m_characters[static_cast<size_t>(c[0] - 0x81) * 192 + (c[1] - 0x40)];
+                first = character.First;
+                count = character.Count;
+                isPrefix = character.IsPrefix != 0;
+            } else if (const Slot *found = Find(hash, headword.substr(at, end - at))) {
+                first = found->First;
+                count = found->Count;
+                isPrefix = found->IsPrefix != 0;
+            }
+            if (count != 0) {
+                best = {first, count};
                 bestEnd = end;
             }
-            if (end >= headword.size() || !m_prefixes.contains(candidate)) {
+            if (!isPrefix || end >= headword.size()) {
                 break;
             }
-            end += CharLength(headword.data() + end, headword.size() - end);
         }
-        if (best == nullptr && first) {
+        if (best.Count == 0 && first) {
             return {}; // a headword that does not start with a readable character has no reading
         }
         first = false;
+        if (best.Count <= 1) {
+            // One reading (or none): every reading so far goes on with it, nothing multiplies.
+            const SyllableCode *codes = best.Count == 0 ? nullptr : m_codes.data() + best.First;
+            for (Syllables &reading : readings) {
+                if (codes == nullptr) {
+                    reading.push_back(kUnknownSyllable);
+                } else {
+                    reading.insert(reading.end(), codes + 1, codes + 1 + codes[0]);
+                }
+            }
+            at = bestEnd;
+            continue;
+        }
         std::vector<Syllables> next;
         for (const Syllables &before : readings) {
-            if (best == nullptr) {
+            if (best.Count == 0) {
                 next.push_back(before);
                 next.back().push_back(kUnknownSyllable);
                 continue;
             }
-            uint32_t code = best->First;
-            for (uint32_t r = 0; r < best->Count && next.size() < kMaxReadingsPerHeadword; ++r) {
+            uint32_t code = best.First;
+            for (uint32_t r = 0; r < best.Count && next.size() < kMaxReadingsPerHeadword; ++r) {
                 const uint32_t count = m_codes[code];
                 next.push_back(before);
                 next.back().insert(next.back().end(), m_codes.begin() + code + 1, m_codes.begin() + code + 1 + count);

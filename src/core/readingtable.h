@@ -15,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace lexivo {
@@ -46,20 +44,49 @@ public:
     /// per syllable. Empty when the headword has no readable first character.
     std::vector<Syllables> ReadingsOf(std::string_view headword) const;
 
-    size_t Size() const { return m_words.size(); }
+    size_t Size() const { return m_wordCount; }
 
 private:
     ReadingTable() = default;
 
-    struct Span
+    // One slot of an open-addressing table of the words and of every proper prefix of a word,
+    // found by a hash that grows a character at a time: looking a headword up from one
+    // character costs one probe per character, which is what building an index spends most on.
+    struct Slot
     {
-        uint32_t First; // into m_codes: readings, each a length then its codes
-        uint32_t Count; // readings
+        uint64_t Hash = 0;
+        uint32_t KeyOffset = 0; // the key's bytes in m_text
+        uint16_t KeyLength = 0; // 0: an empty slot
+        uint8_t IsPrefix = 0;   // some longer word begins with the key
+        uint8_t Unused = 0;
+        uint32_t First = 0;     // into m_codes: readings, each a length then its codes
+        uint32_t Count = 0;     // readings; 0 for a key that is only a prefix
     };
-    std::string m_text; // the file; the keys below point into it
+    // The double-byte characters, looked up most, held directly by their code: (lead - 0x81) *
+    // 192 + (trail - 0x40).
+    struct Character
+    {
+        uint32_t First = 0;
+        uint16_t Count = 0; // 0: not in the table as a character
+        uint8_t IsPrefix = 0;
+        uint8_t Present = 0;
+    };
+    static constexpr size_t kCharacters = 126 * 192;
+    static uint64_t Extend(uint64_t hash, std::string_view character);
+    Slot *Find(uint64_t hash, std::string_view key);
+    const Slot *Find(uint64_t hash, std::string_view key) const;
+    Slot &Insert(uint64_t hash, std::string_view key);
+
+    std::string m_text; // the file; the keys point into it
     std::vector<SyllableCode> m_codes;
-    std::unordered_map<std::string_view, Span> m_words;
-    std::unordered_set<std::string_view> m_prefixes; // every proper prefix of a word of 2+ characters
+    std::vector<Slot> m_slots; // a power of two of them
+    std::vector<Character> m_characters = std::vector<Character>(kCharacters);
+    // One bit per hash value (its top bits) of every key: most keys looked for are not there
+    // (two characters that make no word), and this answers them without touching m_slots.
+    std::vector<uint64_t> m_filter = std::vector<uint64_t>(kFilterBits / 64);
+    static constexpr size_t kFilterBits = size_t{1} << 21;
+    size_t m_used = 0;
+    size_t m_wordCount = 0;
 };
 
 /// The header line a table starts with: "LEXIVO-READINGS 1 <lines> <FNV-1a 64 of the rest, hex>\n".
