@@ -457,15 +457,17 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
         return nullptr;
     }
+    if (!m_refreshed) {
+        Refresh();
+    }
+    const uint64_t tableStamp = m_tableStamp;
+    Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+        return cached.Index.get();
+    }
     DictionaryPaths paths;
     reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
     const SourceStamp stamp = SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion);
-    const uint64_t tableStamp = CurrentTableStamp();
-    Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (cached.Index && cached.Stamp == stamp && cached.TableStamp == tableStamp &&
-        cached.Index->EntryCount() == reader.EntryCount()) {
-        return cached.Index.get();
-    }
     const std::string idxPath = DerivedPath(paths.IndexPath, "headwords", ".idx");
     std::unique_ptr<HeadwordIndex> index = HeadwordIndex::Read(idxPath, stamp, tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
@@ -475,15 +477,28 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
         index->Write(idxPath, stamp, tableStamp);
     }
     cached.Index = std::move(index);
-    cached.Stamp = stamp;
+    cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
+}
+
+void HeadwordIndexes::Refresh()
+{
+    m_tableStamp = CurrentTableStamp();
+    m_refreshed = true;
 }
 
 void HeadwordIndexes::Forget(int32_t slot)
 {
     if (slot >= 0 && slot < kMaxSlots) {
         m_cached[static_cast<size_t>(slot)] = Cached();
+    }
+}
+
+void HeadwordIndexes::ForgetAll()
+{
+    for (Cached &cached : m_cached) {
+        cached = Cached();
     }
 }
 

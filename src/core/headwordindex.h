@@ -115,10 +115,15 @@ public:
     ~HeadwordIndexes();
 
     /// The index of a slot's open reader, read from the cache folder or built (and written there
-    /// when it can be; kept in memory when not). nullptr only when the reader is not open.
+    /// when it can be; kept in memory when not). nullptr only when the reader is not open. An
+    /// index is kept for the reader it was made for while the reading table stays as it was
+    /// at the last Refresh: the owner forgets a slot whenever it gives the slot a new reader.
     HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {});
-    /// Forgets a slot's index (its dictionary was imported into: the next Get rebuilds it).
+    /// Looks at the reading table again (once a search, not once a dictionary).
+    void Refresh();
+    /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
+    void ForgetAll();
 
 private:
     uint64_t CurrentTableStamp() const;
@@ -127,10 +132,12 @@ private:
     struct Cached
     {
         std::unique_ptr<HeadwordIndex> Index;
-        SourceStamp Stamp;
+        const DictionaryReader *Reader = nullptr;
         uint64_t TableStamp = 0;
     };
     std::string m_tablePath;
+    uint64_t m_tableStamp = 0;
+    bool m_refreshed = false;
     std::array<Cached, kMaxSlots> m_cached;
     std::unique_ptr<ReadingTable> m_table;
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;

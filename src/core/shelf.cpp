@@ -77,6 +77,7 @@ void DictionaryShelf::Load()
 void DictionaryShelf::LoadCatalogueOnly()
 {
     ReleaseReaders();
+    m_headwords.ForgetAll(); // slots may now hold other dictionaries
     m_busy.fill(false);
     m_slots = LoadCatalogue(m_folder);
     if (m_slots.size() > static_cast<size_t>(kMaxSlots)) {
@@ -123,6 +124,7 @@ DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
         const DictionarySlot &s = Slot(slot);
         reader.reset();
         reader = std::make_unique<DictionaryReader>(s.IndexPath, s.TitlePath, s.ContentPath);
+        m_headwords.Forget(slot); // made from the files as they were
     }
     return reader.get();
 }
@@ -215,6 +217,9 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     }
     // Folded: the query folded once here, each dictionary's headwords folded in its index.
     const TraditionalFolder *folder = request.Fold ? TraditionalFolder::Shared() : nullptr;
+    if (folder != nullptr) {
+        m_headwords.Refresh();
+    }
     const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     for (int32_t slot : slots) {
         if (outcome.Hits.size() >= limit) {
@@ -258,6 +263,7 @@ HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &read
 
 bool DictionaryShelf::PrepareIndex(int32_t slot)
 {
+    m_headwords.Refresh();
     const DictionaryReader *reader = Reader(slot);
     return reader != nullptr && Index(slot, *reader) != nullptr;
 }
@@ -269,6 +275,7 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
 {
     std::vector<Hit> prefixHits;
     PinyinHits found;
+    m_headwords.Refresh();
     for (int32_t slot : slots) {
         if (outcome.Hits.size() >= limit) {
             break;
@@ -366,6 +373,7 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     m_busy[static_cast<size_t>(slot)] = false;
     m_readers[static_cast<size_t>(slot)] =
         std::make_unique<DictionaryReader>(created.IndexPath, created.TitlePath, created.ContentPath);
+    m_headwords.Forget(slot);
     outcome.Slot = slot;
     if (auto failure = SaveCatalogue()) {
         outcome.status = CreateOutcome::Status::WriteFailed;
