@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lexivo {
 
@@ -30,9 +33,9 @@ struct Header
     uint32_t Codes;
     uint32_t Folded;      // HeadwordIndex::Folded
     uint32_t TableStatus; // ReadingTable::Status at build time
-    uint32_t Unused;
+    uint32_t Blocks;      // entries of the directory that follows the header
     uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
-    uint64_t BodyHash;                                       // keys and codes
+    uint64_t DirectoryHash;                                  // of the directory
 };
 static_assert(sizeof(Header) == 80);
 
@@ -215,13 +218,75 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         }
         return a.second < b.second;
     });
+    // The keys in that order, each reading moved to follow the one before.
     std::vector<Key> sorted;
+    std::vector<SyllableCode> codesInOrder;
     sorted.reserve(keys.size());
+    codesInOrder.reserve(index->m_codes.size());
     for (const auto &o : order) {
-        sorted.push_back(keys[o.second]);
+        Key key = keys[o.second];
+        const uint32_t offset = key.Offset;
+        key.Offset = static_cast<uint32_t>(codesInOrder.size());
+        codesInOrder.insert(codesInOrder.end(), codes + offset, codes + offset + key.Length);
+        sorted.push_back(key);
     }
     index->m_keys = std::move(sorted);
+    index->m_codes = std::move(codesInOrder);
+    index->m_keyData = index->m_keys.data();
+    index->m_keyCount = index->m_keys.size();
+    index->m_codeData = index->m_codes.data();
+    index->m_codeCount = index->m_codes.size();
+    index->MakeBlocks();
+    index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
     return index;
+}
+
+void HeadwordIndex::MakeBlocks()
+{
+    m_blocks.clear();
+    for (size_t first = 0; first < m_keyCount; first += kBlockKeys) {
+        const size_t end = std::min(m_keyCount, first + kBlockKeys);
+        Block block{};
+        block.FirstPacked = Packed(m_codeData + m_keyData[first].Offset, m_keyData[first].Length);
+        block.CodeStart = m_keyData[first].Offset;
+        block.CodeEnd = end < m_keyCount ? m_keyData[end].Offset : static_cast<uint32_t>(m_codeCount);
+        std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
+        bytes.append(reinterpret_cast<const char *>(m_codeData + block.CodeStart),
+                     (block.CodeEnd - block.CodeStart) * sizeof(SyllableCode));
+        block.Checksum = ChecksumBytes(bytes);
+        m_blocks.push_back(block);
+    }
+}
+
+HeadwordIndex::~HeadwordIndex()
+{
+    if (m_map != nullptr) {
+        ::munmap(m_map, m_mapSize);
+    }
+}
+
+// A block read from disk is used only once its checksum and every key in it were checked.
+bool HeadwordIndex::BlockWhole(size_t block) const
+{
+    if (m_blockState[block] == 0) {
+        const Block &b = m_blocks[block];
+        const size_t first = block * kBlockKeys;
+        const size_t end = std::min(m_keyCount, first + kBlockKeys);
+        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount;
+        if (whole) {
+            std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
+            bytes.append(reinterpret_cast<const char *>(m_codeData + b.CodeStart),
+                         (b.CodeEnd - b.CodeStart) * sizeof(SyllableCode));
+            whole = ChecksumBytes(bytes) == b.Checksum;
+        }
+        for (size_t k = first; whole && k < end; ++k) {
+            const Key &key = m_keyData[k];
+            whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
+                    uint64_t{key.Offset} + key.Length <= b.CodeEnd;
+        }
+        m_blockState[block] = whole ? 1 : 2;
+    }
+    return m_blockState[block] == 1;
 }
 
 // ---- Writing and reading ---------------------------------------------------------------------
@@ -236,8 +301,9 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     std::memcpy(header.Magic, kMagic, sizeof kMagic);
     header.TableStamp = tableStamp;
     header.Entries = static_cast<uint32_t>(m_entries);
-    header.Keys = static_cast<uint32_t>(m_keys.size());
-    header.Codes = static_cast<uint32_t>(m_codes.size());
+    header.Keys = static_cast<uint32_t>(m_keyCount);
+    header.Codes = static_cast<uint32_t>(m_codeCount);
+    header.Blocks = static_cast<uint32_t>(m_blocks.size());
     header.TableStatus = static_cast<uint32_t>(m_tableStatus);
     header.Folded = static_cast<uint32_t>(m_foldedState == Folded::Same ? Folded::Same : Folded::InFiles);
     if (m_foldedState == Folded::InMemory) {
@@ -259,17 +325,19 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
         header.RecordsSize = records.size();
         header.RecordsHash = ChecksumBytes(records);
     }
-    const std::string_view keys(reinterpret_cast<const char *>(m_keys.data()), m_keys.size() * sizeof(Key));
-    const std::string_view codes(reinterpret_cast<const char *>(m_codes.data()), m_codes.size() * sizeof(SyllableCode));
-    std::string body;
-    body.reserve(keys.size() + codes.size());
-    body.append(keys).append(codes);
-    header.BodyHash = ChecksumBytes(body);
+    const std::string_view directory(reinterpret_cast<const char *>(m_blocks.data()), m_blocks.size() * sizeof(Block));
+    header.DirectoryHash = ChecksumBytes(directory);
+    const std::string_view keys(reinterpret_cast<const char *>(m_keyData), m_keyCount * sizeof(Key));
+    const std::string_view codes(reinterpret_cast<const char *>(m_codeData), m_codeCount * sizeof(SyllableCode));
+    // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
+    // file are aligned.
+    std::string head = stamp.Serialise();
+    head.insert(head.size() - 1, (8 - head.size() % 8) % 8, ' ');
 
     AtomicFile file(idxPath);
-    const bool written = file.Open() && file.Write(stamp.Serialise()) &&
+    const bool written = file.Open() && file.Write(head) &&
                          file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
-                         file.Write(body) && file.Commit();
+                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Commit();
     if (written && m_foldedState == Folded::InMemory) {
         m_foldedState = Folded::InFiles;
         m_foldedTitlePath = titlePath;
@@ -288,36 +356,53 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
 std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, const SourceStamp &stamp,
                                                    uint64_t tableStamp)
 {
-    std::string data;
-    if (!ReadWholeFile(idxPath, data)) {
+    const int fd = ::open(idxPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return nullptr;
     }
-    const std::string expected = stamp.Serialise();
-    if (data.size() < expected.size() + sizeof(Header) || data.compare(0, expected.size(), expected) != 0) {
+    struct stat st
+    {
+    };
+    void *map = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        return nullptr;
+    }
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    index->m_map = map;
+    index->m_mapSize = static_cast<size_t>(st.st_size);
+    const std::string_view data(static_cast<const char *>(map), index->m_mapSize);
+
+    // The stamp line, padded as Write pads it.
+    std::string expected = stamp.Serialise();
+    expected.insert(expected.size() - 1, (8 - expected.size() % 8) % 8, ' ');
+    if (data.size() < expected.size() + sizeof(Header) || data.substr(0, expected.size()) != expected) {
         return nullptr;
     }
     Header header;
     std::memcpy(&header, data.data() + expected.size(), sizeof header);
-    const std::string_view body = std::string_view(data).substr(expected.size() + sizeof header);
+    const uint64_t directoryAt = expected.size() + sizeof header;
+    const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
+    const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
-        body.size() != uint64_t{header.Keys} * sizeof(Key) + uint64_t{header.Codes} * sizeof(SyllableCode) ||
-        ChecksumBytes(body) != header.BodyHash) {
+        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
+        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != data.size() ||
+        ChecksumBytes(data.substr(directoryAt, keysAt - directoryAt)) != header.DirectoryHash) {
         return nullptr;
     }
-    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
     index->m_entries = static_cast<int32_t>(header.Entries);
     index->m_tableStatus = static_cast<ReadingTable::Status>(header.TableStatus);
-    index->m_keys.resize(header.Keys);
-    index->m_codes.resize(header.Codes);
-    std::memcpy(index->m_keys.data(), body.data(), header.Keys * sizeof(Key));
-    std::memcpy(index->m_codes.data(), body.data() + header.Keys * sizeof(Key), header.Codes * sizeof(SyllableCode));
-    // Every key inside the codes and the entries, whatever the checksum says.
-    for (const Key &key : index->m_keys) {
-        if (key.Entry >= header.Entries || key.Length == 0 || uint64_t{key.Offset} + key.Length > header.Codes) {
-            return nullptr;
-        }
-    }
+    index->m_blocks.resize(header.Blocks);
+    std::memcpy(index->m_blocks.data(), data.data() + directoryAt, keysAt - directoryAt);
+    index->m_blockState.assign(header.Blocks, 0);
+    index->m_keyData = reinterpret_cast<const Key *>(data.data() + keysAt);
+    index->m_keyCount = header.Keys;
+    index->m_codeData = reinterpret_cast<const SyllableCode *>(data.data() + codesAt);
+    index->m_codeCount = header.Codes;
     if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
         index->m_foldedState = Folded::InFiles;
         index->m_foldedTitlePath = SiblingPath(idxPath, ".ttl");
@@ -352,35 +437,13 @@ bool HeadwordIndex::OpenFolded()
 
 // ---- Searching -------------------------------------------------------------------------------
 
-void HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const
+bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
-    const SyllableCode *codes = m_codes.data();
+    bool ok = true;
     for (const Syllables &query : divisions) {
-        if (query.empty()) {
-            continue;
-        }
-        // The run of keys whose reading begins with the query's syllables, tones aside.
-        auto first = std::partition_point(m_keys.begin(), m_keys.end(), [&](const Key &key) {
-            return CompareNumbers(codes + key.Offset, key.Length, query.data(), query.size()) < 0;
-        });
-        // Within the run, the readings as long as the query come first: a shorter reading sorts
-        // before a longer one it begins.
-        for (auto key = first; key != m_keys.end(); ++key) {
-            if (!withPrefixes && key->Length > query.size()) {
-                break;
-            }
-            const SyllableCode *reading = codes + key->Offset;
-            if (CompareNumbers(reading, std::min<size_t>(key->Length, query.size()), query.data(), query.size()) != 0) {
-                break;
-            }
-            if (!MatchesAtStart(query, reading, key->Length)) {
-                continue; // a tone differs
-            }
-            auto &bits = key->Length == query.size() ? whole : prefix;
-            bits[key->Entry / 64] |= uint64_t{1} << (key->Entry % 64);
-        }
+        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix));
     }
     hits.Whole.clear();
     hits.Prefix.clear();
@@ -392,6 +455,56 @@ void HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
     }
+    return ok;
+}
+
+bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
+                                 std::vector<uint64_t> &prefix) const
+{
+    // The first block that may hold the run of keys beginning with the query: the one before
+    // the first block whose first key sorts at or after the query's own sort value.
+    const uint64_t packed = Packed(query.data(), query.size());
+    const auto after = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                            [&](const Block &block) { return block.FirstPacked < packed; });
+    size_t block = after == m_blocks.begin() ? 0 : static_cast<size_t>(after - m_blocks.begin()) - 1;
+    auto before = [&](const Key &key) {
+        return CompareNumbers(m_codeData + key.Offset, key.Length, query.data(), query.size()) < 0;
+    };
+    // Within the checked blocks from there, the first key not before the query.
+    size_t at = m_keyCount;
+    for (; block < m_blocks.size(); ++block) {
+        if (!BlockWhole(block)) {
+            return false;
+        }
+        const Key *first = m_keyData + block * kBlockKeys;
+        const Key *end = m_keyData + std::min(m_keyCount, (block + 1) * kBlockKeys);
+        const Key *found = std::partition_point(first, end, before);
+        if (found != end) {
+            at = static_cast<size_t>(found - m_keyData);
+            break;
+        }
+    }
+    // The run: readings as long as the query come first (a shorter reading sorts before a
+    // longer one it begins).
+    for (; at < m_keyCount; ++at) {
+        if (at % kBlockKeys == 0 && !BlockWhole(at / kBlockKeys)) {
+            return false;
+        }
+        const Key &key = m_keyData[at];
+        if (!withPrefixes && key.Length > query.size()) {
+            break;
+        }
+        const SyllableCode *reading = m_codeData + key.Offset;
+        if (CompareNumbers(reading, std::min<size_t>(key.Length, query.size()), query.data(), query.size()) != 0) {
+            break;
+        }
+        if (!MatchesAtStart(query, reading, key.Length)) {
+            continue; // a tone differs
+        }
+        auto &bits = key.Length == query.size() ? whole : prefix;
+        bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
+    }
+    return true;
 }
 
 void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
@@ -452,7 +565,8 @@ const ReadingTable *HeadwordIndexes::Table(uint64_t tableStamp)
     return m_table.get();
 }
 
-HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress)
+HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress,
+                                    bool rebuild)
 {
     if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
         return nullptr;
@@ -462,14 +576,14 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     }
     const uint64_t tableStamp = m_tableStamp;
     Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+    if (!rebuild && cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
         return cached.Index.get();
     }
     DictionaryPaths paths;
     reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
     const SourceStamp stamp = SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion);
     const std::string idxPath = DerivedPath(paths.IndexPath, "headwords", ".idx");
-    std::unique_ptr<HeadwordIndex> index = HeadwordIndex::Read(idxPath, stamp, tableStamp);
+    std::unique_ptr<HeadwordIndex> index = rebuild ? nullptr : HeadwordIndex::Read(idxPath, stamp, tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
         const ReadingTable *table = Table(tableStamp);
         index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), progress);

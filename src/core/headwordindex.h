@@ -45,7 +45,7 @@ class HeadwordIndex
 {
 public:
     /// Changes whenever what is built changes: older indexes are then rebuilt.
-    static constexpr uint32_t kBuilderVersion = 1;
+    static constexpr uint32_t kBuilderVersion = 2;
 
     /// Builds the index of an open reader. Without a table the index has no readings; without a
     /// folder the headwords are kept unfolded.
@@ -59,16 +59,20 @@ public:
     /// stale or damaged in any way.
     static std::unique_ptr<HeadwordIndex> Read(const std::string &idxPath, const SourceStamp &stamp,
                                                uint64_t tableStamp);
+    ~HeadwordIndex();
+    HeadwordIndex(const HeadwordIndex &) = delete;
+    HeadwordIndex &operator=(const HeadwordIndex &) = delete;
 
     int32_t EntryCount() const { return m_entries; }
-    size_t KeyCount() const { return m_keys.size(); }
+    size_t KeyCount() const { return m_keyCount; }
     /// How the reading table was when the index was built.
     ReadingTable::Status TableStatus() const { return m_tableStatus; }
 
     /// Every entry one of the divisions of a query matches, syllable by syllable; those whose
     /// reading only begins with the query only when withPrefixes (a search that has enough of
     /// them from earlier dictionaries needs only the whole-reading hits of the later ones).
-    void FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
+    /// False when a part of the index read from disk turned out damaged: build it again.
+    bool FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
 
     /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
     /// in entry order, at most limit of them appended. original is the dictionary's own reader,
@@ -96,8 +100,32 @@ private:
 
     int32_t m_entries = 0;
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
-    std::vector<Key> m_keys; // sorted by syllable numbers, tones left aside
+    // The keys are sorted by syllable numbers, tones left aside, and their readings follow in the
+    // same order; each block of kBlockKeys keys has a checksum of its own in the directory. An
+    // index read from disk is mapped, and a block is checked the first time a search reaches it:
+    // a search reads the directory and the few blocks its query falls in, not the whole file.
+    struct Block
+    {
+        uint64_t FirstPacked; // the sort value of the block's first key
+        uint64_t Checksum;    // of its keys and their readings
+        uint32_t CodeStart, CodeEnd;
+    };
+    static constexpr size_t kBlockKeys = 512;
+    void MakeBlocks();
+    bool BlockWhole(size_t block) const;
+    bool FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
+                      std::vector<uint64_t> &prefix) const;
+
+    std::vector<Key> m_keys; // an index built here owns its keys and readings
     std::vector<SyllableCode> m_codes;
+    const Key *m_keyData = nullptr; // the keys and readings searched: the vectors or the mapping
+    size_t m_keyCount = 0;
+    const SyllableCode *m_codeData = nullptr;
+    size_t m_codeCount = 0;
+    std::vector<Block> m_blocks;
+    mutable std::vector<uint8_t> m_blockState; // 0 not checked yet, 1 whole, 2 damaged
+    void *m_map = nullptr;
+    size_t m_mapSize = 0;
     Folded m_foldedState = Folded::Same;
     std::vector<std::string> m_folded;
     std::string m_foldedTitlePath, m_foldedRecordsPath;
@@ -115,10 +143,12 @@ public:
     ~HeadwordIndexes();
 
     /// The index of a slot's open reader, read from the cache folder or built (and written there
-    /// when it can be; kept in memory when not). nullptr only when the reader is not open. An
+    /// when it can be; kept in memory when not), built afresh when rebuild (an index found
+    /// damaged while searching). nullptr only when the reader is not open. An
     /// index is kept for the reader it was made for while the reading table stays as it was
     /// at the last Refresh: the owner forgets a slot whenever it gives the slot a new reader.
-    HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {});
+    HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {},
+                       bool rebuild = false);
     /// Looks at the reading table again (once a search, not once a dictionary).
     void Refresh();
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).

@@ -252,13 +252,13 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     return outcome;
 }
 
-HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &reader)
+HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &reader, bool rebuild)
 {
     IndexProgress progress;
     if (m_indexProgress) {
         progress = [this, slot](int64_t done, int64_t total) { m_indexProgress(slot, done, total); };
     }
-    return m_headwords.Get(slot, reader, progress);
+    return m_headwords.Get(slot, reader, progress, rebuild);
 }
 
 bool DictionaryShelf::PrepareIndex(int32_t slot)
@@ -296,7 +296,11 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             outcome.Hits.clear();
             return;
         }
-        index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
+        if (!index->FindPinyin(query.Divisions, prefixHits.size() < limit, found)) {
+            // A part of the index on disk was damaged: built again, never trusted.
+            index = Index(slot, *reader, true);
+            index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
+        }
         for (int32_t entry : found.Whole) {
             if (outcome.Hits.size() < limit) {
                 outcome.Hits.push_back({slot, entry});

@@ -205,7 +205,7 @@ private:
     DictionaryReader *OpenReader(int32_t slot);
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;
-    HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader);
+    HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);
     void SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
                       const BeforeDictionary &beforeEach, SearchOutcome &outcome);
 

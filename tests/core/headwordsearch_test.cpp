@@ -294,9 +294,10 @@ TEST_F(HeadwordSearchTest, ADamagedIndexIsBuiltAgainAndNeverTrusted)
     ASSERT_EQ(files.size(), 3u);
     for (const auto &file : files) {
         const std::string good = test::ReadBytes(file.string());
-        std::string flipped = good;
+        std::string flipped = good, flippedInside = good;
         flipped[good.size() - 2] ^= 0x40;
-        for (const std::string &damaged : {flipped, good.substr(0, good.size() / 2), std::string()}) {
+        flippedInside[good.size() / 2 + 3] ^= 0x01;
+        for (const std::string &damaged : {flipped, flippedInside, good.substr(0, good.size() / 2), std::string()}) {
             WriteBytes(file.string(), damaged);
             auto shelf = Shelf();
             EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}})) << file;
