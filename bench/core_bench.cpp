@@ -285,10 +285,16 @@ void ShelfSearch(benchmark::State &state, const std::string &query, SearchMode m
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-#define LEXIVO_FOLD_PAIR(name, query, mode)                                                                           \
-    void BM_Shelf_##name(benchmark::State &state) { ShelfSearch(state, Data().query, SearchMode::mode, false); }    \
-    void BM_Shelf_##name##_Folded(benchmark::State &state) { ShelfSearch(state, Data().query, SearchMode::mode, true); } \
-    BENCHMARK(BM_Shelf_##name)->Unit(benchmark::kMillisecond);                                                      \
+#define LEXIVO_FOLD_PAIR(name, query, mode)                                                                            \
+    void BM_Shelf_##name(benchmark::State &state)                                                                      \
+    {                                                                                                                  \
+        ShelfSearch(state, Data().query, SearchMode::mode, false);                                                     \
+    }                                                                                                                  \
+    void BM_Shelf_##name##_Folded(benchmark::State &state)                                                             \
+    {                                                                                                                  \
+        ShelfSearch(state, Data().query, SearchMode::mode, true);                                                      \
+    }                                                                                                                  \
+    BENCHMARK(BM_Shelf_##name)->Unit(benchmark::kMillisecond);                                                         \
     BENCHMARK(BM_Shelf_##name##_Folded)->Unit(benchmark::kMillisecond);
 
 LEXIVO_FOLD_PAIR(Normal_5000, NormalQuery, Normal)

@@ -44,14 +44,14 @@ private:
     explicit TraditionalFolder(std::unique_ptr<Converter> converter);
     std::string Convert(std::string_view stored) const;
     std::unique_ptr<Converter> m_converter;
-    std::unordered_set<uint32_t> m_characters;  // characters t2s changes, stored bytes packed
+    std::unordered_set<uint32_t> m_characters; // characters t2s changes, stored bytes packed
     // For double-byte characters, looked up most, the same two facts as bits by code: t2s
     // changes the character; a phrase of the tables starts with it.
     std::vector<bool> m_changes, m_startsPhrase;
-    std::string m_phraseText;                         // the stored bytes m_phrases points into
-    std::unordered_set<std::string_view> m_phrases;   // phrases t2s changes, stored bytes
-    std::unordered_set<uint64_t> m_phraseStarts; // their first two characters, packed
-    size_t m_longestPhrase = 0;                  // in characters
+    std::string m_phraseText;                       // the stored bytes m_phrases points into
+    std::unordered_set<std::string_view> m_phrases; // phrases t2s changes, stored bytes
+    std::unordered_set<uint64_t> m_phraseStarts;    // their first two characters, packed
+    size_t m_longestPhrase = 0;                     // in characters
 };
 
 } // namespace lexivo

@@ -31,9 +31,9 @@ struct Header
     uint32_t Entries;
     uint32_t Keys;
     uint32_t Codes;
-    uint32_t Folded;      // HeadwordIndex::Folded
-    uint32_t TableStatus; // ReadingTable::Status at build time
-    uint32_t Blocks;      // entries of the directory that follows the header
+    uint32_t Folded;                                         // HeadwordIndex::Folded
+    uint32_t TableStatus;                                    // ReadingTable::Status at build time
+    uint32_t Blocks;                                         // entries of the directory that follows the header
     uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
     uint64_t DirectoryHash;                                  // of the directory
 };
@@ -99,10 +99,9 @@ uint64_t FileStamp(const std::string &path)
     if (::stat(path.c_str(), &st) != 0) {
         return 0;
     }
-    const uint64_t parts[] = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                              static_cast<uint64_t>(st.st_size),
-                              static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-                                  static_cast<uint64_t>(st.st_mtim.tv_nsec)};
+    const uint64_t parts[] = {
+        static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+        static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec)};
     return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(parts), sizeof parts)) | 1;
 }
 
@@ -178,8 +177,8 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
                     if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
                         continue;
                     }
-                    index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()),
-                                             static_cast<uint16_t>(entry), static_cast<uint8_t>(reading.size()), 0});
+                    index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
+                                             static_cast<uint8_t>(reading.size()), 0});
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
                 }
             }

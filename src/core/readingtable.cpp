@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace lexivo {
 
@@ -162,8 +162,7 @@ std::unique_ptr<ReadingTable> ReadingTable::Parse(std::string text, Status &stat
     }
     for (const Slot &slot : table->m_slots) {
         const auto *key = reinterpret_cast<const unsigned char *>(table->m_text.data() + slot.KeyOffset);
-        if (slot.KeyLength == 2 && key[0] >= 0x81 && key[0] <= 0xFE && key[1] >= 0x40 && key[1] <= 0xFF &&
-            slot.Count <= UINT16_MAX) {
+        if (slot.KeyLength == 2 && key[0] >= 0x81 && key[0] <= 0xFE && key[1] >= 0x40 && slot.Count <= UINT16_MAX) {
             Character &c = table->m_characters[static_cast<size_t>(key[0] - 0x81) * 192 + (key[1] - 0x40)];
             c = {slot.First, static_cast<uint16_t>(slot.Count), slot.IsPrefix, 1};
         }

@@ -59,8 +59,8 @@ private:
         uint16_t KeyLength = 0; // 0: an empty slot
         uint8_t IsPrefix = 0;   // some longer word begins with the key
         uint8_t Unused = 0;
-        uint32_t First = 0;     // into m_codes: readings, each a length then its codes
-        uint32_t Count = 0;     // readings; 0 for a key that is only a prefix
+        uint32_t First = 0; // into m_codes: readings, each a length then its codes
+        uint32_t Count = 0; // readings; 0 for a key that is only a prefix
     };
     // The double-byte characters, looked up most, held directly by their code: (lead - 0x81) *
     // 192 + (trail - 0x40).

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "catalogue.h"
-#include "headwordindex.h"
 #include "dictionaryreader.h"
+#include "headwordindex.h"
 #include "taggedtext.h"
 
 #include <array>

@@ -3,8 +3,8 @@
 // reading table written here; the life of the derived headword index (built once, reused,
 // rebuilt when anything it came from changed or it was damaged, kept in memory when it cannot be
 // written); and the same rules over the bundled dictionaries when the data build has run.
-#include "readingfixture.h"
 #include "gbtext.h"
+#include "readingfixture.h"
 #include "shelf.h"
 #include "testutil.h"
 
@@ -128,20 +128,12 @@ TEST_F(HeadwordSearchTest, PinyinDivisionsUmlautsAndPolyphones)
         const char *query;
         std::vector<Hit> expected;
     } cases[] = {
-        {"xi1an1", {{0, 0}}},
-        {"xi'an", {{0, 0}}},
-        {"xian", {{0, 0}, {0, 1}}}, // xi an and xian
-        {"lv4", {{0, 2}, {0, 3}}},
-        {"lü4", {{0, 2}, {0, 3}}},
-        {"lu:4", {{0, 2}, {0, 3}}},
+        {"xi1an1", {{0, 0}}},      {"xi'an", {{0, 0}}},       {"xian", {{0, 0}, {0, 1}}}, // xi an and xian
+        {"lv4", {{0, 2}, {0, 3}}}, {"lü4", {{0, 2}, {0, 3}}}, {"lu:4", {{0, 2}, {0, 3}}},
         {"lu4", {{0, 2}}}, // 绿 alone reads lu4 too; the word 绿色 does not
-        {"toufa", {{0, 4}}},
-        {"toufa5", {{0, 4}}},
-        {"toufa4", {}},
-        {"yinhang", {{0, 5}}},
-        {"yinxing", {}}, // the word's reading, not every reading of its characters
-        {"hang2", {{0, 6}}},
-        {"xing", {{0, 6}}},
+        {"toufa", {{0, 4}}},       {"toufa5", {{0, 4}}},      {"toufa4", {}},
+        {"yinhang", {{0, 5}}},     {"yinxing", {}}, // the word's reading, not every reading of its characters
+        {"hang2", {{0, 6}}},       {"xing", {{0, 6}}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Hits(*shelf, c.query, SearchMode::Pinyin), c.expected) << c.query;

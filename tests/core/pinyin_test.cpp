@@ -60,11 +60,26 @@ TEST(PinyinTest, QueriesInEveryWayOfWriting)
         const char *query;
         Syllables expected; // one of the divisions
     } cases[] = {
-        {"shui3", shui3},          {"shuǐ", shui3},          {"SHUI3", shui3},          {"Shuǐ", shui3},
-        {"shui", {S("shui")}},     {"zhongguo", zhongguo},   {"zhong guo", zhongguo},   {"zhong'guo", zhongguo},
-        {"ZhongGuo", zhongguo},    {"zhong1guo2", zhong1guo2}, {"Zhōngguó", zhong1guo2}, {"zhōng guó", zhong1guo2},
-        {"lv4", lv4},              {"lü4", lv4},             {"lu:4", lv4},             {"lǜ", lv4},
-        {"LÜ4", lv4},              {"nv3", {S("nv", 3)}},    {"ma5", {S("ma", 5)}},     {"xi1an1", {S("xi", 1), S("an", 1)}},
+        {"shui3", shui3},
+        {"shuǐ", shui3},
+        {"SHUI3", shui3},
+        {"Shuǐ", shui3},
+        {"shui", {S("shui")}},
+        {"zhongguo", zhongguo},
+        {"zhong guo", zhongguo},
+        {"zhong'guo", zhongguo},
+        {"ZhongGuo", zhongguo},
+        {"zhong1guo2", zhong1guo2},
+        {"Zhōngguó", zhong1guo2},
+        {"zhōng guó", zhong1guo2},
+        {"lv4", lv4},
+        {"lü4", lv4},
+        {"lu:4", lv4},
+        {"lǜ", lv4},
+        {"LÜ4", lv4},
+        {"nv3", {S("nv", 3)}},
+        {"ma5", {S("ma", 5)}},
+        {"xi1an1", {S("xi", 1), S("an", 1)}},
         {"shuǐ3", shui3}, // a mark and the same digit agree
     };
     for (const auto &c : cases) {

@@ -28,12 +28,29 @@ inline std::string ReadingTableBytes(const std::vector<std::pair<std::string, st
 inline std::vector<std::pair<std::string, std::string>> SmallReadings()
 {
     return {
-        {"水", "shui3"},         {"谁", "shei2\tshui2"}, {"睡", "shui4"},    {"水果", "shui3 guo3"},
-        {"中", "zhong1\tzhong4"}, {"国", "guo2"},        {"中国", "zhong1 guo2"},
-        {"中国人", "zhong1 guo2 ren2"}, {"人", "ren2"},  {"绿", "lv4\tlu4"}, {"绿色", "lv4 se4"},
-        {"西", "xi1"},           {"安", "an1"},          {"西安", "xi1 an1"}, {"先", "xian1"},
-        {"色", "se4\tshai3"},    {"发", "fa1\tfa4"},     {"头", "tou2"},      {"头发", "tou2 fa5"},
-        {"长", "chang2\tzhang3"}, {"行", "xing2\thang2"}, {"银行", "yin2 hang2"}, {"银", "yin2"},
+        {"水", "shui3"},
+        {"谁", "shei2\tshui2"},
+        {"睡", "shui4"},
+        {"水果", "shui3 guo3"},
+        {"中", "zhong1\tzhong4"},
+        {"国", "guo2"},
+        {"中国", "zhong1 guo2"},
+        {"中国人", "zhong1 guo2 ren2"},
+        {"人", "ren2"},
+        {"绿", "lv4\tlu4"},
+        {"绿色", "lv4 se4"},
+        {"西", "xi1"},
+        {"安", "an1"},
+        {"西安", "xi1 an1"},
+        {"先", "xian1"},
+        {"色", "se4\tshai3"},
+        {"发", "fa1\tfa4"},
+        {"头", "tou2"},
+        {"头发", "tou2 fa5"},
+        {"长", "chang2\tzhang3"},
+        {"行", "xing2\thang2"},
+        {"银行", "yin2 hang2"},
+        {"银", "yin2"},
     };
 }
 
