@@ -151,6 +151,11 @@ public:
                        bool rebuild = false);
     /// Looks at the reading table again (once a search, not once a dictionary).
     void Refresh();
+    /// A slot has an index in memory.
+    bool Has(int32_t slot) const
+    {
+        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr;
+    }
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
     void ForgetAll();

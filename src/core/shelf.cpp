@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shelf.h"
 
+#include "fileutil.h"
 #include "fold.h"
 #include "messages.h"
 
@@ -433,9 +434,11 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
         EndWork endWork{*this, i, working, paths};
         result = ImportTaggedText(sourcePath, paths, wrapped);
     }
-    // The files changed: the slot's headword index is built again now, not at the next search.
+    // The files changed: a slot whose headword index is in use (here, or on disk from an earlier
+    // run) has it built again now, not at the next search. Other slots get one at first need.
+    const bool indexed = m_headwords.Has(slot) || FileExists(DerivedPath(paths.IndexPath, "headwords", ".idx"));
     m_headwords.Forget(slot);
-    if (working) {
+    if (working && indexed) {
         PrepareIndex(slot);
     }
     return result;

@@ -195,7 +195,8 @@ public:
     void ReleaseReaders();
 
     // ---- Headword indexes (folded and pinyin search) -------------------------------------------
-    /// Where index builds report their progress; none by default.
+    /// Where index builds report their progress; none by default. (An import into a slot whose
+    /// index is in use, or written by an earlier run, builds it again at once, reporting here.)
     void SetIndexProgress(IndexBuildProgress progress) { m_indexProgress = std::move(progress); }
     /// The slot's headword index, read or built now (progress reported); false when the slot is
     /// not open.

@@ -327,6 +327,13 @@ TEST_F(HeadwordSearchTest, AnImportBuildsTheSlotsIndexAgain)
     EXPECT_EQ(Hits(*shelf, "zhongguo", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
     EXPECT_EQ(Hits(*shelf, "头发", SearchMode::Exact, true), (std::vector<Hit>{{0, 2}}));
     EXPECT_EQ(m_builds, before + 1);
+    // A dictionary never searched so gets no index from an import: it is built at first need.
+    AddDictionary({"水"});
+    shelf = Shelf();
+    const size_t files = CacheFiles().size();
+    ASSERT_EQ(shelf->Import(1, m_folder.File("src.txt")).status, ImportResult::Status::Done);
+    EXPECT_EQ(m_builds, before + 1);
+    EXPECT_EQ(CacheFiles().size(), files);
 }
 
 // The examples over the bundled dictionaries, when the data build has filled the
