@@ -216,4 +216,162 @@ BENCHMARK(BM_Export50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// ---- Folded and pinyin search, and the headword index --------------------------------------
+#include "fold.h"
+#include "headwordindex.h"
+#include "shelf.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Through the shelf, over the same 20 dictionaries: each headword mode unfolded and folded with
+// the same query (folded within 1.5x is the goal), pinyin queries, and building the 20 headword
+// indexes. Pinyin needs the reading table of the data build: $LEXIVO_READINGS, else the one in the
+// program folder of this build (build/prog/readings.tbl); without it those benchmarks are skipped.
+
+std::string ReadingTablePath()
+{
+    if (const char *own = std::getenv("LEXIVO_READINGS")) {
+        return own;
+    }
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+    exe.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/') + 1) + "../prog/readings.tbl";
+}
+
+struct ShelfFixture
+{
+    std::unique_ptr<DictionaryShelf> Shelf;
+    bool HasReadings = false;
+
+    ShelfFixture()
+    {
+        auto &data = Data();
+        // The indexes go to the benchmark's own folder, never to the user's cache.
+        ::setenv("LEXIVO_CACHE_DIR", (data.Folder + "cache").c_str(), 1);
+        HasReadings = std::filesystem::exists(ReadingTablePath());
+        if (HasReadings) {
+            std::filesystem::copy_file(ReadingTablePath(), data.Folder + "readings.tbl",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        Shelf = std::make_unique<DictionaryShelf>(data.Folder);
+        Shelf->Load();
+        for (int32_t slot = 0; slot < Shelf->SlotCount(); ++slot) {
+            Shelf->PrepareIndex(slot);
+        }
+    }
+};
+
+ShelfFixture &ShelfData()
+{
+    static ShelfFixture fixture;
+    return fixture;
+}
+
+void ShelfSearch(benchmark::State &state, const std::string &query, SearchMode mode, bool fold)
+{
+    auto &shelf = *ShelfData().Shelf;
+    SearchRequest request;
+    request.Query = query;
+    request.Mode = mode;
+    request.Fold = fold;
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = shelf.Search(request).Hits.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+#define LEXIVO_FOLD_PAIR(name, query, mode)                                                                            \
+    void BM_Shelf_##name(benchmark::State &state)                                                                      \
+    {                                                                                                                  \
+        ShelfSearch(state, Data().query, SearchMode::mode, false);                                                     \
+    }                                                                                                                  \
+    void BM_Shelf_##name##_Folded(benchmark::State &state)                                                             \
+    {                                                                                                                  \
+        ShelfSearch(state, Data().query, SearchMode::mode, true);                                                      \
+    }                                                                                                                  \
+    BENCHMARK(BM_Shelf_##name)->Unit(benchmark::kMillisecond);                                                         \
+    BENCHMARK(BM_Shelf_##name##_Folded)->Unit(benchmark::kMillisecond);
+
+LEXIVO_FOLD_PAIR(Normal_5000, NormalQuery, Normal)
+LEXIVO_FOLD_PAIR(Normal_None, NoneQuery, Normal)
+LEXIVO_FOLD_PAIR(Exact_5000, ExactQuery, Exact)
+LEXIVO_FOLD_PAIR(Exact_None, NoneQuery, Exact)
+LEXIVO_FOLD_PAIR(Include_5000, IncludeQuery, Include)
+LEXIVO_FOLD_PAIR(Include_None, NoneQuery, Include)
+LEXIVO_FOLD_PAIR(Include_OneCharTop, OneCharQuery, Include)
+
+// The generated headwords draw on GB2312's level-1 characters, which are ordered by pinyin: the
+// most frequent read a, ai, an, ... Queries from the heaviest (every headword reading a...) to
+// one no headword reads.
+void BM_Pinyin(benchmark::State &state, const char *query)
+{
+    if (!ShelfData().HasReadings) {
+        state.SkipWithError("no reading table: run the data build or set LEXIVO_READINGS");
+        return;
+    }
+    ShelfSearch(state, query, SearchMode::Pinyin, false);
+}
+BENCHMARK_CAPTURE(BM_Pinyin, a, "a")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, ai4, "ai4")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, anbao, "anbao")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, xian, "xian")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, zhongguo, "zhongguo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, zhong1guo2ren2, "zhong1guo2ren2")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pinyin, none_biang, "biang")->Unit(benchmark::kMicrosecond);
+
+// Building the headword indexes of the 20 dictionaries (1,000,000 headwords) and writing them;
+// the reading table is loaded once before, as a shelf loads it once for all its slots.
+void BM_HeadwordIndex_Build20(benchmark::State &state)
+{
+    auto &data = Data();
+    ReadingTable::Status status = ReadingTable::Status::Missing;
+    const auto table = ReadingTable::Load(ReadingTablePath(), status);
+    TraditionalFolder *folder = TraditionalFolder::Shared();
+    const std::string out = data.Folder + "built/";
+    uint64_t bytes = 0;
+    size_t keys = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        keys = 0;
+        for (size_t d = 0; d < data.Readers.size(); ++d) {
+            auto index = HeadwordIndex::Build(*data.Readers[d], table.get(), status, folder);
+            const std::string path = out + "headwords-" + std::to_string(d) + ".idx";
+            if (!index->Write(path, SourceStamp{}, 0)) {
+                state.SkipWithError("the index could not be written");
+                return;
+            }
+            keys += index->KeyCount();
+        }
+    }
+    for (const auto &file : std::filesystem::directory_iterator(out)) {
+        bytes += file.file_size();
+    }
+    state.counters["MB_on_disk"] = static_cast<double>(bytes) / 1e6;
+    state.counters["keys"] = static_cast<double>(keys);
+    state.counters["table_loaded"] = table ? 1 : 0;
+}
+BENCHMARK(BM_HeadwordIndex_Build20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading the reading table, which a build needs once.
+void BM_ReadingTable_Load(benchmark::State &state)
+{
+    if (!std::filesystem::exists(ReadingTablePath())) {
+        state.SkipWithError("no reading table");
+        return;
+    }
+    for (auto _ : state) {
+        ReadingTable::Status status;
+        auto table = ReadingTable::Load(ReadingTablePath(), status);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_ReadingTable_Load)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
 BENCHMARK_MAIN();

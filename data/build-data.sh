@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the data that ships with Lexivo into a program folder: the bundled dictionaries (made
-# with the program's own lexivo-cli from pinned public sources), the font "Dia.ttf" with its
-# licence, the help file "qmtl.hlp" and "NOTICES.txt".
+# with the program's own lexivo-cli from pinned public sources) with the reading table of pinyin
+# search "readings.tbl", the font "Dia.ttf" with its licence, the help file "qmtl.hlp" and
+# "NOTICES.txt".
 #
 #   build-data.sh PROGRAM_DIR LEXIVO_CLI [CACHE_DIR]
 #

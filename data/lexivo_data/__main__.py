@@ -2,7 +2,8 @@
 """Steps of the data build, called by build-data.sh.
 
   verify FILE DIGEST            the file has the pinned digest ("sha512-BASE64" or "sha256:HEX")
-  convert --cedict ... --out D  the tagged text of every bundled dictionary, and D/dictionaries.tsv
+  convert --cedict ... --out D  the tagged text of every bundled dictionary, D/dictionaries.tsv and
+                                the reading table D/readings.tbl
   install --cli ... --program P the dictionaries made with lexivo-cli and moved into P
   font --source ... --font F    Dia.ttf and the OFL text beside it
   words --source D --out F      the word table for splitting text into words
@@ -17,7 +18,7 @@ import os
 import sys
 import time
 
-from . import cedict, install, poetry, unihan, words, xhy
+from . import cedict, install, poetry, readings, unihan, words, xhy
 from .tagged import DataError, Dictionary, write_tagged
 
 
@@ -36,11 +37,16 @@ def digest_matches(path: str, pinned: str) -> bool:
 
 
 def convert(cedict_path: str, unihan_folder: str, radicals_path: str, poetry_dist: str, xhy_path: str,
-            simplify: poetry.Simplifier) -> list[Dictionary]:
-    """Every bundled dictionary, in the order in which they are made."""
+            simplify: poetry.Simplifier, table: dict[str, list[str]] | None = None) -> list[Dictionary]:
+    """Every bundled dictionary, in the order in which they are made; the reading table of pinyin
+    search goes into table when one is given."""
     dictionaries = []
     with open(cedict_path, encoding="utf-8") as f:
-        dictionaries += cedict.build(f.read())
+        cedict_text = f.read()
+    dictionaries += cedict.build(cedict_text)
+    if table is not None:
+        table.update(readings.from_cedict(cedict.parse(cedict.source_text(cedict_text))))
+        readings.from_unihan(unihan.load(unihan_folder), table)
     dictionaries += unihan.build(unihan_folder, radicals_path)
     dictionaries += poetry.build(poetry_dist, simplify)
     with open(xhy_path, encoding="utf-8") as f:
@@ -100,9 +106,12 @@ def main(argv=None) -> int:
                 return 1
         elif args.command == "convert":
             started = time.monotonic()
+            table: dict[str, list[str]] = {}
             dictionaries = convert(args.cedict, args.unihan, args.radicals, args.poetry, args.xhy,
-                                   poetry.opencc_simplifier())
+                                   poetry.opencc_simplifier(), table)
             write_all(dictionaries, args.out)
+            lines = readings.write(table, os.path.join(args.out, readings.NAME))
+            print(f"  reading table: {lines} words and characters", flush=True)
             print(f"  converted in {time.monotonic() - started:.1f} s", flush=True)
         elif args.command == "install":
             install.install(args.cli, args.tagged, args.staging, args.program)

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 
+from . import readings
 from .tagged import DataError
 
 SECTION = b"Sumara"
@@ -80,7 +81,10 @@ class Cli:
         self.folder = folder
 
     def run(self, *args: str, ok=(0,)) -> subprocess.CompletedProcess:
-        done = subprocess.run([self.program, "--folder", self.folder, *args], capture_output=True)
+        # The headword indexes lexivo-cli builds after an import belong to the staging folder,
+        # not to the cache of the user running the build.
+        env = dict(os.environ, LEXIVO_CACHE_DIR=os.path.join(self.folder, ".derived"))
+        done = subprocess.run([self.program, "--folder", self.folder, *args], capture_output=True, env=env)
         if done.returncode not in ok:
             message = done.stderr.decode("utf-8", "replace").strip()
             raise DataError(f"lexivo-cli {' '.join(args[:1])} failed ({done.returncode}): {message}")
@@ -190,6 +194,10 @@ def move_into(staging: str, files: list[str], program: str) -> None:
 
 def install(cli_path: str, tagged_folder: str, staging: str, program: str) -> None:
     files = build_staging(cli_path, tagged_folder, staging)
+    dictionaries = len(files) // 4
+    # The reading table made by the conversion goes with the dictionaries.
+    shutil.copyfile(os.path.join(tagged_folder, readings.NAME), os.path.join(staging, readings.NAME))
+    files.append(readings.NAME)
     move_into(staging, files, program)
     shutil.rmtree(staging, ignore_errors=True)
-    print(f"  {len(files) // 4} dictionaries in {program}", file=sys.stderr)
+    print(f"  {dictionaries} dictionaries and the reading table in {program}", file=sys.stderr)

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from lexivo_data import install
+from lexivo_data import install, readings
 from lexivo_data.__main__ import convert, write_all
 
 from . import sample
@@ -28,11 +28,13 @@ class CliBuildTest(unittest.TestCase):
         cls.cli("create", "自定义词典")
         with open(os.path.join(cls.program, "cd1.ini"), "rb") as f:
             cls.user_descriptor = f.read()
+        table = {}
         dictionaries = convert(sample("cedict_ts.u8.js"), sample("unihan"), sample("unihan", "CJKRadicals.txt"),
-                               sample("poetry"), sample("cnchar.xhy.min.js"), lambda text: text)
+                               sample("poetry"), sample("cnchar.xhy.min.js"), lambda text: text, table)
         cls.expected = {d.name: len(d.entries) for d in dictionaries}
         tagged = os.path.join(root, "tagged")
         write_all(dictionaries, tagged)
+        readings.write(table, os.path.join(tagged, readings.NAME))
         install.install(CLI, tagged, os.path.join(root, "staging"), cls.program)
 
     @classmethod
@@ -41,7 +43,9 @@ class CliBuildTest(unittest.TestCase):
 
     @classmethod
     def cli(cls, *args, ok=(0,)):
-        done = subprocess.run([CLI, "--folder", cls.program, *args], capture_output=True)
+        # Headword indexes go to the test's own cache folder.
+        env = dict(os.environ, LEXIVO_CACHE_DIR=os.path.join(cls.folder.name, "cache"))
+        done = subprocess.run([CLI, "--folder", cls.program, *args], capture_output=True, env=env)
         if done.returncode not in ok:
             raise AssertionError(f"lexivo-cli {args}: {done.returncode} {done.stderr.decode()}")
         return [line.split("\t") for line in done.stdout.decode("utf-8").splitlines()]
@@ -57,14 +61,22 @@ class CliBuildTest(unittest.TestCase):
     def test_bundled_files_have_names_of_their_own_and_are_listed(self):
         with open(os.path.join(self.program, install.MANIFEST), encoding="utf-8") as f:
             files = f.read().split()
-        self.assertEqual(len(files), 4 * len(self.expected))
+        self.assertEqual(len(files), 4 * len(self.expected) + 1)
         self.assertIn("hy1.ini", files)
+        self.assertIn(readings.NAME, files)
         self.assertTrue(all(os.path.exists(os.path.join(self.program, n)) for n in files))
         self.assertFalse(any(n.startswith("cd") for n in files))
 
     def test_an_include_search_of_water_finds_hits_in_every_dictionary(self):
         hits = self.cli("search", "--mode", "include", "水")
         self.assertEqual({row[3] for row in hits}, set(self.expected))
+
+    def test_pinyin_and_folded_searches_use_the_reading_table(self):
+        hits = self.cli("search", "--mode", "pinyin", "shui3")
+        self.assertIn(("水", "汉字字典"), {(row[2], row[3]) for row in hits})
+        self.assertIn("汽水", {row[2] for row in self.cli("search", "--mode", "pinyin", "qishui")})
+        folded = self.cli("search", "--fold", "--mode", "exact", "學")
+        self.assertEqual({row[2] for row in folded if row[3] == "汉字字典"}, {"学", "學"})
 
     def test_entries_read_back_as_the_window_shows_them(self):
         [hit] = [row for row in self.cli("search", "--mode", "exact", "学") if row[3] == "汉字字典"]

@@ -183,11 +183,14 @@ SearchMode ModeNamed(const std::string &mode)
     if (mode == "include") {
         return SearchMode::Include;
     }
+    if (mode == "pinyin") {
+        return SearchMode::Pinyin;
+    }
     return SearchMode::Normal;
 }
 
-int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode, const std::vector<int32_t> &slots,
-           int64_t limit, const std::string &queryArgument)
+int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode, bool fold,
+           const std::vector<int32_t> &slots, int64_t limit, const std::string &queryArgument)
 {
     SearchRequest request;
     request.Query = UpperCaseQuery(terminal.Argument(queryArgument));
@@ -199,8 +202,15 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     request.Mode = ModeNamed(mode);
     request.Slots = slots;
     request.Limit = limit;
+    request.Fold = fold;
     const SearchOutcome outcome = shelf.Search(request);
     switch (outcome.status) {
+    case SearchOutcome::Status::NotPinyin:
+        throw Failure(std::string(msg::kNotPinyin));
+    case SearchOutcome::Status::NoReadings:
+        throw Failure(std::string(msg::kNoReadings));
+    case SearchOutcome::Status::ReadingsDamaged:
+        throw Failure(std::string(msg::kReadingsDamaged));
     case SearchOutcome::Status::EmptyQuery:
         throw Failure(std::string(msg::kEmptyQuery));
     case SearchOutcome::Status::NoDictionary:
@@ -375,8 +385,10 @@ int main(int argc, char **argv)
     std::vector<int32_t> searchSlots;
     int64_t limit = kMaxHits;
     std::string query;
-    search->add_option("--mode", mode, "normal, exact or include")
-        ->check(CLI::IsMember({"normal", "exact", "include"}));
+    bool fold = false;
+    search->add_option("--mode", mode, "normal, exact, include or pinyin")
+        ->check(CLI::IsMember({"normal", "exact", "include", "pinyin"}));
+    search->add_flag("--fold", fold, "traditional and simplified as one (简繁通查)");
     // One number per --slot, so that the query after it is never taken for a second one.
     search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);
     search->add_option("--limit", limit, "most hits listed, 0 for no limit")->check(CLI::NonNegativeNumber);
@@ -451,11 +463,23 @@ int main(int argc, char **argv)
         DictionaryShelf shelf(folder.empty() ? ExecutableFolder() : folder);
         // A command touches few dictionaries: each reader opens on first use.
         shelf.LoadCatalogueOnly();
+        // A headword index built at first need (or after an import) shows its progress on a
+        // terminal.
+        ProgressBar indexBar(msg::kIndexProgress);
+        shelf.SetIndexProgress([&indexBar](int32_t, int64_t done, int64_t total) {
+            if (done == 0) {
+                indexBar.Start(total);
+            }
+            indexBar.Update(done);
+            if (done == total) {
+                indexBar.Finish();
+            }
+        });
         if (*list) {
             return List(shelf, terminal);
         }
         if (*search) {
-            return Search(shelf, terminal, mode, searchSlots, limit, query);
+            return Search(shelf, terminal, mode, fold, searchSlots, limit, query);
         }
         if (*show) {
             return Show(shelf, terminal, showSlot, showEntry);

@@ -77,4 +77,10 @@ std::string NotEnoughSlots(int32_t needed, int32_t free);
 /// A source of another format that could not be read: nothing created.
 std::string DictionaryNotRead(std::string_view path, std::string_view why);
 
+// Traditional and simplified as one, and pinyin search.
+inline constexpr std::string_view kNotPinyin = "这不是拼音：请输入拼音音节，如 shui3、shuǐ、shui 或 zhongguo";
+inline constexpr std::string_view kNoReadings = "没有拼音读音表(readings.tbl)，不能按拼音查找";
+inline constexpr std::string_view kReadingsDamaged = "拼音读音表(readings.tbl)已损坏，不能按拼音查找";
+inline constexpr std::string_view kIndexProgress = "建立索引";
+
 } // namespace lexivo::msg

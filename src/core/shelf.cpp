@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "shelf.h"
 
+#include "fileutil.h"
+#include "fold.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -35,6 +37,8 @@ std::optional<SearchMode> SearchModeFromValue(int32_t value)
         return SearchMode::Exact;
     case kModeInclude:
         return SearchMode::Include;
+    case static_cast<int32_t>(SearchMode::Pinyin):
+        return SearchMode::Pinyin;
     default:
         return std::nullopt;
     }
@@ -83,6 +87,7 @@ void DictionaryShelf::Load()
 void DictionaryShelf::LoadCatalogueOnly()
 {
     ReleaseReaders();
+    m_headwords.ForgetAll(); // slots may now hold other dictionaries
     m_busy.fill(false);
     m_slots = LoadCatalogue(m_folder);
     if (m_slots.size() > static_cast<size_t>(kMaxSlots)) {
@@ -130,6 +135,7 @@ DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
         const DictionarySlot &s = Slot(slot);
         reader.reset();
         reader = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+        m_headwords.Forget(slot); // made from the files as they were
     }
     return reader.get();
 }
@@ -207,7 +213,25 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     }
     FlagScope running(m_searching);
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
-    const auto mode = static_cast<uint8_t>(request.Mode);
+    auto mode = static_cast<uint8_t>(request.Mode);
+    if (request.Mode == SearchMode::Pinyin) {
+        const PinyinQuery pinyin = ParsePinyinQuery(request.Query);
+        if (pinyin.kind == PinyinQuery::Kind::Pinyin) {
+            SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
+            return outcome;
+        }
+        if (pinyin.kind == PinyinQuery::Kind::NotPinyin) {
+            outcome.status = SearchOutcome::Status::NotPinyin;
+            return outcome;
+        }
+        mode = kModeNormal; // a query in Chinese characters is searched as in normal mode
+    }
+    // Folded: the query folded once here, each dictionary's headwords folded in its index.
+    const TraditionalFolder *folder = request.Fold ? TraditionalFolder::Shared() : nullptr;
+    if (folder != nullptr) {
+        m_headwords.Refresh();
+    }
+    const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     for (int32_t slot : slots) {
         if (outcome.Hits.size() >= limit) {
             break;
@@ -221,6 +245,14 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         if (reader == nullptr) {
             continue;
         }
+        if (HeadwordIndex *index = folder != nullptr ? Index(slot, *reader) : nullptr) {
+            std::vector<int32_t> entries;
+            index->FindFolded(folded, mode, *reader, limit - outcome.Hits.size(), entries);
+            for (int32_t entry : entries) {
+                outcome.Hits.push_back({slot, entry});
+            }
+            continue;
+        }
         for (int32_t entry = reader->FindFirst(request.Query, mode); entry >= 0; entry = reader->FindNext()) {
             outcome.Hits.push_back({slot, entry});
             if (outcome.Hits.size() >= limit) {
@@ -229,6 +261,74 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         }
     }
     return outcome;
+}
+
+HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &reader, bool rebuild)
+{
+    IndexProgress progress;
+    if (m_indexProgress) {
+        progress = [this, slot](int64_t done, int64_t total) { m_indexProgress(slot, done, total); };
+    }
+    return m_headwords.Get(slot, reader, progress, rebuild);
+}
+
+bool DictionaryShelf::PrepareIndex(int32_t slot)
+{
+    m_headwords.Refresh();
+    const DictionaryReader *reader = Reader(slot);
+    return reader != nullptr && Index(slot, *reader) != nullptr;
+}
+
+// Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
+// whose reading only begins with the query; up to the limit.
+void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                                   const BeforeDictionary &beforeEach, SearchOutcome &outcome)
+{
+    std::vector<Hit> prefixHits;
+    PinyinHits found;
+    m_headwords.Refresh();
+    for (int32_t slot : slots) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        if (beforeEach && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+        DictionaryReader *reader = Reader(slot);
+        HeadwordIndex *index = reader != nullptr ? Index(slot, *reader) : nullptr;
+        if (index == nullptr) {
+            continue;
+        }
+        if (index->TableStatus() != ReadingTable::Status::Loaded) {
+            outcome.status = index->TableStatus() == ReadingTable::Status::Missing
+                                 ? SearchOutcome::Status::NoReadings
+                                 : SearchOutcome::Status::ReadingsDamaged;
+            outcome.Hits.clear();
+            return;
+        }
+        if (!index->FindPinyin(query.Divisions, prefixHits.size() < limit, found)) {
+            // A part of the index on disk was damaged: built again, never trusted.
+            index = Index(slot, *reader, true);
+            index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
+        }
+        for (int32_t entry : found.Whole) {
+            if (outcome.Hits.size() < limit) {
+                outcome.Hits.push_back({slot, entry});
+            }
+        }
+        for (int32_t entry : found.Prefix) {
+            if (prefixHits.size() < limit) {
+                prefixHits.push_back({slot, entry});
+            }
+        }
+    }
+    for (const Hit &hit : prefixHits) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        outcome.Hits.push_back(hit);
+    }
 }
 
 std::vector<Hit> DictionaryShelf::Browse(int32_t slot, int64_t first, int64_t end)
@@ -288,6 +388,7 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     m_busy[static_cast<size_t>(slot)] = false;
     m_readers[static_cast<size_t>(slot)] =
         NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
+    m_headwords.Forget(slot);
     outcome.Slot = slot;
     if (auto failure = SaveCatalogue()) {
         outcome.status = CreateOutcome::Status::WriteFailed;
@@ -338,8 +439,20 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
                 Shelf.m_busy[Slot] = false;
             }
         }
-    } endWork{*this, i, working, paths};
-    return ImportTaggedText(sourcePath, paths, wrapped, encoding);
+    };
+    ImportResult result;
+    {
+        EndWork endWork{*this, i, working, paths};
+        result = ImportTaggedText(sourcePath, paths, wrapped, encoding);
+    }
+    // The files changed: a slot whose headword index is in use (here, or on disk from an earlier
+    // run) has it built again now, not at the next search. Other slots get one at first need.
+    const bool indexed = m_headwords.Has(slot) || FileExists(DerivedPath(paths.IndexPath, "headwords", ".idx"));
+    m_headwords.Forget(slot);
+    if (working && indexed) {
+        PrepareIndex(slot);
+    }
+    return result;
 }
 
 namespace {
@@ -508,7 +621,7 @@ const WordTable &DictionaryShelf::Words()
     return *m_words;
 }
 
-uint32_t DictionaryShelf::HeadwordIndex::Find(std::string_view headword) const
+uint32_t DictionaryShelf::SplitHeadwords::Find(std::string_view headword) const
 {
     const auto it = std::lower_bound(Holders.begin(), Holders.end(), headword,
                                      [](const auto &row, std::string_view text) { return row.first < text; });
@@ -524,10 +637,10 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
             Reader(slot);
         }
     }
-    if (m_headwords.Generation == m_generation && m_headwords.SlotMask == slotMask) {
+    if (m_splitHeadwords.Generation == m_generation && m_splitHeadwords.SlotMask == slotMask) {
         return;
     }
-    auto &holders = m_headwords.Holders;
+    auto &holders = m_splitHeadwords.Holders;
     holders.clear();
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Current(slot) : nullptr;
@@ -551,8 +664,8 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
         }
     }
     holders.resize(kept);
-    m_headwords.Generation = m_generation;
-    m_headwords.SlotMask = slotMask;
+    m_splitHeadwords.Generation = m_generation;
+    m_splitHeadwords.SlotMask = slotMask;
 }
 
 DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots)
@@ -563,7 +676,7 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
         mask |= wanted ? 1u << slot : 0u;
     }
     GatherHeadwords(mask);
-    const HeadwordIndex &index = m_headwords;
+    const SplitHeadwords &index = m_splitHeadwords;
     auto isHeadword = [&index](std::string_view key) { return index.Find(key) != 0; };
 
     SplitOutcome outcome;

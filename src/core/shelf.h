@@ -18,6 +18,7 @@
 #include "catalogue.h"
 #include "dictionaryreader.h"
 #include "importformats.h"
+#include "headwordindex.h"
 #include "taggedtext.h"
 #include "wordsplit.h"
 
@@ -42,6 +43,7 @@ enum class SearchMode : uint8_t
     Normal = kModeNormal,   // the headword begins with the query
     Exact = kModeExact,     // the headword equals the query
     Include = kModeInclude, // the query occurs in the headword on a character boundary
+    Pinyin = 3,             // the headword's reading matches the pinyin query (headwordindex.h)
 };
 
 /// The stored settings value of a mode ("查找方式"); nullopt for a value no mode has.
@@ -61,6 +63,9 @@ struct SearchRequest
     SearchMode Mode = SearchMode::Normal;
     std::vector<int32_t> Slots; // the slots to search, in this order; empty: every ticked slot
     int64_t Limit = kMaxHits;   // most hits; 0 for no limit
+    /// "简繁通查": the first three modes compare query and headwords folded to simplified
+    /// characters (fold.h); off, they keep their exact byte rules.
+    bool Fold = false;
 };
 
 struct SearchOutcome
@@ -70,11 +75,20 @@ struct SearchOutcome
         Done,         // searched (Hits may be empty: msg::kNotFound)
         EmptyQuery,   // msg::kEmptyQuery: nothing searched
         NoDictionary, // msg::kNoDictionary: no slot ticked (or given)
-        Stopped       // the callback stopped the search; Hits holds what was found before
+        Stopped,      // the callback stopped the search; Hits holds what was found before
+        // Pinyin mode only; nothing searched:
+        NotPinyin,      // msg::kNotPinyin: a Latin query that no division makes pinyin
+        NoReadings,     // msg::kNoReadings: the program folder has no reading table
+        ReadingsDamaged // msg::kReadingsDamaged: the reading table cannot be used
     };
     Status status = Status::Done;
     std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
+                           // (pinyin: whole-reading hits in that order, then the others)
 };
+
+/// Called while the headword index of a slot is built (at first need of a folded or pinyin
+/// search, or after an import): done of total headwords, from 0 to total.
+using IndexBuildProgress = std::function<void(int32_t slot, int64_t done, int64_t total)>;
 
 /// Called before each dictionary a search reaches, with its slot: the window shows the name and
 /// lets its events run here. Returns false to stop the search. A slot that is busy or not open
@@ -227,10 +241,21 @@ public:
     /// Releases every reader (the window's shutdown).
     void ReleaseReaders();
 
+    // ---- Headword indexes (folded and pinyin search) -------------------------------------------
+    /// Where index builds report their progress; none by default. (An import into a slot whose
+    /// index is in use, or written by an earlier run, builds it again at once, reporting here.)
+    void SetIndexProgress(IndexBuildProgress progress) { m_indexProgress = std::move(progress); }
+    /// The slot's headword index, read or built now (progress reported); false when the slot is
+    /// not open.
+    bool PrepareIndex(int32_t slot);
+
 private:
     DictionaryReader *OpenReader(int32_t slot);
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;
+    HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);
+    void SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                      const BeforeDictionary &beforeEach, SearchOutcome &outcome);
 
     std::string m_folder;
     std::vector<DictionarySlot> m_slots;
@@ -240,7 +265,7 @@ private:
     bool m_searching = false;
     // Readers built so far: headwords gathered from older ones are gathered again.
     uint64_t m_generation = 0;
-    struct HeadwordIndex
+    struct SplitHeadwords
     {
         uint64_t Generation = UINT64_MAX;
         uint32_t SlotMask = 0;
@@ -250,11 +275,13 @@ private:
         std::vector<std::pair<std::string_view, uint32_t>> Holders;
         /// The slots holding a headword, 0 for none.
         uint32_t Find(std::string_view headword) const;
-    } m_headwords;
+    } m_splitHeadwords;
     std::optional<WordTable> m_words;
     void GatherHeadwords(uint32_t slotMask);
     std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
                                                 const std::string &content);
+    HeadwordIndexes m_headwords{m_folder};
+    IndexBuildProgress m_indexProgress;
 };
 
 /// The text of an entry as the display shows it and printing and saving use it:

@@ -19,6 +19,27 @@ SOURCE = (
 )
 
 
+WORDS = (
+    "<#BLOCK>水果<#NR>fruit\r\n"
+    "<#BLOCK>水<#NR>water\r\n"
+    "<#BLOCK>漢字<#NR>characters\r\n"
+    "<#BLOCK>中国<#NR>China\r\n"
+    "<#BLOCK>西安<#NR>Xi'an\r\n"
+    "<#BLOCK>先<#NR>first\r\n"
+    "<#BLOCK><#NR>"
+)
+
+
+def reading_table(lines):
+    """readings.tbl as the data build writes it: a checked header, then word TAB readings."""
+    body = "".join(f"{word}\t{reading}\n" for word, reading in sorted(lines, key=lambda l: l[0].encode("gb18030")))
+    body = body.encode("gb18030")
+    h = 0xCBF29CE484222325
+    for b in body:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"LEXIVO-READINGS 1 {len(lines)} {h:016x}\n".encode() + body
+
+
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -29,7 +50,9 @@ class CliTest(unittest.TestCase):
 
     def run_cli(self, *args, raw=False, expect=0):
         command = [CLI, "--folder", self.folder] + (["--raw"] if raw else []) + list(args)
-        result = subprocess.run(command, capture_output=True)
+        # Headword indexes (built after an import and at first need) go to the test's own folder.
+        env = dict(os.environ, LEXIVO_CACHE_DIR=os.path.join(self.folder, "cache"))
+        result = subprocess.run(command, capture_output=True, env=env)
         self.assertEqual(result.returncode, expect, (args, result.stdout, result.stderr))
         return result
 
@@ -135,6 +158,57 @@ class CliTest(unittest.TestCase):
         exported = open(target, "rb").read()
         self.assertTrue(exported.startswith("<#BLOCK>水果\r\n<#NR>fruit\r\n\r\napple\r\n\r\n".encode("gb18030")))
         self.assertTrue(exported.endswith(b"<#BLOCK><#NR>"))
+
+    def make_words(self):
+        slot = self.text("create", "词语").strip()
+        path = os.path.join(self.folder, "words.txt")
+        with open(path, "wb") as f:
+            f.write(WORDS.encode("gb18030"))
+        self.run_cli("import", slot, path)
+        self.tick(slot)
+        with open(os.path.join(self.folder, "readings.tbl"), "wb") as f:
+            f.write(reading_table([("水", "shui3"), ("水果", "shui3 guo3"), ("汉", "han4"), ("字", "zi4"),
+                                   ("中国", "zhong1 guo2"), ("西", "xi1"), ("安", "an1"), ("先", "xian1")]))
+
+    def test_fold_finds_traditional_and_simplified_as_one(self):
+        self.make_words()
+        self.assertEqual(self.text("search", "--fold", "--mode", "exact", "汉字"), "0\t2\t漢字\t词语\n")
+        self.assertEqual(self.text("search", "--fold", "汉"), "0\t2\t漢字\t词语\n")
+        self.assertEqual(self.text("search", "--fold", "--mode", "include", "水"),
+                         self.text("search", "--mode", "include", "水"))
+        # Without --fold the byte rules stay exact.
+        self.run_cli("search", "--mode", "exact", "汉字", expect=1)
+        self.assertTrue(any(name.startswith("headwords-") for name in os.listdir(os.path.join(self.folder, "cache"))))
+
+    def test_pinyin_mode(self):
+        self.make_words()
+        cases = [
+            ("shui", ["水", "水果"]),  # the whole reading first, then readings that begin with it
+            ("shuǐ", ["水", "水果"]),
+            ("SHUI3", ["水", "水果"]),
+            ("zhong guo", ["中国"]),
+            ("Zhōngguó", ["中国"]),
+            ("xi1an1", ["西安"]),
+            ("xian", ["西安", "先"]),
+            ("hanzi", ["漢字"]),  # traditional headwords read through their folded form
+            ("水", ["水果", "水"]),  # Chinese: as in normal mode
+        ]
+        for query, headwords in cases:
+            out = self.text("search", "--mode", "pinyin", query)
+            self.assertEqual([line.split("\t")[2] for line in out.splitlines()], headwords, query)
+        result = self.run_cli("search", "--mode", "pinyin", "hello", expect=3)
+        self.assertIn("这不是拼音", result.stderr.decode())
+        self.run_cli("search", "--mode", "pinyin", "shui2", expect=1)
+        os.remove(os.path.join(self.folder, "readings.tbl"))
+        result = self.run_cli("search", "--mode", "pinyin", "shui", expect=3)
+        self.assertIn("没有拼音读音表", result.stderr.decode())
+        self.assertEqual(result.stdout, b"")
+        with open(os.path.join(self.folder, "readings.tbl"), "wb") as f:
+            f.write(b"LEXIVO-READINGS 1 1 0\n\xff\n")
+        result = self.run_cli("search", "--mode", "pinyin", "shui", expect=3)
+        self.assertIn("已损坏", result.stderr.decode())
+        # The other modes never need the table.
+        self.assertEqual(self.text("search", "--mode", "exact", "水"), "0\t1\t水\t词语\n")
 
     def test_failures_keep_everything(self):
         self.make_dictionary()

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Traditional characters folded to simplified ("简繁通查"), on stored GB18030 text.
+//
+// The mapping is OpenCC's "t2s" (phrases first, then single characters), so 頭髮 folds to 头发 and
+// 後來 to 后来. Folding is applied the same way to a query and to every headword; the headwords
+// are folded once, when their derived index is built (headwordindex.h), never at search time.
+// Only text holding a character or a phrase that t2s's tables change goes through OpenCC: any
+// other text comes out of it unchanged anyway, and most headwords are such text, so a dictionary
+// folds in a fraction of the time a conversion of every headword would take.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace lexivo {
+
+class TraditionalFolder
+{
+public:
+    /// The folder of this process, opened on first use (OpenCC loads its tables in a few
+    /// milliseconds); nullptr when OpenCC's t2s configuration cannot be loaded.
+    static TraditionalFolder *Shared();
+
+    ~TraditionalFolder();
+    TraditionalFolder(const TraditionalFolder &) = delete;
+    TraditionalFolder &operator=(const TraditionalFolder &) = delete;
+
+    /// One text folded. Bytes that are not GB18030 stay as they are.
+    std::string Fold(std::string_view stored) const;
+    /// Many texts folded in one conversion (the headwords of a dictionary); the same answers as
+    /// Fold on each, in the same order.
+    std::vector<std::string> FoldAll(const std::vector<std::string_view> &stored) const;
+
+    /// True when the text holds a character or a phrase that t2s changes: only such text can
+    /// change when folded.
+    bool MayChange(std::string_view stored) const;
+
+private:
+    struct Converter;
+    explicit TraditionalFolder(std::unique_ptr<Converter> converter);
+    std::string Convert(std::string_view stored) const;
+    std::unique_ptr<Converter> m_converter;
+    std::unordered_set<uint32_t> m_characters; // characters t2s changes, stored bytes packed
+    // For double-byte characters, looked up most, the same two facts as bits by code: t2s
+    // changes the character; a phrase of the tables starts with it.
+    std::vector<bool> m_changes, m_startsPhrase;
+    std::string m_phraseText;                       // the stored bytes m_phrases points into
+    std::unordered_set<std::string_view> m_phrases; // phrases t2s changes, stored bytes
+    std::unordered_set<uint64_t> m_phraseStarts;    // their first two characters, packed
+    size_t m_longestPhrase = 0;                     // in characters
+};
+
+} // namespace lexivo
