@@ -183,6 +183,9 @@ SearchMode ModeNamed(const std::string &mode)
     if (mode == "include") {
         return SearchMode::Include;
     }
+    if (mode == "fulltext") {
+        return SearchMode::FullText;
+    }
     return SearchMode::Normal;
 }
 
@@ -199,6 +202,23 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     request.Mode = ModeNamed(mode);
     request.Slots = slots;
     request.Limit = limit;
+    // A full-text index built at first need shows its progress; notices (an index kept in memory)
+    // are always printed.
+    std::unique_ptr<ProgressBar> bar;
+    FullTextObserver observer;
+    observer.Started = [&](int32_t slot, int64_t entries) {
+        bar = std::make_unique<ProgressBar>(std::string(msg::kFullTextIndexing) + " " +
+                                            terminal.Shown(shelf.Name(slot)));
+        bar->Start(entries);
+    };
+    observer.Progress = [&](int64_t done) {
+        if (bar) {
+            bar->Update(done);
+        }
+    };
+    observer.Finished = [&] { bar.reset(); };
+    observer.Notice = [](const std::string &message) { Message(message); };
+    shelf.SetFullTextObserver(observer);
     const SearchOutcome outcome = shelf.Search(request);
     switch (outcome.status) {
     case SearchOutcome::Status::EmptyQuery:
@@ -311,8 +331,8 @@ int main(int argc, char **argv)
     std::vector<int32_t> searchSlots;
     int64_t limit = kMaxHits;
     std::string query;
-    search->add_option("--mode", mode, "normal, exact or include")
-        ->check(CLI::IsMember({"normal", "exact", "include"}));
+    search->add_option("--mode", mode, "normal, exact, include or fulltext (the explanations)")
+        ->check(CLI::IsMember({"normal", "exact", "include", "fulltext"}));
     // One number per --slot, so that the query after it is never taken for a second one.
     search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);
     search->add_option("--limit", limit, "most hits listed, 0 for no limit")->check(CLI::NonNegativeNumber);

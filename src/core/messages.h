@@ -42,4 +42,13 @@ std::string ExportCreateFailed(std::string_view path);
 // lexivo-cli only.
 inline constexpr std::string_view kArgumentNotUtf8 = "参数不是有效的UTF-8文本";
 
+// Full-text search.
+inline constexpr std::string_view kFullTextIndexing = "建立全文索引"; // progress label
+inline constexpr std::string_view kFullTextScan = "全文索引无法建立，逐条查找";
+/// The full-text index cannot be written at path: it is built in memory for this run.
+inline std::string FullTextInMemory(std::string_view path)
+{
+    return "全文索引无法写入" + std::string(path) + "，本次在内存中建立";
+}
+
 } // namespace lexivo::msg

@@ -17,6 +17,7 @@
 
 #include "catalogue.h"
 #include "dictionaryreader.h"
+#include "fulltext.h"
 #include "taggedtext.h"
 
 #include <array>
@@ -40,6 +41,7 @@ enum class SearchMode : uint8_t
     Normal = kModeNormal,   // the headword begins with the query
     Exact = kModeExact,     // the headword equals the query
     Include = kModeInclude, // the query occurs in the headword on a character boundary
+    FullText = 4,           // the explanation holds the query's words (fulltext.h), in its own order
 };
 
 /// The stored settings value of a mode ("查找方式"); nullopt for a value no mode has.
@@ -71,7 +73,8 @@ struct SearchOutcome
         Stopped       // the callback stopped the search; Hits holds what was found before
     };
     Status status = Status::Done;
-    std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
+    std::vector<Hit> Hits; // slot order, then entry order within a slot (FullText: its own order
+                           // across slots, fulltext.h); at most the limit
 };
 
 /// Called before each dictionary a search reaches, with its slot: the window shows the name and
@@ -148,6 +151,13 @@ public:
     /// in use are skipped (lexivo-cli checks the numbers it was given). While it runs, Busy().
     SearchOutcome Search(const SearchRequest &request, const BeforeDictionary &beforeEach = {});
 
+    /// Full text: whoever shows the building of an index at first need (a progress dialog, a bar
+    /// on the terminal) and its notices.
+    void SetFullTextObserver(FullTextObserver observer);
+    /// Builds the slot's full-text index now when it is missing or stale (after an import, say).
+    /// False when the slot is not open or the index cannot be had (searches then read entries).
+    bool PrepareFullText(int32_t slot);
+
     /// Entries first..end-1 of a slot (counted from 0), clipped to the dictionary's entries and
     /// to kMaxHits. Empty for a slot not open.
     std::vector<Hit> Browse(int32_t slot, int64_t first, int64_t end);
@@ -191,6 +201,7 @@ private:
     std::array<bool, kMaxSlots> m_busy{};
     bool m_lazy = false;
     bool m_searching = false;
+    FullTextIndexes m_fullText;
 };
 
 /// The text of an entry as the display shows it and printing and saving use it:

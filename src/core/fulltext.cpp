@@ -1,0 +1,493 @@
+// SPDX-License-Identifier: MIT
+#include "fulltext.h"
+
+#include "derived.h"
+#include "dictionaryreader.h"
+#include "encoding.h"
+#include "gbtext.h"
+#include "messages.h"
+#include "shelf.h"
+#include "taggedtext.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace lexivo {
+
+namespace {
+
+// ---- The FTS5 tokenizer "lexivo" ---------------------------------------------------------------
+// Documents: the words of TextSplitter, a gap token where words may not be joined, and on the
+// same position as a sense's words the markers the ordering looks for: "=w" on a sense of the one
+// word w, "^w" on the first and "$w" on the last word of a longer sense. Queries: the expressions
+// of FullTextQuery are written in those tokens already, so they are only cut at blanks.
+
+constexpr const char *kTokenizerName = "lexivo";
+
+struct Tokenizer
+{
+    explicit Tokenizer(fts5_api *api) : Splitter(api) {}
+    TextSplitter Splitter;
+    std::vector<TextToken> Tokens;
+    std::string Marked;
+};
+
+int CreateTokenizer(void *context, const char ** /*arguments*/, int /*count*/, Fts5Tokenizer **out)
+{
+    auto *tokenizer = new Tokenizer(static_cast<fts5_api *>(context));
+    if (!tokenizer->Splitter.Ok()) {
+        delete tokenizer;
+        return SQLITE_ERROR;
+    }
+    *out = reinterpret_cast<Fts5Tokenizer *>(tokenizer);
+    return SQLITE_OK;
+}
+
+void DeleteTokenizer(Fts5Tokenizer *tokenizer)
+{
+    delete reinterpret_cast<Tokenizer *>(tokenizer);
+}
+
+using TokenCallback = int (*)(void *, int, const char *, int, int, int);
+
+int Tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text, int length, TokenCallback emit)
+{
+    auto &self = *reinterpret_cast<Tokenizer *>(instance);
+    const std::string_view whole(text, static_cast<size_t>(std::max(length, 0)));
+    if ((flags & FTS5_TOKENIZE_QUERY) != 0) {
+        size_t pos = 0;
+        while (pos < whole.size()) {
+            const size_t end = std::min(whole.find(' ', pos), whole.size());
+            if (end > pos) {
+                if (int rc = emit(context, 0, text + pos, static_cast<int>(end - pos), static_cast<int>(pos),
+                                  static_cast<int>(end));
+                    rc != SQLITE_OK) {
+                    return rc;
+                }
+            }
+            pos = end + 1;
+        }
+        return SQLITE_OK;
+    }
+    self.Splitter.Split(whole, self.Tokens);
+    for (const TextToken &token : self.Tokens) {
+        const int start = static_cast<int>(token.Start), end = static_cast<int>(token.End);
+        int rc = emit(context, 0, token.Text.data(), static_cast<int>(token.Text.size()), start, end);
+        auto marker = [&](char mark) {
+            self.Marked.assign(1, mark);
+            self.Marked += token.Text;
+            return emit(context, FTS5_TOKEN_COLOCATED, self.Marked.data(), static_cast<int>(self.Marked.size()),
+                        start, end);
+        };
+        if (rc == SQLITE_OK && token.SenseFirst && token.SenseLast) {
+            rc = marker('=');
+        } else {
+            if (rc == SQLITE_OK && token.SenseFirst) {
+                rc = marker('^');
+            }
+            if (rc == SQLITE_OK && token.SenseLast) {
+                rc = marker('$');
+            }
+        }
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+fts5_api *Fts5Of(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+bool RegisterTokenizer(sqlite3 *db)
+{
+    fts5_api *api = Fts5Of(db);
+    if (api == nullptr) {
+        return false;
+    }
+    fts5_tokenizer methods{CreateTokenizer, DeleteTokenizer, Tokenize};
+    return api->xCreateTokenizer(api, kTokenizerName, api, &methods, nullptr) == SQLITE_OK;
+}
+
+bool Execute(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+/// A prepared statement finalised with its scope.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    explicit operator bool() const { return m_statement != nullptr; }
+    sqlite3_stmt *get() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+void Close(sqlite3 *&db)
+{
+    if (db != nullptr) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+}
+
+// Characters of a headword, for the order within a group.
+uint32_t CharacterCount(std::string_view text)
+{
+    uint32_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += CharLength(text.data() + pos, text.size() - pos)) {
+        ++count;
+    }
+    return count;
+}
+
+// An ordering key: group, headword length, slot, entry, most significant first.
+uint64_t Key(MatchGroup group, uint32_t titleLength, int32_t slot, int32_t entry)
+{
+    return static_cast<uint64_t>(group) << 52 | static_cast<uint64_t>(std::min<uint32_t>(titleLength, 0xFFFFF)) << 32 |
+           static_cast<uint64_t>(slot) << 24 | static_cast<uint64_t>(entry);
+}
+
+Hit HitOf(uint64_t key)
+{
+    return {static_cast<int32_t>(key >> 24 & 0xFF), static_cast<int32_t>(key & 0xFFFFFF)};
+}
+
+} // namespace
+
+// ---- One slot's index --------------------------------------------------------------------------
+
+struct FullTextIndexes::SlotIndex
+{
+    std::string DictionaryIndexPath;
+    SourceStamp Stamp;
+    int32_t Entries = -1;
+    sqlite3 *Db = nullptr; // null: the dictionary is read entry by entry
+    bool InMemory = false;
+
+    ~SlotIndex() { Close(Db); }
+};
+
+namespace {
+
+/// Opens an index file and checks it against the dictionary as it is now: nullptr when it is
+/// missing, damaged, stale or for another number of entries.
+sqlite3 *OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t entries)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) {
+        return nullptr;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !RegisterTokenizer(db)) {
+        Close(db);
+        return nullptr;
+    }
+    bool good = false;
+    {
+        // A file cut short is found here without reading it all; other damage shows as an error
+        // of SQLite when the index is read, and the index is then built again.
+        Statement pages(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+        Statement source(db, "SELECT stamp, entries FROM source");
+        if (pages && source && sqlite3_step(pages.get()) == SQLITE_ROW &&
+            static_cast<uint64_t>(sqlite3_column_int64(pages.get(), 0)) == size &&
+            sqlite3_step(source.get()) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(source.get(), 0));
+            good = text != nullptr && SourceStamp::Parse(text) == stamp &&
+                   sqlite3_column_int64(source.get(), 1) == entries;
+        }
+    }
+    if (!good) {
+        Close(db);
+    }
+    return db;
+}
+
+/// Builds the index of a dictionary into an empty database. The explanations are converted to
+/// UTF-8 many at a time (entries joined by NULs, which no explanation holds).
+bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp, const FullTextObserver &observer)
+{
+    if (!RegisterTokenizer(db) ||
+        !Execute(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;"
+                     "CREATE TABLE source(stamp TEXT NOT NULL, entries INTEGER NOT NULL);"
+                     "CREATE VIRTUAL TABLE text USING fts5(body, content='', columnsize=0, detail=full, "
+                     "tokenize='lexivo');"
+                     "BEGIN")) {
+        return false;
+    }
+    Statement insert(db, "INSERT INTO text(rowid, body) VALUES(?1, ?2)");
+    if (!insert) {
+        return false;
+    }
+    const int32_t count = reader.EntryCount();
+    constexpr int32_t kBatch = 512;
+    std::string batch;
+    for (int32_t first = 0; first < count; first += kBatch) {
+        const int32_t end = std::min(count, first + kBatch);
+        batch.clear();
+        for (int32_t entry = first; entry < end; ++entry) {
+            batch += reader.GetContent(entry);
+            batch += '\0';
+        }
+        const std::string utf8 = ToUtf8(batch);
+        size_t pos = 0;
+        for (int32_t entry = first; entry < end; ++entry) {
+            size_t stop = utf8.find('\0', pos);
+            if (stop == std::string::npos) {
+                stop = utf8.size();
+            }
+            sqlite3_bind_int64(insert.get(), 1, entry);
+            sqlite3_bind_text(insert.get(), 2, utf8.data() + pos, static_cast<int>(stop - pos), SQLITE_STATIC);
+            if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+                return false;
+            }
+            sqlite3_reset(insert.get());
+            pos = stop + 1;
+        }
+        if (observer.Progress) {
+            observer.Progress(end);
+        }
+    }
+    Statement source(db, "INSERT INTO source(stamp, entries) VALUES(?1, ?2)");
+    const std::string stampText = stamp.Serialise();
+    if (!source) {
+        return false;
+    }
+    sqlite3_bind_text(source.get(), 1, stampText.data(), static_cast<int>(stampText.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(source.get(), 2, count);
+    // One merged segment: smaller, and a query reads one list per word.
+    return sqlite3_step(source.get()) == SQLITE_DONE && Execute(db, "INSERT INTO text(text) VALUES('optimize')") &&
+           Execute(db, "COMMIT");
+}
+
+/// Builds the index file through a temporary file renamed into place. False when it cannot be
+/// written (nothing is left behind).
+bool BuildFile(const std::string &file, const DictionaryReader &reader, const SourceStamp &stamp,
+               const FullTextObserver &observer)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    const std::string temporary = file + ".tmp" + std::to_string(::getpid());
+    std::filesystem::remove(temporary, error);
+    sqlite3 *db = nullptr;
+    bool built = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                     SQLITE_OK &&
+                 Build(db, reader, stamp, observer);
+    built = sqlite3_close(db) == SQLITE_OK && built;
+    if (built) {
+        std::filesystem::rename(temporary, file, error);
+        built = !error;
+    }
+    if (!built) {
+        std::filesystem::remove(temporary, error);
+    }
+    return built;
+}
+
+/// Rowids of the entries matching an FTS5 expression, ascending. False on any error of SQLite.
+bool Matching(sqlite3 *db, const std::string &expression, std::vector<int64_t> &rows)
+{
+    rows.clear();
+    Statement match(db, "SELECT rowid FROM text WHERE text MATCH ?1");
+    if (!match) {
+        return false;
+    }
+    sqlite3_bind_text(match.get(), 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(match.get())) == SQLITE_ROW) {
+        rows.push_back(sqlite3_column_int64(match.get(), 0));
+    }
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
+FullTextIndexes::FullTextIndexes() = default;
+FullTextIndexes::~FullTextIndexes() = default;
+
+std::string FullTextIndexes::IndexFile(const std::string &dictionaryIndexPath)
+{
+    return DerivedPath(dictionaryIndexPath, "fulltext", ".sqlite");
+}
+
+TextSplitter &FullTextIndexes::Splitter()
+{
+    if (!m_splitter) {
+        m_splitter = std::make_unique<TextSplitter>();
+    }
+    return *m_splitter;
+}
+
+bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
+{
+    if (slot < 0 || slot >= kMaxSlots) {
+        return false;
+    }
+    DictionaryPaths paths;
+    reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    const SourceStamp stamp = SourceStamp::Of(paths, kFullTextBuilderVersion);
+    auto &current = m_slots[static_cast<size_t>(slot)];
+    if (current && current->DictionaryIndexPath == paths.IndexPath && current->Stamp == stamp &&
+        current->Entries == reader.EntryCount()) {
+        return current->Db != nullptr;
+    }
+    current = std::make_unique<SlotIndex>();
+    current->DictionaryIndexPath = paths.IndexPath;
+    current->Stamp = stamp;
+    current->Entries = reader.EntryCount();
+    const std::string file = IndexFile(paths.IndexPath);
+    current->Db = OpenExisting(file, stamp, current->Entries);
+    if (current->Db != nullptr) {
+        return true;
+    }
+    if (m_observer.Started) {
+        m_observer.Started(slot, current->Entries);
+    }
+    if (BuildFile(file, reader, stamp, m_observer)) {
+        current->Db = OpenExisting(file, stamp, current->Entries);
+    }
+    if (current->Db == nullptr) {
+        // The cache folder cannot be written (or what was written cannot be read back): the
+        // index lives in memory for this process.
+        if (m_observer.Notice) {
+            m_observer.Notice(msg::FullTextInMemory(file));
+        }
+        if (sqlite3_open_v2(":memory:", &current->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
+                SQLITE_OK ||
+            !Build(current->Db, reader, stamp, m_observer)) {
+            Close(current->Db);
+            if (m_observer.Notice) {
+                m_observer.Notice(std::string(msg::kFullTextScan));
+            }
+        }
+        current->InMemory = current->Db != nullptr;
+    }
+    if (m_observer.Finished) {
+        m_observer.Finished();
+    }
+    return current->Db != nullptr;
+}
+
+bool FullTextIndexes::Collect(int32_t slot, DictionaryReader &reader, const FullTextQuery &query,
+                              std::vector<uint64_t> &keys)
+{
+    sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
+    std::vector<int64_t> all, exact, begins;
+    if (!Matching(db, query.AllExpression(), all) || !Matching(db, query.ExactExpression(), exact) ||
+        !Matching(db, query.BeginsExpression(), begins)) {
+        return false;
+    }
+    const int32_t count = reader.EntryCount();
+    const size_t before = keys.size();
+    auto e = exact.begin(), b = begins.begin();
+    for (int64_t row : all) {
+        if (row < 0 || row >= count) {
+            keys.resize(before); // the index names an entry the dictionary does not have
+            return false;
+        }
+        while (e != exact.end() && *e < row) {
+            ++e;
+        }
+        while (b != begins.end() && *b < row) {
+            ++b;
+        }
+        const MatchGroup group = e != exact.end() && *e == row     ? MatchGroup::ExactSense
+                                 : b != begins.end() && *b == row ? MatchGroup::SenseBegins
+                                                                   : MatchGroup::Elsewhere;
+        const auto entry = static_cast<int32_t>(row);
+        keys.push_back(Key(group, CharacterCount(reader.TitleView(entry)), slot, entry));
+    }
+    return true;
+}
+
+void FullTextIndexes::Scan(int32_t slot, DictionaryReader &reader, const FullTextQuery &query,
+                           std::vector<uint64_t> &keys)
+{
+    std::vector<TextToken> tokens;
+    for (int32_t entry = 0; entry < reader.EntryCount(); ++entry) {
+        Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens);
+        const MatchGroup group = MatchText(query, tokens);
+        if (group != MatchGroup::None) {
+            keys.push_back(Key(group, CharacterCount(reader.TitleView(entry)), slot, entry));
+        }
+    }
+}
+
+SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchRequest &request,
+                                      const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach)
+{
+    SearchOutcome outcome;
+    const FullTextQuery query = ParseFullTextQuery(ToUtf8(request.Query), Splitter());
+    if (query.Empty()) {
+        return outcome;
+    }
+    std::vector<uint64_t> keys;
+    for (int32_t slot : slots) {
+        if (beforeEach && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+        DictionaryReader *reader = shelf.Reader(slot);
+        if (reader == nullptr || slot >= kMaxSlots) {
+            continue;
+        }
+        bool done = Prepare(slot, *reader) && Collect(slot, *reader, query, keys);
+        if (!done && m_slots[static_cast<size_t>(slot)]->Db != nullptr) {
+            // SQLite found the index damaged while reading it: build it again, once.
+            const std::string file = IndexFile(m_slots[static_cast<size_t>(slot)]->DictionaryIndexPath);
+            m_slots[static_cast<size_t>(slot)].reset();
+            std::error_code error;
+            std::filesystem::remove(file, error);
+            done = Prepare(slot, *reader) && Collect(slot, *reader, query, keys);
+        }
+        if (!done) {
+            Scan(slot, *reader, query, keys);
+        }
+    }
+    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : keys.size();
+    if (keys.size() > limit) {
+        std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(limit), keys.end());
+        keys.resize(limit);
+    }
+    std::sort(keys.begin(), keys.end());
+    outcome.Hits.reserve(keys.size());
+    for (uint64_t key : keys) {
+        outcome.Hits.push_back(HitOf(key));
+    }
+    return outcome;
+}
+
+std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8)
+{
+    const TextSplitter splitter;
+    const FullTextQuery query = ParseFullTextQuery(ToUtf8(storedQuery), splitter);
+    std::vector<TextToken> tokens;
+    splitter.Split(shownUtf8, tokens);
+    return MatchRanges(query, tokens);
+}
+
+} // namespace lexivo
