@@ -164,11 +164,28 @@ uint32_t CharacterCount(std::string_view text)
     return count;
 }
 
-// An ordering key: group, headword length, slot, entry, most significant first.
-uint64_t Key(MatchGroup group, uint32_t titleLength, int32_t slot, int32_t entry)
+// The rowid of an entry in the index: its headword length in characters above its entry number,
+// so that FTS5, which hands out rows in rowid order, hands them out in the order a group is shown
+// in, and a search reads no more rows than it lists.
+constexpr uint32_t kMaxLength = 0xFFFFF;
+constexpr int kEntryBits = 16;
+static_assert(kMaxEntries <= 1 << kEntryBits);
+
+int64_t RowOf(std::string_view title, int32_t entry)
 {
-    return static_cast<uint64_t>(group) << 52 | static_cast<uint64_t>(std::min<uint32_t>(titleLength, 0xFFFFF)) << 32 |
-           static_cast<uint64_t>(slot) << 24 | static_cast<uint64_t>(entry);
+    return static_cast<int64_t>(std::min(CharacterCount(title), kMaxLength)) << kEntryBits | entry;
+}
+
+int32_t EntryOf(int64_t row)
+{
+    return static_cast<int32_t>(row & ((1 << kEntryBits) - 1));
+}
+
+// An ordering key: group, headword length, slot, entry, most significant first.
+uint64_t Key(MatchGroup group, int64_t row, int32_t slot)
+{
+    return static_cast<uint64_t>(group) << 52 | static_cast<uint64_t>(row >> kEntryBits & kMaxLength) << 32 |
+           static_cast<uint64_t>(slot) << 24 | static_cast<uint64_t>(EntryOf(row));
 }
 
 Hit HitOf(uint64_t key)
@@ -260,7 +277,7 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
             if (stop == std::string::npos) {
                 stop = utf8.size();
             }
-            sqlite3_bind_int64(insert.get(), 1, entry);
+            sqlite3_bind_int64(insert.get(), 1, RowOf(reader.TitleView(entry), entry));
             sqlite3_bind_text(insert.get(), 2, utf8.data() + pos, static_cast<int>(stop - pos), SQLITE_STATIC);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
                 return false;
@@ -308,8 +325,9 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     return built;
 }
 
-/// Rowids of the entries matching an FTS5 expression, ascending. False on any error of SQLite.
-bool Matching(sqlite3 *db, const std::string &expression, std::vector<int64_t> &rows)
+/// Rows matching an FTS5 expression, in rowid order, as many as wanted (0: all). False on any
+/// error of SQLite, or a row naming an entry the dictionary does not have.
+bool Matching(sqlite3 *db, const std::string &expression, size_t wanted, int32_t entries, std::vector<int64_t> &rows)
 {
     rows.clear();
     Statement match(db, "SELECT rowid FROM text WHERE text MATCH ?1");
@@ -317,12 +335,90 @@ bool Matching(sqlite3 *db, const std::string &expression, std::vector<int64_t> &
         return false;
     }
     sqlite3_bind_text(match.get(), 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
-    int rc;
-    while ((rc = sqlite3_step(match.get())) == SQLITE_ROW) {
-        rows.push_back(sqlite3_column_int64(match.get(), 0));
+    int rc = SQLITE_DONE;
+    while ((wanted == 0 || rows.size() < wanted) && (rc = sqlite3_step(match.get())) == SQLITE_ROW) {
+        const int64_t row = sqlite3_column_int64(match.get(), 0);
+        if (row < 0 || EntryOf(row) >= entries) {
+            return false;
+        }
+        rows.push_back(row);
     }
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
+
+/// The hits of one slot outside the first two groups, best first: read from the index a row at
+/// a time, or from a list made by reading every entry.
+class RestOfSlot
+{
+public:
+    RestOfSlot(int32_t slot, std::vector<int64_t> excluded) : m_slot(slot), m_excluded(std::move(excluded)) {}
+
+    /// Reads the index; false when SQLite fails.
+    bool Open(sqlite3 *db, const std::string &expression, int32_t entries)
+    {
+        m_entries = entries;
+        m_match = std::make_unique<Statement>(db, "SELECT rowid FROM text WHERE text MATCH ?1");
+        if (!*m_match) {
+            return false;
+        }
+        m_expression = expression;
+        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()),
+                          SQLITE_STATIC);
+        return Next();
+    }
+
+    /// Reads a list of rows in order instead.
+    void Use(std::vector<int64_t> rows)
+    {
+        m_match.reset();
+        m_rows = std::move(rows);
+        m_next = 0;
+        Next();
+    }
+
+    /// Moves to the next hit; false when SQLite fails (At() is then false too).
+    bool Next()
+    {
+        m_at = false;
+        while (true) {
+            int64_t row = 0;
+            if (m_match) {
+                const int rc = sqlite3_step(m_match->get());
+                if (rc == SQLITE_DONE) {
+                    return true;
+                }
+                row = sqlite3_column_int64(m_match->get(), 0);
+                if (rc != SQLITE_ROW || row < 0 || EntryOf(row) >= m_entries) {
+                    return false;
+                }
+            } else if (m_next < m_rows.size()) {
+                row = m_rows[m_next++];
+            } else {
+                return true;
+            }
+            if (!std::binary_search(m_excluded.begin(), m_excluded.end(), row)) {
+                m_key = Key(MatchGroup::Elsewhere, row, m_slot);
+                m_at = true;
+                return true;
+            }
+        }
+    }
+
+    bool At() const { return m_at; }
+    uint64_t CurrentKey() const { return m_key; }
+    int32_t Slot() const { return m_slot; }
+
+private:
+    int32_t m_slot;
+    std::vector<int64_t> m_excluded; // rows of the first two groups, ascending
+    int32_t m_entries = 0;
+    std::string m_expression;
+    std::unique_ptr<Statement> m_match;
+    std::vector<int64_t> m_rows;
+    size_t m_next = 0;
+    bool m_at = false;
+    uint64_t m_key = 0;
+};
 
 } // namespace
 
@@ -392,60 +488,75 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
     return current->Db != nullptr;
 }
 
-bool FullTextIndexes::Collect(int32_t slot, DictionaryReader &reader, const FullTextQuery &query,
-                              std::vector<uint64_t> &keys)
+void FullTextIndexes::Drop(int32_t slot)
 {
-    sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
-    std::vector<int64_t> all, exact, begins;
-    if (!Matching(db, query.AllExpression(), all) || !Matching(db, query.ExactExpression(), exact) ||
-        !Matching(db, query.BeginsExpression(), begins)) {
-        return false;
+    auto &current = m_slots[static_cast<size_t>(slot)];
+    if (current) {
+        const std::string file = IndexFile(current->DictionaryIndexPath);
+        current.reset();
+        std::error_code error;
+        std::filesystem::remove(file, error);
     }
-    const int32_t count = reader.EntryCount();
-    const size_t before = keys.size();
-    auto e = exact.begin(), b = begins.begin();
-    for (int64_t row : all) {
-        if (row < 0 || row >= count) {
-            keys.resize(before); // the index names an entry the dictionary does not have
-            return false;
-        }
-        while (e != exact.end() && *e < row) {
-            ++e;
-        }
-        while (b != begins.end() && *b < row) {
-            ++b;
-        }
-        const MatchGroup group = e != exact.end() && *e == row     ? MatchGroup::ExactSense
-                                 : b != begins.end() && *b == row ? MatchGroup::SenseBegins
-                                                                   : MatchGroup::Elsewhere;
-        const auto entry = static_cast<int32_t>(row);
-        keys.push_back(Key(group, CharacterCount(reader.TitleView(entry)), slot, entry));
-    }
-    return true;
 }
 
-void FullTextIndexes::Scan(int32_t slot, DictionaryReader &reader, const FullTextQuery &query,
-                           std::vector<uint64_t> &keys)
+std::vector<int64_t> FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &query,
+                                           std::array<std::vector<int64_t>, 3> &groups)
 {
     std::vector<TextToken> tokens;
+    for (auto &group : groups) {
+        group.clear();
+    }
     for (int32_t entry = 0; entry < reader.EntryCount(); ++entry) {
         Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens);
         const MatchGroup group = MatchText(query, tokens);
         if (group != MatchGroup::None) {
-            keys.push_back(Key(group, CharacterCount(reader.TitleView(entry)), slot, entry));
+            groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry));
         }
     }
+    for (auto &group : groups) {
+        std::sort(group.begin(), group.end());
+    }
+    std::vector<int64_t> excluded = groups[0];
+    excluded.insert(excluded.end(), groups[1].begin(), groups[1].end());
+    std::sort(excluded.begin(), excluded.end());
+    return excluded;
 }
 
 SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchRequest &request,
                                       const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach)
 {
-    SearchOutcome outcome;
     const FullTextQuery query = ParseFullTextQuery(ToUtf8(request.Query), Splitter());
     if (query.Empty()) {
-        return outcome;
+        return {};
     }
-    std::vector<uint64_t> keys;
+    // An index SQLite finds damaged while it is read is dropped and the search made again; an
+    // index that fails a second time is not used: its dictionary is read entry by entry.
+    std::vector<int32_t> failed;
+    SearchOutcome outcome;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        failed.clear();
+        outcome = SearchOnce(shelf, request, query, slots, beforeEach, attempt == 1, failed);
+        if (failed.empty()) {
+            break;
+        }
+        for (int32_t slot : failed) {
+            Drop(slot);
+        }
+    }
+    return outcome;
+}
+
+SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRequest &request,
+                                          const FullTextQuery &query, const std::vector<int32_t> &slots,
+                                          const BeforeDictionary &beforeEach, bool lastAttempt,
+                                          std::vector<int32_t> &failed)
+{
+    SearchOutcome outcome;
+    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : 0;
+    const std::string all = query.AllExpression(), exact = query.ExactExpression(), begins = query.BeginsExpression();
+    std::vector<uint64_t> ranked; // the first two groups
+    std::vector<std::unique_ptr<RestOfSlot>> rests;
+    std::array<std::vector<int64_t>, 3> groups;
     for (int32_t slot : slots) {
         if (beforeEach && !beforeEach(slot)) {
             outcome.status = SearchOutcome::Status::Stopped;
@@ -455,27 +566,81 @@ SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchReques
         if (reader == nullptr || slot >= kMaxSlots) {
             continue;
         }
-        bool done = Prepare(slot, *reader) && Collect(slot, *reader, query, keys);
-        if (!done && m_slots[static_cast<size_t>(slot)]->Db != nullptr) {
-            // SQLite found the index damaged while reading it: build it again, once.
-            const std::string file = IndexFile(m_slots[static_cast<size_t>(slot)]->DictionaryIndexPath);
-            m_slots[static_cast<size_t>(slot)].reset();
-            std::error_code error;
-            std::filesystem::remove(file, error);
-            done = Prepare(slot, *reader) && Collect(slot, *reader, query, keys);
+        const int32_t entries = reader->EntryCount();
+        std::unique_ptr<RestOfSlot> rest;
+        if (Prepare(slot, *reader)) {
+            sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
+            // Rows come best first: a slot never adds more than the limit to a group (nor to the
+            // second beyond those also in the first).
+            bool read = Matching(db, exact, limit, entries, groups[0]) &&
+                        Matching(db, begins, limit == 0 ? 0 : limit + groups[0].size(), entries, groups[1]);
+            if (read) {
+                std::vector<int64_t> excluded = groups[0];
+                excluded.insert(excluded.end(), groups[1].begin(), groups[1].end());
+                std::sort(excluded.begin(), excluded.end());
+                rest = std::make_unique<RestOfSlot>(slot, std::move(excluded));
+                read = rest->Open(db, all, entries);
+            }
+            if (!read && !lastAttempt) {
+                failed.push_back(slot);
+                return outcome;
+            }
+            if (!read) {
+                rest.reset();
+            }
         }
-        if (!done) {
-            Scan(slot, *reader, query, keys);
+        if (!rest) {
+            rest = std::make_unique<RestOfSlot>(slot, Scan(*reader, query, groups));
+            rest->Use(std::move(groups[2]));
+        }
+        for (int64_t row : groups[0]) {
+            ranked.push_back(Key(MatchGroup::ExactSense, row, slot));
+        }
+        for (int64_t row : groups[1]) {
+            if (!std::binary_search(groups[0].begin(), groups[0].end(), row)) {
+                ranked.push_back(Key(MatchGroup::SenseBegins, row, slot));
+            }
+        }
+        rests.push_back(std::move(rest));
+    }
+    std::sort(ranked.begin(), ranked.end());
+    if (limit != 0 && ranked.size() > limit) {
+        ranked.resize(limit);
+    }
+    // The rest of every slot merged, until the limit.
+    while (limit == 0 || ranked.size() < limit) {
+        RestOfSlot *best = nullptr;
+        for (auto &rest : rests) {
+            if (rest->At() && (best == nullptr || rest->CurrentKey() < best->CurrentKey())) {
+                best = rest.get();
+            }
+        }
+        if (best == nullptr) {
+            break;
+        }
+        ranked.push_back(best->CurrentKey());
+        if (!best->Next()) {
+            if (!lastAttempt) {
+                failed.push_back(best->Slot());
+                return outcome;
+            }
+            // Failed again right after being built: that dictionary is read instead, from the
+            // hit after the last one listed.
+            DictionaryReader *reader = shelf.Reader(best->Slot());
+            std::vector<int64_t> rows;
+            if (reader != nullptr) {
+                Scan(*reader, query, groups);
+                for (int64_t row : groups[2]) {
+                    if (Key(MatchGroup::Elsewhere, row, best->Slot()) > ranked.back()) {
+                        rows.push_back(row);
+                    }
+                }
+            }
+            best->Use(std::move(rows));
         }
     }
-    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : keys.size();
-    if (keys.size() > limit) {
-        std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(limit), keys.end());
-        keys.resize(limit);
-    }
-    std::sort(keys.begin(), keys.end());
-    outcome.Hits.reserve(keys.size());
-    for (uint64_t key : keys) {
+    outcome.Hits.reserve(ranked.size());
+    for (uint64_t key : ranked) {
         outcome.Hits.push_back(HitOf(key));
     }
     return outcome;

@@ -70,9 +70,16 @@ public:
 
 private:
     struct SlotIndex;
-    /// Appends the slot's hits as ordering keys; false when the index failed while being read.
-    bool Collect(int32_t slot, DictionaryReader &reader, const FullTextQuery &query, std::vector<uint64_t> &keys);
-    void Scan(int32_t slot, DictionaryReader &reader, const FullTextQuery &query, std::vector<uint64_t> &keys);
+    /// One search; the slots whose index SQLite found damaged are added to failed (and the
+    /// search ends there) unless it is the last attempt, when their dictionaries are read instead.
+    SearchOutcome SearchOnce(DictionaryShelf &shelf, const SearchRequest &request, const FullTextQuery &query,
+                             const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach, bool lastAttempt,
+                             std::vector<int32_t> &failed);
+    /// Reads every entry: the index rows of each group, ascending; returns those of the first two.
+    std::vector<int64_t> Scan(const DictionaryReader &reader, const FullTextQuery &query,
+                              std::array<std::vector<int64_t>, 3> &groups);
+    /// Forgets a slot's index and removes its file.
+    void Drop(int32_t slot);
     TextSplitter &Splitter();
 
     FullTextObserver m_observer;

@@ -147,7 +147,11 @@ TEST_F(FullTextShelfTest, OrderAcrossDictionariesAndCap)
     const std::vector<std::string> all = {"溍@0", "水@1", "清水@1", "鷭@1", "淡水@1", "大水灾@0", "饮用水@1"};
     EXPECT_EQ(Titles(shelf, "water"), all);
     EXPECT_EQ(Titles(shelf, "Water"), all);
-    EXPECT_EQ(Titles(shelf, "water", 3), std::vector<std::string>(all.begin(), all.begin() + 3));
+    // Any limit lists the best hits in the same order, whichever group and slot it cuts into.
+    for (size_t limit = 1; limit < all.size(); ++limit) {
+        EXPECT_EQ(Titles(shelf, "water", static_cast<int64_t>(limit)),
+                  std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(limit)));
+    }
     EXPECT_TRUE(Titles(shelf, "wate").empty());
     EXPECT_TRUE(Titles(shelf, "，").empty());
 }
