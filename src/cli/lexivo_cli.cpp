@@ -207,8 +207,8 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     std::unique_ptr<ProgressBar> bar;
     FullTextObserver observer;
     observer.Started = [&](int32_t slot, int64_t entries) {
-        bar = std::make_unique<ProgressBar>(std::string(msg::kFullTextIndexing) + " " +
-                                            terminal.Shown(shelf.Name(slot)));
+        bar =
+            std::make_unique<ProgressBar>(std::string(msg::kFullTextIndexing) + " " + terminal.Shown(shelf.Name(slot)));
         bar->Start(entries);
     };
     observer.Progress = [&](int64_t done) {

@@ -78,8 +78,8 @@ int Tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text
         auto marker = [&](char mark) {
             self.Marked.assign(1, mark);
             self.Marked += token.Text;
-            return emit(context, FTS5_TOKEN_COLOCATED, self.Marked.data(), static_cast<int>(self.Marked.size()),
-                        start, end);
+            return emit(context, FTS5_TOKEN_COLOCATED, self.Marked.data(), static_cast<int>(self.Marked.size()), start,
+                        end);
         };
         if (rc == SQLITE_OK && token.SenseFirst && token.SenseLast) {
             rc = marker('=');
@@ -311,9 +311,9 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     const std::string temporary = file + ".tmp" + std::to_string(::getpid());
     std::filesystem::remove(temporary, error);
     sqlite3 *db = nullptr;
-    bool built = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                     SQLITE_OK &&
-                 Build(db, reader, stamp, observer);
+    bool built =
+        sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        Build(db, reader, stamp, observer);
     built = sqlite3_close(db) == SQLITE_OK && built;
     if (built) {
         std::filesystem::rename(temporary, file, error);
@@ -362,8 +362,7 @@ public:
             return false;
         }
         m_expression = expression;
-        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()), SQLITE_STATIC);
         return Next();
     }
 

@@ -432,8 +432,9 @@ std::vector<TextRange> MatchRanges(const FullTextQuery &query, const std::vector
             }
         }
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange &a, const TextRange &b) { return a.Start != b.Start ? a.Start < b.Start : a.End < b.End; });
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) {
+        return a.Start != b.Start ? a.Start < b.Start : a.End < b.End;
+    });
     std::vector<TextRange> joined;
     for (const TextRange &range : ranges) {
         if (!joined.empty() && range.Start <= joined.back().End) {

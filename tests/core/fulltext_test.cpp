@@ -177,7 +177,8 @@ TEST_F(FullTextShelfTest, IndexAgreesWithPlainScanAndWithTheMatcher)
 {
     // Many small explanations from a few characters, words and separators, so that every rule
     // is met often.
-    const char *pieces[] = {"明", "月", "水", "光", "，", "。", " ", "\r\n", "1. ", "water", "Water", "waterfall", "the"};
+    const char *pieces[] = {"明",   "月",  "水",    "光",    "，",        "。", " ",
+                            "\r\n", "1. ", "water", "Water", "waterfall", "the"};
     uint32_t seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
     Entries entries;
@@ -310,7 +311,8 @@ TEST_F(FullTextShelfTest, BundledDictionaries)
         }
     }
     if (chineseEnglish.size() != 3 || poems.size() != 2) {
-        GTEST_SKIP() << "the bundled dictionaries are not in " << program << " (cmake --build <build> --target lexivo_data)";
+        GTEST_SKIP() << "the bundled dictionaries are not in " << program
+                     << " (cmake --build <build> --target lexivo_data)";
     }
     auto search = [&](std::string_view query, std::vector<int32_t> slots, int64_t limit) {
         SearchRequest request;
