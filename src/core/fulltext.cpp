@@ -261,23 +261,29 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
         return false;
     }
     const int32_t count = reader.EntryCount();
-    constexpr int32_t kBatch = 512;
+    // Inserted in rowid order: FTS5 then appends to its lists instead of merging them.
+    std::vector<int64_t> rows(static_cast<size_t>(count));
+    for (int32_t entry = 0; entry < count; ++entry) {
+        rows[static_cast<size_t>(entry)] = RowOf(reader.TitleView(entry), entry);
+    }
+    std::sort(rows.begin(), rows.end());
+    constexpr size_t kBatch = 512;
     std::string batch;
-    for (int32_t first = 0; first < count; first += kBatch) {
-        const int32_t end = std::min(count, first + kBatch);
+    for (size_t first = 0; first < rows.size(); first += kBatch) {
+        const size_t end = std::min(rows.size(), first + kBatch);
         batch.clear();
-        for (int32_t entry = first; entry < end; ++entry) {
-            batch += reader.GetContent(entry);
+        for (size_t i = first; i < end; ++i) {
+            batch += reader.GetContent(EntryOf(rows[i]));
             batch += '\0';
         }
         const std::string utf8 = ToUtf8(batch);
         size_t pos = 0;
-        for (int32_t entry = first; entry < end; ++entry) {
+        for (size_t i = first; i < end; ++i) {
             size_t stop = utf8.find('\0', pos);
             if (stop == std::string::npos) {
                 stop = utf8.size();
             }
-            sqlite3_bind_int64(insert.get(), 1, RowOf(reader.TitleView(entry), entry));
+            sqlite3_bind_int64(insert.get(), 1, rows[i]);
             sqlite3_bind_text(insert.get(), 2, utf8.data() + pos, static_cast<int>(stop - pos), SQLITE_STATIC);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
                 return false;
@@ -286,7 +292,7 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
             pos = stop + 1;
         }
         if (observer.Progress) {
-            observer.Progress(end);
+            observer.Progress(static_cast<int64_t>(end));
         }
     }
     Statement source(db, "INSERT INTO source(stamp, entries) VALUES(?1, ?2)");
