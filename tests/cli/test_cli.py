@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """lexivo-cli over a program folder built with its own create and import."""
 import os
+import pty
 import subprocess
 import tempfile
 import unittest
@@ -98,6 +99,19 @@ class CliTest(unittest.TestCase):
         # Built once into the cache folder; no progress drawn when stderr is not a terminal.
         self.assertEqual(len([n for n in os.listdir(self.cache) if n.startswith("fulltext-")]), 1)
         self.assertEqual(self.run_cli("search", "--mode", "fulltext", "river").stderr, b"")
+        # On a terminal, a new index is drawn as it is built.
+        for name in os.listdir(self.cache):
+            os.remove(os.path.join(self.cache, name))
+        leader, follower = pty.openpty()
+        env = dict(os.environ, LEXIVO_CACHE_DIR=self.cache)
+        result = subprocess.run([CLI, "--folder", self.folder, "search", "--mode", "fulltext", "river"],
+                                stdout=subprocess.PIPE, stderr=follower, env=env)
+        os.close(follower)
+        drawn = os.read(leader, 4096).decode()
+        os.close(leader)
+        self.assertEqual(result.stdout.decode(), "0\t4\t河水\t测试\n")
+        self.assertIn("建立全文索引 测试", drawn)
+        self.assertIn("100%", drawn)
         # A cache folder that cannot be made: said on stderr, and the search still answers.
         blocked = os.path.join(self.cache, "file")
         open(blocked, "w").close()
