@@ -299,7 +299,7 @@ void BM_FullText_Bundled_Build(benchmark::State &state)
     state.counters["text_MB"] = static_cast<double>(text) / 1e6;
     state.counters["index_MB"] = static_cast<double>(index) / 1e6;
 }
-BENCHMARK(BM_FullText_Bundled_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullText_Bundled_Build)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 void BM_FullText_Bundled(benchmark::State &state, const char *query)
 {
@@ -332,7 +332,7 @@ void BM_FullText_Bench_Build(benchmark::State &state)
     }
     state.counters["entries"] = kDictionaries * kEntries;
 }
-BENCHMARK(BM_FullText_Bench_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullText_Bench_Build)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 // Few hits: two middling characters in a row; many: the most frequent character.
 void BM_FullText_Bench_Few(benchmark::State &state)

@@ -331,48 +331,29 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     return built;
 }
 
-/// Rows matching an FTS5 expression, in rowid order, as many as wanted (0: all). False on any
-/// error of SQLite, or a row naming an entry the dictionary does not have.
-bool Matching(sqlite3 *db, const std::string &expression, size_t wanted, int32_t entries, std::vector<int64_t> &rows)
-{
-    rows.clear();
-    Statement match(db, "SELECT rowid FROM text WHERE text MATCH ?1");
-    if (!match) {
-        return false;
-    }
-    sqlite3_bind_text(match.get(), 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
-    int rc = SQLITE_DONE;
-    while ((wanted == 0 || rows.size() < wanted) && (rc = sqlite3_step(match.get())) == SQLITE_ROW) {
-        const int64_t row = sqlite3_column_int64(match.get(), 0);
-        if (row < 0 || EntryOf(row) >= entries) {
-            return false;
-        }
-        rows.push_back(row);
-    }
-    return rc == SQLITE_DONE || rc == SQLITE_ROW;
-}
-
-/// The hits of one slot outside the first two groups, best first: read from the index a row at
-/// a time, or from a list made by reading every entry.
-class RestOfSlot
+/// The hits of one group in one slot, best first: read from the index a row at a time (FTS5 hands
+/// out rows in rowid order, which is the order within a group), or from a list made by reading
+/// every entry.
+class GroupStream
 {
 public:
-    RestOfSlot(int32_t slot, std::vector<int64_t> excluded) : m_slot(slot), m_excluded(std::move(excluded)) {}
+    GroupStream(int32_t slot, MatchGroup group) : m_slot(slot), m_group(group) {}
 
     /// Reads the index; false when SQLite fails.
-    bool Open(sqlite3 *db, const std::string &expression, int32_t entries)
+    bool Open(sqlite3 *db, std::string expression, int32_t entries)
     {
         m_entries = entries;
         m_match = std::make_unique<Statement>(db, "SELECT rowid FROM text WHERE text MATCH ?1");
         if (!*m_match) {
             return false;
         }
-        m_expression = expression;
-        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()), SQLITE_STATIC);
+        m_expression = std::move(expression);
+        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()),
+                          SQLITE_STATIC);
         return Next();
     }
 
-    /// Reads a list of rows in order instead.
+    /// Reads a list of rows, ascending, instead.
     void Use(std::vector<int64_t> rows)
     {
         m_match.reset();
@@ -381,41 +362,39 @@ public:
         Next();
     }
 
-    /// Moves to the next hit; false when SQLite fails (At() is then false too).
+    /// Moves to the next hit; false when SQLite fails or names an entry the dictionary does not
+    /// have (At() is then false too).
     bool Next()
     {
         m_at = false;
-        while (true) {
-            int64_t row = 0;
-            if (m_match) {
-                const int rc = sqlite3_step(m_match->get());
-                if (rc == SQLITE_DONE) {
-                    return true;
-                }
-                row = sqlite3_column_int64(m_match->get(), 0);
-                if (rc != SQLITE_ROW || row < 0 || EntryOf(row) >= m_entries) {
-                    return false;
-                }
-            } else if (m_next < m_rows.size()) {
-                row = m_rows[m_next++];
-            } else {
+        int64_t row = 0;
+        if (m_match) {
+            const int rc = sqlite3_step(m_match->get());
+            if (rc == SQLITE_DONE) {
                 return true;
             }
-            if (!std::binary_search(m_excluded.begin(), m_excluded.end(), row)) {
-                m_key = Key(MatchGroup::Elsewhere, row, m_slot);
-                m_at = true;
-                return true;
+            row = sqlite3_column_int64(m_match->get(), 0);
+            if (rc != SQLITE_ROW || row < 0 || EntryOf(row) >= m_entries) {
+                return false;
             }
+        } else if (m_next < m_rows.size()) {
+            row = m_rows[m_next++];
+        } else {
+            return true;
         }
+        m_key = Key(m_group, row, m_slot);
+        m_at = true;
+        return true;
     }
 
     bool At() const { return m_at; }
     uint64_t CurrentKey() const { return m_key; }
     int32_t Slot() const { return m_slot; }
+    MatchGroup Group() const { return m_group; }
 
 private:
     int32_t m_slot;
-    std::vector<int64_t> m_excluded; // rows of the first two groups, ascending
+    MatchGroup m_group;
     int32_t m_entries = 0;
     std::string m_expression;
     std::unique_ptr<Statement> m_match;
@@ -504,8 +483,8 @@ void FullTextIndexes::Drop(int32_t slot)
     }
 }
 
-std::vector<int64_t> FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &query,
-                                           std::array<std::vector<int64_t>, 3> &groups)
+void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &query,
+                           std::array<std::vector<int64_t>, 3> &groups)
 {
     std::vector<TextToken> tokens;
     for (auto &group : groups) {
@@ -521,10 +500,6 @@ std::vector<int64_t> FullTextIndexes::Scan(const DictionaryReader &reader, const
     for (auto &group : groups) {
         std::sort(group.begin(), group.end());
     }
-    std::vector<int64_t> excluded = groups[0];
-    excluded.insert(excluded.end(), groups[1].begin(), groups[1].end());
-    std::sort(excluded.begin(), excluded.end());
-    return excluded;
 }
 
 SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchRequest &request,
@@ -557,11 +532,13 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
                                           std::vector<int32_t> &failed)
 {
     SearchOutcome outcome;
-    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : 0;
-    const std::string all = query.AllExpression(), exact = query.ExactExpression(), begins = query.BeginsExpression();
-    std::vector<uint64_t> ranked; // the first two groups
-    std::vector<std::unique_ptr<RestOfSlot>> rests;
-    std::array<std::vector<int64_t>, 3> groups;
+    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
+    const std::array<std::string, 3> expressions = {query.ExactExpression(), query.BeginsExpression(),
+                                                    query.ElsewhereExpression()};
+    constexpr std::array<MatchGroup, 3> kGroups = {MatchGroup::ExactSense, MatchGroup::SenseBegins,
+                                                   MatchGroup::Elsewhere};
+    std::vector<std::unique_ptr<GroupStream>> streams;
+    std::array<std::vector<int64_t>, 3> scanned;
     for (int32_t slot : slots) {
         if (beforeEach && !beforeEach(slot)) {
             outcome.status = SearchOutcome::Status::Stopped;
@@ -571,53 +548,35 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
         if (reader == nullptr || slot >= kMaxSlots) {
             continue;
         }
-        const int32_t entries = reader->EntryCount();
-        std::unique_ptr<RestOfSlot> rest;
-        if (Prepare(slot, *reader)) {
+        const size_t first = streams.size();
+        for (MatchGroup group : kGroups) {
+            streams.push_back(std::make_unique<GroupStream>(slot, group));
+        }
+        bool read = Prepare(slot, *reader);
+        if (read) {
             sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
-            // Rows come best first: a slot never adds more than the limit to a group (nor to the
-            // second beyond those also in the first).
-            bool read = Matching(db, exact, limit, entries, groups[0]) &&
-                        Matching(db, begins, limit == 0 ? 0 : limit + groups[0].size(), entries, groups[1]);
-            if (read) {
-                std::vector<int64_t> excluded = groups[0];
-                excluded.insert(excluded.end(), groups[1].begin(), groups[1].end());
-                std::sort(excluded.begin(), excluded.end());
-                rest = std::make_unique<RestOfSlot>(slot, std::move(excluded));
-                read = rest->Open(db, all, entries);
+            for (size_t g = 0; g < 3 && read; ++g) {
+                read = streams[first + g]->Open(db, expressions[g], reader->EntryCount());
             }
             if (!read && !lastAttempt) {
                 failed.push_back(slot);
                 return outcome;
             }
-            if (!read) {
-                rest.reset();
+        }
+        if (!read) {
+            Scan(*reader, query, scanned);
+            for (size_t g = 0; g < 3; ++g) {
+                streams[first + g]->Use(std::move(scanned[g]));
             }
         }
-        if (!rest) {
-            rest = std::make_unique<RestOfSlot>(slot, Scan(*reader, query, groups));
-            rest->Use(std::move(groups[2]));
-        }
-        for (int64_t row : groups[0]) {
-            ranked.push_back(Key(MatchGroup::ExactSense, row, slot));
-        }
-        for (int64_t row : groups[1]) {
-            if (!std::binary_search(groups[0].begin(), groups[0].end(), row)) {
-                ranked.push_back(Key(MatchGroup::SenseBegins, row, slot));
-            }
-        }
-        rests.push_back(std::move(rest));
     }
-    std::sort(ranked.begin(), ranked.end());
-    if (limit != 0 && ranked.size() > limit) {
-        ranked.resize(limit);
-    }
-    // The rest of every slot merged, until the limit.
-    while (limit == 0 || ranked.size() < limit) {
-        RestOfSlot *best = nullptr;
-        for (auto &rest : rests) {
-            if (rest->At() && (best == nullptr || rest->CurrentKey() < best->CurrentKey())) {
-                best = rest.get();
+    // Every stream merged, best first, up to the limit.
+    std::vector<uint64_t> ranked;
+    while (ranked.size() < limit) {
+        GroupStream *best = nullptr;
+        for (auto &stream : streams) {
+            if (stream->At() && (best == nullptr || stream->CurrentKey() < best->CurrentKey())) {
+                best = stream.get();
             }
         }
         if (best == nullptr) {
@@ -634,9 +593,9 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
             DictionaryReader *reader = shelf.Reader(best->Slot());
             std::vector<int64_t> rows;
             if (reader != nullptr) {
-                Scan(*reader, query, groups);
-                for (int64_t row : groups[2]) {
-                    if (Key(MatchGroup::Elsewhere, row, best->Slot()) > ranked.back()) {
+                Scan(*reader, query, scanned);
+                for (int64_t row : scanned[static_cast<size_t>(best->Group())]) {
+                    if (Key(best->Group(), row, best->Slot()) > ranked.back()) {
                         rows.push_back(row);
                     }
                 }

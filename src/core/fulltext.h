@@ -75,9 +75,8 @@ private:
     SearchOutcome SearchOnce(DictionaryShelf &shelf, const SearchRequest &request, const FullTextQuery &query,
                              const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach, bool lastAttempt,
                              std::vector<int32_t> &failed);
-    /// Reads every entry: the index rows of each group, ascending; returns those of the first two.
-    std::vector<int64_t> Scan(const DictionaryReader &reader, const FullTextQuery &query,
-                              std::array<std::vector<int64_t>, 3> &groups);
+    /// Reads every entry: the index rows of each group, ascending.
+    void Scan(const DictionaryReader &reader, const FullTextQuery &query, std::array<std::vector<int64_t>, 3> &groups);
     /// Forgets a slot's index and removes its file.
     void Drop(int32_t slot);
     TextSplitter &Splitter();

@@ -363,10 +363,12 @@ FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &spli
     return query;
 }
 
-std::string FullTextQuery::AllExpression() const
+namespace {
+
+std::string EveryPart(const FullTextQuery &query)
 {
     std::string out;
-    for (const auto &part : Parts) {
+    for (const auto &part : query.Parts) {
         if (!out.empty()) {
             out += ' ';
         }
@@ -377,19 +379,36 @@ std::string FullTextQuery::AllExpression() const
 
 // A sense of one word carries "=word"; a longer one "^first" on its first word and "$last" on its
 // last (fulltext.cpp writes them).
-std::string FullTextQuery::ExactExpression() const
+std::string SenseIs(const FullTextQuery &query)
 {
-    const std::vector<std::string> all = Sequence(*this);
+    const std::vector<std::string> all = Sequence(query);
     if (all.size() == 1) {
         return Quoted(all, 0, 1, "=", {});
     }
     return Quoted(all, 0, all.size(), "^", "$");
 }
 
+std::string SenseBegins(const FullTextQuery &query)
+{
+    const std::vector<std::string> all = Sequence(query);
+    return Quoted(all, 0, all.size(), "^", {});
+}
+
+} // namespace
+
+std::string FullTextQuery::ExactExpression() const
+{
+    return SenseIs(*this);
+}
+
 std::string FullTextQuery::BeginsExpression() const
 {
-    const std::vector<std::string> all = Sequence(*this);
-    return Quoted(all, 0, all.size(), "^", {});
+    return SenseBegins(*this) + " NOT " + SenseIs(*this);
+}
+
+std::string FullTextQuery::ElsewhereExpression() const
+{
+    return "(" + EveryPart(*this) + ") NOT (" + SenseBegins(*this) + " OR " + SenseIs(*this) + ")";
 }
 
 MatchGroup MatchText(const FullTextQuery &query, const std::vector<TextToken> &tokens)

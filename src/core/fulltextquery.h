@@ -79,11 +79,12 @@ struct FullTextQuery
     /// No word at all (only blanks or punctuation): nothing can match.
     bool Empty() const { return Parts.empty(); }
 
-    /// FTS5 MATCH expressions over the index (see fulltext.cpp for the tokens they name): every
-    /// part; a sense that is exactly the query; a sense beginning with it.
-    std::string AllExpression() const;
+    /// FTS5 MATCH expressions over the index (see fulltext.cpp for the tokens they name), one per
+    /// MatchGroup, so that no entry matches two: a sense is exactly the query; a sense begins with
+    /// it (and none is it); every part occurs (and no sense is or begins with the query).
     std::string ExactExpression() const;
     std::string BeginsExpression() const;
+    std::string ElsewhereExpression() const;
 };
 
 /// Reads a query given in UTF-8.
