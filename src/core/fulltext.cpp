@@ -348,8 +348,7 @@ public:
             return false;
         }
         m_expression = std::move(expression);
-        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(m_match->get(), 1, m_expression.data(), static_cast<int>(m_expression.size()), SQLITE_STATIC);
         return Next();
     }
 
