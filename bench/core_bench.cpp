@@ -330,7 +330,15 @@ void BM_FullText_Bench_Build(benchmark::State &state)
             shelf.PrepareFullText(slot);
         }
     }
+    int64_t text = 0, index = 0;
+    for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+        text += static_cast<int64_t>(std::filesystem::file_size(shelf.Slot(slot).ContentPath));
+        index +=
+            static_cast<int64_t>(std::filesystem::file_size(FullTextIndexes::IndexFile(shelf.Slot(slot).IndexPath)));
+    }
     state.counters["entries"] = kDictionaries * kEntries;
+    state.counters["text_MB"] = static_cast<double>(text) / 1e6;
+    state.counters["index_MB"] = static_cast<double>(index) / 1e6;
 }
 BENCHMARK(BM_FullText_Bench_Build)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
