@@ -554,6 +554,14 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
         bool read = Prepare(slot, *reader);
         if (read) {
             sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
+            // Most dictionaries hold no hit of a rare query: one look at all the parts saves
+            // asking for each group.
+            GroupStream any(slot, MatchGroup::Elsewhere);
+            read = any.Open(db, query.AllExpression(), reader->EntryCount());
+            if (read && !any.At()) {
+                streams.resize(first);
+                continue;
+            }
             for (size_t g = 0; g < 3 && read; ++g) {
                 read = streams[first + g]->Open(db, expressions[g], reader->EntryCount());
             }

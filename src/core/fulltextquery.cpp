@@ -406,6 +406,11 @@ std::string FullTextQuery::BeginsExpression() const
     return SenseBegins(*this) + " NOT " + SenseIs(*this);
 }
 
+std::string FullTextQuery::AllExpression() const
+{
+    return EveryPart(*this);
+}
+
 std::string FullTextQuery::ElsewhereExpression() const
 {
     return "(" + EveryPart(*this) + ") NOT (" + SenseBegins(*this) + " OR " + SenseIs(*this) + ")";

@@ -85,6 +85,8 @@ struct FullTextQuery
     std::string ExactExpression() const;
     std::string BeginsExpression() const;
     std::string ElsewhereExpression() const;
+    /// Every part occurs: the three groups together.
+    std::string AllExpression() const;
 };
 
 /// Reads a query given in UTF-8.
