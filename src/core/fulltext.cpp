@@ -203,7 +203,6 @@ struct FullTextIndexes::SlotIndex
     SourceStamp Stamp;
     int32_t Entries = -1;
     sqlite3 *Db = nullptr; // null: the dictionary is read entry by entry
-    bool InMemory = false;
 
     ~SlotIndex() { Close(Db); }
 };
@@ -463,7 +462,6 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
                 m_observer.Notice(std::string(msg::kFullTextScan));
             }
         }
-        current->InMemory = current->Db != nullptr;
     }
     if (m_observer.Finished) {
         m_observer.Finished();

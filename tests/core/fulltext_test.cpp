@@ -264,7 +264,8 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     // Cut short, or not a database at all: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);
     for (const std::string &damaged : {whole.substr(0, whole.size() / 2), std::string(whole.size(), '\x5a'),
-                                       "SQLite format 3" + std::string(5000, '\0')}) {
+                                       "SQLite format 3" + std::string(5000, '\0'),
+                                       whole.substr(0, 4096) + std::string(whole.size() - 4096, '\x33')}) {
         WriteBytes(indexFile, damaged);
         seen.clear();
         EXPECT_EQ(search("fire"), (std::vector<std::string>{"火@0"}));
@@ -277,9 +278,10 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
         shelf.Load();
         EXPECT_EQ(Titles(shelf, "fire"), (std::vector<std::string>{"火@0"}));
         std::string garbage = test::ReadBytes(indexFile);
-        std::fill(garbage.begin() + 100, garbage.end(), '\x7f');
+        std::fill(garbage.begin(), garbage.end(), '\x7f');
         WriteBytes(indexFile, garbage);
         EXPECT_EQ(Titles(shelf, "river"), (std::vector<std::string>{"河@0"}));
+        EXPECT_NE(test::ReadBytes(indexFile), garbage); // built again, not patched over
     }
 
     // A cache folder that cannot be made (a file is in the way): said so, and searched all the same.
