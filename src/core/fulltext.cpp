@@ -219,7 +219,8 @@ sqlite3 *OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t
         return nullptr;
     }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !RegisterTokenizer(db)) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        !RegisterTokenizer(db)) {
         Close(db);
         return nullptr;
     }
@@ -227,14 +228,13 @@ sqlite3 *OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t
     {
         // A file cut short is found here without reading it all; other damage shows as an error
         // of SQLite when the index is read, and the index is then built again.
-        Statement pages(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
-        Statement source(db, "SELECT stamp, entries FROM source");
-        if (pages && source && sqlite3_step(pages.get()) == SQLITE_ROW &&
-            static_cast<uint64_t>(sqlite3_column_int64(pages.get(), 0)) == size &&
-            sqlite3_step(source.get()) == SQLITE_ROW) {
+        Statement source(db, "SELECT stamp, entries, (SELECT page_count FROM pragma_page_count) * "
+                             "(SELECT page_size FROM pragma_page_size) FROM source");
+        if (source && sqlite3_step(source.get()) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(source.get(), 0));
             good = text != nullptr && SourceStamp::Parse(text) == stamp &&
-                   sqlite3_column_int64(source.get(), 1) == entries;
+                   sqlite3_column_int64(source.get(), 1) == entries &&
+                   static_cast<uint64_t>(sqlite3_column_int64(source.get(), 2)) == size;
         }
     }
     if (!good) {
