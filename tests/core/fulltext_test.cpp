@@ -154,6 +154,18 @@ TEST_F(FullTextShelfTest, OrderAcrossDictionariesAndCap)
     }
     EXPECT_TRUE(Titles(shelf, "wate").empty());
     EXPECT_TRUE(Titles(shelf, "，").empty());
+
+    // Stopped before the second dictionary: the hits of the first, in their order.
+    SearchRequest request;
+    request.Query = "WATER";
+    request.Mode = SearchMode::FullText;
+    const SearchOutcome stopped = shelf.Search(request, [&](int32_t slot) {
+        EXPECT_TRUE(shelf.Busy());
+        return slot == 0;
+    });
+    EXPECT_EQ(stopped.status, SearchOutcome::Status::Stopped);
+    EXPECT_EQ(stopped.Hits, (std::vector<Hit>{{0, 2}, {0, 0}}));
+    EXPECT_FALSE(shelf.Busy());
 }
 
 /// Entries whose stored explanation holds the stored needle at a character boundary: the plain
