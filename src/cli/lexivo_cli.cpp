@@ -99,18 +99,21 @@ void Message(std::string_view text)
 /// One line per hit: slot, entry, headword, dictionary name.
 std::string HitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
 {
+    // Written in stored bytes and converted once: one conversion instead of two per line. A tab
+    // or a line break never joins the bytes before it into a character, so the lines read the
+    // same as converted one piece at a time.
     std::string out;
     for (const Hit &hit : hits) {
         out += std::to_string(hit.Slot);
         out += '\t';
         out += std::to_string(hit.Entry);
         out += '\t';
-        out += terminal.Shown(shelf.TitleView(hit));
+        out += shelf.TitleView(hit);
         out += '\t';
-        out += terminal.Shown(shelf.Name(hit.Slot));
+        out += shelf.Name(hit.Slot);
         out += '\n';
     }
-    return out;
+    return terminal.Shown(out);
 }
 
 // A progress bar on standard error, drawn only when it is a terminal.
