@@ -4,6 +4,9 @@
 // export of 50000 entries.
 #include "benchdata.h"
 #include "dictionaryreader.h"
+#include "encoding.h"
+#include "fulltext.h"
+#include "shelf.h"
 #include "taggedtext.h"
 
 #include <benchmark/benchmark.h>
@@ -213,6 +216,143 @@ void BM_Export50000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Export50000)->Unit(benchmark::kMillisecond);
+
+// ---- Full-text search -------------------------------------------------------------------------
+// Over the bundled dictionaries (the program folder of the build, after the lexivo_data target;
+// skipped without them) and over the benchmark folder above. The indexes go to a temporary cache
+// folder, built once before the timed runs; their build is timed on its own.
+
+struct FullTextCache
+{
+    std::string Folder;
+    FullTextCache()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lexivo-ftcache-XXXXXX").string();
+        Folder = ::mkdtemp(pattern.data());
+        ::setenv("LEXIVO_CACHE_DIR", Folder.c_str(), 1);
+    }
+    ~FullTextCache() { std::filesystem::remove_all(Folder); }
+};
+
+FullTextCache &Cache()
+{
+    static FullTextCache cache;
+    return cache;
+}
+
+std::string BundledFolder()
+{
+    // core_bench lives in <build>/bench, the program folder is <build>/prog.
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path() / "prog").string() + "/";
+}
+
+DictionaryShelf *BundledShelf()
+{
+    static std::unique_ptr<DictionaryShelf> shelf = [] {
+        Cache();
+        auto made = std::make_unique<DictionaryShelf>(BundledFolder());
+        made->Load();
+        return made;
+    }();
+    return shelf->SlotCount() > 0 ? shelf.get() : nullptr;
+}
+
+void FullTextOver(benchmark::State &state, DictionaryShelf *shelf, const std::string &utf8)
+{
+    if (shelf == nullptr) {
+        state.SkipWithError("no dictionaries (run the lexivo_data target)");
+        return;
+    }
+    SearchRequest request;
+    request.Query = FromUtf8(utf8);
+    request.Mode = SearchMode::FullText;
+    size_t hits = shelf->Search(request).Hits.size(); // builds the indexes when missing
+    for (auto _ : state) {
+        hits = shelf->Search(request).Hits.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+void BM_FullText_Bundled_Build(benchmark::State &state)
+{
+    DictionaryShelf *shelf = BundledShelf();
+    if (shelf == nullptr) {
+        state.SkipWithError("no dictionaries (run the lexivo_data target)");
+        return;
+    }
+    int64_t text = 0, index = 0;
+    for (auto _ : state) {
+        text = index = 0;
+        for (int32_t slot = 0; slot < shelf->SlotCount(); ++slot) {
+            const std::string file = FullTextIndexes::IndexFile(shelf->Slot(slot).IndexPath);
+            std::filesystem::remove(file);
+            DictionaryShelf fresh(shelf->ProgramFolder()); // nothing kept open from earlier runs
+            fresh.Load();
+            fresh.PrepareFullText(slot);
+            text += static_cast<int64_t>(std::filesystem::file_size(shelf->Slot(slot).ContentPath));
+            index += static_cast<int64_t>(std::filesystem::file_size(file));
+        }
+    }
+    state.counters["text_MB"] = static_cast<double>(text) / 1e6;
+    state.counters["index_MB"] = static_cast<double>(index) / 1e6;
+}
+BENCHMARK(BM_FullText_Bundled_Build)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+void BM_FullText_Bundled(benchmark::State &state, const char *query)
+{
+    FullTextOver(state, BundledShelf(), query);
+}
+BENCHMARK_CAPTURE(BM_FullText_Bundled, water, "water")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled, the, "the")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled, shui, "水")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled, mingyue, "明月")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled, phrase, "\"drinking water\"")->Unit(benchmark::kMillisecond);
+
+DictionaryShelf &BenchShelf()
+{
+    static std::unique_ptr<DictionaryShelf> shelf = [] {
+        Cache();
+        auto made = std::make_unique<DictionaryShelf>(Data().Folder);
+        made->Load();
+        return made;
+    }();
+    return *shelf;
+}
+
+void BM_FullText_Bench_Build(benchmark::State &state)
+{
+    DictionaryShelf &shelf = BenchShelf();
+    for (auto _ : state) {
+        for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+            shelf.PrepareFullText(slot);
+        }
+    }
+    int64_t text = 0, index = 0;
+    for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+        text += static_cast<int64_t>(std::filesystem::file_size(shelf.Slot(slot).ContentPath));
+        index +=
+            static_cast<int64_t>(std::filesystem::file_size(FullTextIndexes::IndexFile(shelf.Slot(slot).IndexPath)));
+    }
+    state.counters["entries"] = kDictionaries * kEntries;
+    state.counters["text_MB"] = static_cast<double>(text) / 1e6;
+    state.counters["index_MB"] = static_cast<double>(index) / 1e6;
+}
+BENCHMARK(BM_FullText_Bench_Build)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+// Few hits: two middling characters in a row; many: the most frequent character.
+void BM_FullText_Bench_Few(benchmark::State &state)
+{
+    FullTextOver(state, &BenchShelf(), ToUtf8(bench::Character(100) + bench::Character(700)));
+}
+void BM_FullText_Bench_Many(benchmark::State &state)
+{
+    FullTextOver(state, &BenchShelf(), ToUtf8(bench::Character(0)));
+}
+BENCHMARK(BM_FullText_Bench_Few)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullText_Bench_Many)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

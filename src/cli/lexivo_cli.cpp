@@ -99,18 +99,21 @@ void Message(std::string_view text)
 /// One line per hit: slot, entry, headword, dictionary name.
 std::string HitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
 {
+    // Written in stored bytes and converted once: one conversion instead of two per line. A tab
+    // or a line break never joins the bytes before it into a character, so the lines read the
+    // same as converted one piece at a time.
     std::string out;
     for (const Hit &hit : hits) {
         out += std::to_string(hit.Slot);
         out += '\t';
         out += std::to_string(hit.Entry);
         out += '\t';
-        out += terminal.Shown(shelf.TitleView(hit));
+        out += shelf.TitleView(hit);
         out += '\t';
-        out += terminal.Shown(shelf.Name(hit.Slot));
+        out += shelf.Name(hit.Slot);
         out += '\n';
     }
-    return out;
+    return terminal.Shown(out);
 }
 
 // A progress bar on standard error, drawn only when it is a terminal.
@@ -186,6 +189,9 @@ SearchMode ModeNamed(const std::string &mode)
     if (mode == "pinyin") {
         return SearchMode::Pinyin;
     }
+    if (mode == "fulltext") {
+        return SearchMode::FullText;
+    }
     return SearchMode::Normal;
 }
 
@@ -203,6 +209,23 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     request.Slots = slots;
     request.Limit = limit;
     request.Fold = fold;
+    // A full-text index built at first need shows its progress; notices (an index kept in memory)
+    // are always printed.
+    std::unique_ptr<ProgressBar> bar;
+    FullTextObserver observer;
+    observer.Started = [&](int32_t slot, int64_t entries) {
+        bar =
+            std::make_unique<ProgressBar>(std::string(msg::kFullTextIndexing) + " " + terminal.Shown(shelf.Name(slot)));
+        bar->Start(entries);
+    };
+    observer.Progress = [&](int64_t done) {
+        if (bar) {
+            bar->Update(done);
+        }
+    };
+    observer.Finished = [&] { bar.reset(); };
+    observer.Notice = [](const std::string &message) { Message(message); };
+    shelf.SetFullTextObserver(observer);
     const SearchOutcome outcome = shelf.Search(request);
     switch (outcome.status) {
     case SearchOutcome::Status::NotPinyin:
@@ -386,8 +409,8 @@ int main(int argc, char **argv)
     int64_t limit = kMaxHits;
     std::string query;
     bool fold = false;
-    search->add_option("--mode", mode, "normal, exact, include or pinyin")
-        ->check(CLI::IsMember({"normal", "exact", "include", "pinyin"}));
+    search->add_option("--mode", mode, "normal, exact, include, pinyin or fulltext (the explanations)")
+        ->check(CLI::IsMember({"normal", "exact", "include", "pinyin", "fulltext"}));
     search->add_flag("--fold", fold, "traditional and simplified as one (简繁通查)");
     // One number per --slot, so that the query after it is never taken for a second one.
     search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);

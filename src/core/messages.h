@@ -83,4 +83,13 @@ inline constexpr std::string_view kNoReadings = "没有拼音读音表(readings.
 inline constexpr std::string_view kReadingsDamaged = "拼音读音表(readings.tbl)已损坏，不能按拼音查找";
 inline constexpr std::string_view kIndexProgress = "建立索引";
 
+// Full-text search.
+inline constexpr std::string_view kFullTextIndexing = "建立全文索引"; // progress label
+inline constexpr std::string_view kFullTextScan = "全文索引无法建立，逐条查找";
+/// The full-text index cannot be written at path: it is built in memory for this run.
+inline std::string FullTextInMemory(std::string_view path)
+{
+    return "全文索引无法写入" + std::string(path) + "，本次在内存中建立";
+}
+
 } // namespace lexivo::msg

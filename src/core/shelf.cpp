@@ -39,6 +39,8 @@ std::optional<SearchMode> SearchModeFromValue(int32_t value)
         return SearchMode::Include;
     case static_cast<int32_t>(SearchMode::Pinyin):
         return SearchMode::Pinyin;
+    case static_cast<int32_t>(SearchMode::FullText):
+        return SearchMode::FullText;
     default:
         return std::nullopt;
     }
@@ -212,6 +214,9 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         return outcome;
     }
     FlagScope running(m_searching);
+    if (request.Mode == SearchMode::FullText) {
+        return m_fullText.Search(*this, request, slots, beforeEach);
+    }
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
     auto mode = static_cast<uint8_t>(request.Mode);
     if (request.Mode == SearchMode::Pinyin) {
@@ -329,6 +334,17 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
         }
         outcome.Hits.push_back(hit);
     }
+}
+
+void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
+{
+    m_fullText.SetObserver(std::move(observer));
+}
+
+bool DictionaryShelf::PrepareFullText(int32_t slot)
+{
+    DictionaryReader *reader = Reader(slot);
+    return reader != nullptr && m_fullText.Prepare(slot, *reader);
 }
 
 std::vector<Hit> DictionaryShelf::Browse(int32_t slot, int64_t first, int64_t end)

@@ -19,6 +19,7 @@
 #include "dictionaryreader.h"
 #include "importformats.h"
 #include "headwordindex.h"
+#include "fulltext.h"
 #include "taggedtext.h"
 #include "wordsplit.h"
 
@@ -44,6 +45,7 @@ enum class SearchMode : uint8_t
     Exact = kModeExact,     // the headword equals the query
     Include = kModeInclude, // the query occurs in the headword on a character boundary
     Pinyin = 3,             // the headword's reading matches the pinyin query (headwordindex.h)
+    FullText = 4,           // the explanation holds the query's words (fulltext.h), in its own order
 };
 
 /// The stored settings value of a mode ("查找方式"); nullopt for a value no mode has.
@@ -83,7 +85,8 @@ struct SearchOutcome
     };
     Status status = Status::Done;
     std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
-                           // (pinyin: whole-reading hits in that order, then the others)
+                           // (pinyin: whole-reading hits in that order, then the others;
+                           // FullText: its own order across slots, fulltext.h)
 };
 
 /// Called while the headword index of a slot is built (at first need of a folded or pinyin
@@ -179,6 +182,13 @@ public:
     /// Searches the request's slots in order, collecting hits up to the limit. Slots that are not
     /// in use are skipped (lexivo-cli checks the numbers it was given). While it runs, Busy().
     SearchOutcome Search(const SearchRequest &request, const BeforeDictionary &beforeEach = {});
+
+    /// Full text: whoever shows the building of an index at first need (a progress dialog, a bar
+    /// on the terminal) and its notices.
+    void SetFullTextObserver(FullTextObserver observer);
+    /// Builds the slot's full-text index now when it is missing or stale (after an import, say).
+    /// False when the slot is not open or the index cannot be had (searches then read entries).
+    bool PrepareFullText(int32_t slot);
 
     /// Entries first..end-1 of a slot (counted from 0), clipped to the dictionary's entries and
     /// to kMaxHits. Empty for a slot not open.
@@ -282,6 +292,7 @@ private:
                                                 const std::string &content);
     HeadwordIndexes m_headwords{m_folder};
     IndexBuildProgress m_indexProgress;
+    FullTextIndexes m_fullText;
 };
 
 /// The text of an entry as the display shows it and printing and saving use it:

@@ -3,6 +3,7 @@
 import gzip
 import os
 import struct
+import pty
 import subprocess
 import tempfile
 import unittest
@@ -44,14 +45,17 @@ class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.folder = self.tmp.name
+        # Derived indexes go to a cache folder of the test's own, never the real home.
+        self.cache_tmp = tempfile.TemporaryDirectory()
+        self.cache = self.cache_tmp.name
 
     def tearDown(self):
         self.tmp.cleanup()
+        self.cache_tmp.cleanup()
 
     def run_cli(self, *args, raw=False, expect=0):
         command = [CLI, "--folder", self.folder] + (["--raw"] if raw else []) + list(args)
-        # Headword indexes (built after an import and at first need) go to the test's own folder.
-        env = dict(os.environ, LEXIVO_CACHE_DIR=os.path.join(self.folder, "cache"))
+        env = dict(os.environ, LEXIVO_CACHE_DIR=self.cache)
         result = subprocess.run(command, capture_output=True, env=env)
         self.assertEqual(result.returncode, expect, (args, result.stdout, result.stderr))
         return result
@@ -98,6 +102,46 @@ class CliTest(unittest.TestCase):
         self.run_cli("--raw", "search", "--mode", "include", "\udcd0\udcce", expect=1)
         self.assertEqual(self.text("search", "--limit", "1", "--mode", "include", "水").count("\n"), 1)
         self.run_cli("search", "", expect=3)
+
+    def test_fulltext_search(self):
+        self.make_dictionary()
+        self.tick(0)
+        cases = [
+            ("water", [("1", "水")]),
+            ("Water", [("1", "水")]),
+            ("apple", [("0", "水果")]),
+            # Shorter headwords first within a group: the Chinese headword of "item" shares its text.
+            ("entry an", [("3", "词条"), ("2", "item")]),
+            ('"an entry"', [("3", "词条"), ("2", "item")]),
+        ]
+        for query, hits in cases:
+            out = self.text("search", "--mode", "fulltext", query)
+            self.assertEqual(out, "".join(f"0\t{e}\t{h}\t测试\n" for e, h in hits), query)
+        for query in ("wate", '"entry an"', "，"):
+            self.run_cli("search", "--mode", "fulltext", query, expect=1)
+        # Built once into the cache folder; no progress drawn when stderr is not a terminal.
+        self.assertEqual(len([n for n in os.listdir(self.cache) if n.startswith("fulltext-")]), 1)
+        self.assertEqual(self.run_cli("search", "--mode", "fulltext", "river").stderr, b"")
+        # On a terminal, a new index is drawn as it is built.
+        for name in os.listdir(self.cache):
+            os.remove(os.path.join(self.cache, name))
+        leader, follower = pty.openpty()
+        env = dict(os.environ, LEXIVO_CACHE_DIR=self.cache)
+        result = subprocess.run([CLI, "--folder", self.folder, "search", "--mode", "fulltext", "river"],
+                                stdout=subprocess.PIPE, stderr=follower, env=env)
+        os.close(follower)
+        drawn = os.read(leader, 4096).decode()
+        os.close(leader)
+        self.assertEqual(result.stdout.decode(), "0\t4\t河水\t测试\n")
+        self.assertIn("建立全文索引 测试", drawn)
+        self.assertIn("100%", drawn)
+        # A cache folder that cannot be made: said on stderr, and the search still answers.
+        blocked = os.path.join(self.cache, "file")
+        open(blocked, "w").close()
+        self.cache = os.path.join(blocked, "sub")
+        result = self.run_cli("search", "--mode", "fulltext", "river")
+        self.assertEqual(result.stdout.decode(), "0\t4\t河水\t测试\n")
+        self.assertIn("全文索引无法写入", result.stderr.decode())
 
     def test_no_ticked_or_closed_slots(self):
         self.make_dictionary()
