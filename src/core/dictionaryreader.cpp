@@ -183,11 +183,10 @@ bool DictionaryReader::LoadResident() const
             return false;
         }
         Resident = std::move(memory);
-        auto *self = const_cast<DictionaryReader *>(this);
         const std::string_view titles(Resident->Titles.Data(), TitleSize);
-        self->ResidentLaidOut = LaidOutInOrder(titles, {Resident->OffsetData(), static_cast<size_t>(m_entryCount)});
-        if (self->ResidentLaidOut) {
-            self->ResidentCounts = SampleByteCounts(titles);
+        ResidentLaidOut = LaidOutInOrder(titles, {Resident->OffsetData(), static_cast<size_t>(m_entryCount)});
+        if (ResidentLaidOut) {
+            ResidentCounts = SampleByteCounts(titles);
         }
     }
     return !Cut;

@@ -92,8 +92,9 @@ public:
     void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
 
     /// True when the files at the reader's paths are no longer the ones it opened as they were
-    /// then: replaced, grown, shrunk or removed (or, for a reader not open, now openable). The
-    /// owner then builds a new reader; this one stays safe to use meanwhile.
+    /// then: replaced, grown, shrunk, removed or newly there (device, inode and size are compared;
+    /// three stat calls), when a writer held one of them at the open, or when the reader found
+    /// one cut. The owner then builds a new reader; this one stays safe to use meanwhile.
     bool FilesChanged() const;
 
     /// The decoded index record of an entry (zeroes out of range, and when the index cannot be read).
@@ -140,8 +141,8 @@ private:
     static thread_local uint64_t ScratchReader; // the reader whose search it holds
     mutable PageBuffer Records;
     mutable bool Cut = false; // a file was found shorter than at the open
-    bool ResidentLaidOut = false;
-    ByteCounts ResidentCounts{};
+    mutable bool ResidentLaidOut = false; // the reader's own titles are laid out in entry order
+    mutable ByteCounts ResidentCounts{};
 
     // The match run: every hit is found by its first call and handed out one by one.
     std::string Pattern;
