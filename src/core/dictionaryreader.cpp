@@ -110,6 +110,7 @@ struct DictionaryReader::TitleMemory
 {
     PageBuffer Titles;
     PageBuffer Offsets;
+    bool LaidOut = false; // the headwords lie in entry order (LayoutCheck)
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
 };
 
@@ -151,12 +152,27 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return false;
     }
     const auto count = static_cast<size_t>(m_entryCount);
-    if (!Reserve(memory.Titles, TitleSize) || !Reserve(memory.Offsets, std::max<size_t>(count, 1) * sizeof(int32_t)) ||
-        ReadAt(TitleFile.Get(), memory.Titles.Data(), TitleSize, 0) != static_cast<int64_t>(TitleSize)) {
+    if (!Reserve(memory.Titles, TitleSize) || !Reserve(memory.Offsets, std::max<size_t>(count, 1) * sizeof(int32_t))) {
         FilesCut();
         return false;
     }
+    // The titles are read a piece at a time just ahead of the offsets that point into them, so
+    // that the layout check finds both in the processor's cache.
+    size_t titlesRead = 0;
+    auto readTitlesTo = [&](size_t end) {
+        constexpr size_t kPiece = size_t{1} << 16;
+        while (titlesRead < end) {
+            const size_t take = std::min(kPiece, TitleSize - titlesRead);
+            if (ReadAt(TitleFile.Get(), memory.Titles.Data() + titlesRead, take, static_cast<int64_t>(titlesRead)) !=
+                static_cast<int64_t>(take)) {
+                return false;
+            }
+            titlesRead += take;
+        }
+        return true;
+    };
     auto *out = reinterpret_cast<int32_t *>(memory.Offsets.Data());
+    LayoutCheck layout({memory.Titles.Data(), TitleSize});
     constexpr size_t kBlock = 4096;
     unsigned char block[kBlock * kIndexRecordSize];
     for (size_t done = 0; done < count;) {
@@ -170,8 +186,22 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         for (size_t i = 0; i < take; ++i) {
             out[done + i] = LoadInt32(block + i * kIndexRecordSize);
         }
+        if (!layout.Failed()) {
+            // Up to the block's last offset, the largest when they ascend (Add checks that).
+            const int64_t last = out[done + take - 1];
+            if (!readTitlesTo(static_cast<size_t>(std::clamp<int64_t>(last, 0, static_cast<int64_t>(TitleSize))))) {
+                FilesCut();
+                return false;
+            }
+            layout.Add({out + done, take});
+        }
         done += take;
     }
+    if (!readTitlesTo(TitleSize)) {
+        FilesCut();
+        return false;
+    }
+    memory.LaidOut = layout.InOrder();
     return true;
 }
 
@@ -183,10 +213,8 @@ bool DictionaryReader::LoadResident() const
             return false;
         }
         Resident = std::move(memory);
-        const std::string_view titles(Resident->Titles.Data(), TitleSize);
-        ResidentLaidOut = LaidOutInOrder(titles, {Resident->OffsetData(), static_cast<size_t>(m_entryCount)});
-        if (ResidentLaidOut) {
-            ResidentCounts = SampleByteCounts(titles);
+        if (Resident->LaidOut) {
+            ResidentCounts = SampleByteCounts({Resident->Titles.Data(), TitleSize});
         }
     }
     return !Cut;
@@ -306,16 +334,14 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         if (!LoadResident()) {
             return kNotOpen;
         }
-        CollectHits(*Resident, ResidentLaidOut, ResidentCounts);
+        CollectHits(*Resident, ResidentCounts);
     } else {
         ScratchReader = 0;
         if (!ReadTitles(Scratch)) {
             return kNotOpen;
         }
         ScratchReader = Id;
-        const std::string_view titles(Scratch.Titles.Data(), TitleSize);
-        const bool laidOut = LaidOutInOrder(titles, {Scratch.OffsetData(), static_cast<size_t>(m_entryCount)});
-        CollectHits(Scratch, laidOut, laidOut ? SampleByteCounts(titles) : ByteCounts{});
+        CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{});
     }
     return FindNextFromCursor();
 }
@@ -350,10 +376,10 @@ int32_t DictionaryReader::FindNextFromCursor()
 // Every hit of the run, in entry order: over the whole title file at once when the headwords are
 // laid out in entry order, else entry by entry (a damaged dictionary, or one written by another
 // program) with the plain rule.
-void DictionaryReader::CollectHits(const TitleMemory &memory, bool laidOut, const ByteCounts &counts)
+void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts)
 {
     const std::span<const int32_t> offsets(memory.OffsetData(), static_cast<size_t>(m_entryCount));
-    if (laidOut) {
+    if (memory.LaidOut) {
         FindInLaidOutTitles({memory.Titles.Data(), TitleSize}, offsets, Pattern, Mode, counts, Hits);
         return;
     }

@@ -112,7 +112,7 @@ private:
     bool LoadResident() const;
     bool LoadRecords() const;
     void FilesCut() const;
-    void CollectHits(const TitleMemory &memory, bool laidOut, const ByteCounts &counts);
+    void CollectHits(const TitleMemory &memory, const ByteCounts &counts);
     int32_t FindNextFromCursor();
     std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
 
@@ -141,8 +141,7 @@ private:
     static thread_local uint64_t ScratchReader; // the reader whose search it holds
     mutable PageBuffer Records;
     mutable bool Cut = false; // a file was found shorter than at the open
-    mutable bool ResidentLaidOut = false; // the reader's own titles are laid out in entry order
-    mutable ByteCounts ResidentCounts{};
+    mutable ByteCounts ResidentCounts{}; // of the reader's own titles, when laid out in order
 
     // The match run: every hit is found by its first call and handed out one by one.
     std::string Pattern;

@@ -176,38 +176,36 @@ bool HeadwordMatches(std::string_view headword, std::string_view pattern, uint8_
     }
 }
 
-bool LaidOutInOrder(std::string_view titles, std::span<const int32_t> offsets)
+void LayoutCheck::Add(std::span<const int32_t> offsets)
 {
-    if (titles.empty() || titles.back() != '\0') {
-        return false;
-    }
-    // Ascending and inside the titles, checked a block at a time before the bytes before the
-    // offsets are looked at: branches per block, not per entry.
-    const char *bytes = titles.data();
-    const auto size = static_cast<int64_t>(titles.size());
-    int64_t previous = -1;
+    // Ascending and inside the titles first, then the bytes before the offsets: branches per
+    // block, not per entry.
+    const auto size = static_cast<int64_t>(Titles.size());
     constexpr size_t kBlock = 256;
-    for (size_t start = 0; start < offsets.size(); start += kBlock) {
+    for (size_t start = 0; InOrder_ && start < offsets.size(); start += kBlock) {
         const size_t end = std::min(offsets.size(), start + kBlock);
+        const int64_t before = Previous;
         bool ascending = true;
         for (size_t i = start; i < end; ++i) {
             const int64_t offset = offsets[i];
-            ascending &= offset > previous;
-            previous = offset;
+            ascending &= offset > Previous;
+            Previous = offset;
         }
-        if (!ascending || previous >= size) {
-            return false; // the block's last offset is its largest
+        if (!ascending || Previous >= size) {
+            InOrder_ = false; // the block's last offset is its largest
+            return;
         }
-        unsigned before = 0;
-        for (size_t i = start; i < end; ++i) {
-            const int32_t offset = offsets[i];
-            before |= offset > 0 ? static_cast<unsigned char>(bytes[offset - 1]) : 0u;
+        // Only the first offset of all may be 0: every later one lies past it.
+        size_t i = start;
+        if (before < 0 && offsets[i] == 0) {
+            ++i;
         }
-        if (before != 0) {
-            return false;
+        unsigned nul = 0;
+        for (; i < end; ++i) {
+            nul |= static_cast<unsigned char>(Titles[static_cast<size_t>(offsets[i]) - 1]);
         }
+        InOrder_ = nul == 0;
     }
-    return true;
 }
 
 ByteCounts SampleByteCounts(std::string_view titles)
