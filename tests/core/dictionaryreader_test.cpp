@@ -432,3 +432,27 @@ TEST(ReaderFiles, NewReaderSeesFilesMadeSoundAgain)
     EXPECT_EQ(RunAll(appended, "B", kModeNormal), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(appended.GetContent(3), "u");
 }
+
+// A reader's first search reads into memory shared by the thread's readers; the headwords it hands
+// out must stay valid, and right, after another reader's first search has reused that memory.
+TEST(ReaderRead, HeadwordsOfAFirstSearchStayValidWhenAnotherReaderSearches)
+{
+    TempFolder dir;
+    std::vector<std::pair<std::string, std::string>> first, second;
+    for (int i = 0; i < 3000; ++i) {
+        first.emplace_back("A" + std::to_string(i) + std::string(30, 'a'), "");
+        second.emplace_back("B" + std::to_string(i), "");
+    }
+    const DictFiles a = WriteDictionary(dir, first, "a"), b = WriteDictionary(dir, second, "b");
+    DictionaryReader readerA(a.Index, a.Title, a.Content), readerB(b.Index, b.Title, b.Content);
+    std::vector<std::string_view> views;
+    for (int32_t e = readerA.FindFirst("A", kModeNormal); e >= 0; e = readerA.FindNext()) {
+        views.push_back(readerA.TitleView(e)); // past 64 KB of copies the reader reads its own titles
+    }
+    ASSERT_EQ(views.size(), first.size());
+    EXPECT_EQ(RunAll(readerB, "B2", kModeNormal).size(), 1111u); // B2, B20-B29, B200-B299, B2000-B2999
+    for (size_t i = 0; i < views.size(); ++i) {
+        ASSERT_EQ(views[i], first[i].first) << i;
+        ASSERT_EQ(readerA.TitleView(static_cast<int32_t>(i)), first[i].first) << i;
+    }
+}
