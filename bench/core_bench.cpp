@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Core benchmarks: the search in every mode over 20 dictionaries of 50000 headwords beside the
-// floor of one memchr pass over the same title bytes, opening 20 dictionaries, and the import and
-// export of 50000 entries.
+// floor of one memchr pass over the same title bytes, opening 20 dictionaries, opening and
+// searching them once (a search process's work), and the import and export of 50000 entries.
 #include "benchdata.h"
 #include "dictionaryreader.h"
 #include "encoding.h"
@@ -175,6 +175,23 @@ void BM_Open20Dictionaries(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Open20Dictionaries)->Unit(benchmark::kMillisecond);
+
+// What one lexivo-cli search process does with the dictionaries: open 20 readers and search each
+// once (a query with no hit), the first search of every reader.
+void BM_OpenAndSearchOnce20_None(benchmark::State &state)
+{
+    auto &data = Data();
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (int d = 1; d <= kDictionaries; ++d) {
+            const std::string n = std::to_string(d);
+            DictionaryReader reader(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n, data.Folder + "nr.cd" + n);
+            hits += reader.FindFirst(data.NoneQuery, kModeNormal) >= 0 ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_OpenAndSearchOnce20_None)->Unit(benchmark::kMillisecond);
 
 void BM_Import50000(benchmark::State &state)
 {

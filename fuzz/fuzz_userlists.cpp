@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The history and favourites files over arbitrary bytes: the lines read are the text's lines
-// (any line end, ending at a NUL), the history keeps its first lines up to the capacity and comes
+// (any line end, NULs left out), the history keeps its first lines up to the capacity and comes
 // back from its file as it was saved, and an added favourite is read back as the last line.
 #include "fuzzutil.h"
 #include "userlists.h"
@@ -16,10 +16,12 @@ using lexivo::fuzz::WriteFile;
 namespace {
 
 // The text with every line end (CR LF, lone CR, lone LF) made CR LF and the last line ended;
-// nothing after a NUL.
-std::string Normalised(std::string_view text)
+// NULs left out.
+std::string Normalised(std::string_view original)
 {
-    text = text.substr(0, text.find('\0'));
+    std::string kept(original);
+    std::erase(kept, '\0');
+    const std::string_view text = kept;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -104,9 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<std::string> expected = LoadFavourites(folder);
     FUZZ_CHECK(expected == lines);
     FUZZ_CHECK(AppendFavourite(folder, headword));
-    if (text.find('\0') == std::string::npos) {
-        expected.push_back(headword);
-    }
+    expected.push_back(headword);
     FUZZ_CHECK(LoadFavourites(folder) == expected);
     return 0;
 }

@@ -153,12 +153,7 @@ bool NameTaken(const std::string &path)
 // Creates an empty file that must not exist yet. Returns 0, or the errno of the failure.
 int CreateEmptyFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
-    }
-    ::close(fd);
-    return 0;
+    return OpenFile(path, O_WRONLY | O_CREAT | O_EXCL) ? 0 : errno;
 }
 
 } // namespace

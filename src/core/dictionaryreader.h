@@ -11,17 +11,29 @@
 //   content file - explanations, each followed by a NUL that ContentLength does not count
 // Text is stored GBK/GB18030 bytes and is never converted here.
 //
-// DictionaryReader reads one dictionary: the index and the title file stay mapped read-only and the content
-// file stays open for the reader's life. Readers share the files with each other
-// (advisory shared locks); a writer takes exclusive locks, so the two never meet on one dictionary.
+// DictionaryReader reads one dictionary. Its three files stay open under shared advisory locks for
+// the reader's life, so that no import (which takes them exclusively) runs meanwhile; nothing is
+// read when it opens. The headwords and the index come into memory on first use, read with
+// pread, never mapped: another program may cut a file short at any moment (truncate, or an editor
+// saving in place), and a mapped page past the new end would kill the process on access. A file
+// found shorter than it was at the open leaves the reader not open; FilesChanged tells the owner
+// to build a new reader, which sees the files as they are then.
+//
+// Errors: nothing here throws. A reader that cannot open its files is not open (IsOpen); reads of
+// entries that cannot be read give empty text; match runs answer kNotOpen or kNoMatch.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fileutil.h"
+#include "headwordscan.h"
 
 namespace lexivo {
 
@@ -80,64 +92,67 @@ public:
     void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
 
     /// True when the files at the reader's paths are no longer the ones it opened as they were
-    /// then: replaced, grown, shrunk or removed (or, for a reader not open, now openable). The
-    /// owner then builds a new reader; this one stays safe to use meanwhile.
+    /// then: replaced, grown, shrunk, removed or newly there (device, inode and size are compared;
+    /// three stat calls), when a writer held one of them at the open, or when the reader found
+    /// one cut. The owner then builds a new reader; this one stays safe to use meanwhile.
     bool FilesChanged() const;
 
-    /// The decoded index record of an entry (zeroes out of range).
+    /// The decoded index record of an entry (zeroes out of range, and when the index cannot be read).
     IndexRecord Record(int32_t entry) const;
 
-    /// Index loaded and title file mapped.
+    /// Index and title file open and regular, the title file not empty, and neither found cut.
     bool IsOpen() const { return m_open; }
-    /// Records loaded, at most kMaxEntries.
+    /// Records in the index, at most kMaxEntries (0 once the files were found cut).
     int32_t EntryCount() const { return m_entryCount; }
 
 private:
+    struct TitleMemory; // titles and packed offsets in memory: the reader's own, or a first search's
     void OpenFiles();
-    void LoadIndex();
-    void MapTitleFile();
-    void OpenContentFile();
-    void CloseTitleFile();
-    void CloseContentFile();
-    int32_t ScanFromCursor();
-    bool Matches(int32_t entry) const;
-    int32_t ScanAscending();
-    void CollectHits();
-    void PrepareNeedle();
-    int32_t EntryAtOrBefore(int32_t from, size_t position) const;
-    bool OffsetsAscending();
-    int32_t TitleOffsetOf(int32_t entry) const;
+    bool ReadTitles(TitleMemory &memory) const;
+    bool LoadResident() const;
+    bool LoadRecords() const;
+    void FilesCut() const;
+    void CollectHits(const TitleMemory &memory, const ByteCounts &counts);
+    int32_t FindNextFromCursor();
+    std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
 
     std::string IndexPath;
     std::string TitlePath;
     std::string ContentPath;
-    int IndexFile = -1;
-    const unsigned char *Records = nullptr; // the mapped index: EntryCount * 12 bytes, as stored
-    size_t RecordsSize = 0;
+    FileDescriptor IndexFile;
+    FileDescriptor TitleFile;
+    FileDescriptor ContentFile;
+    // The files as they were when the reader opened them (or found them missing), for FilesChanged.
+    FileIdentity IndexSeen;
+    FileIdentity TitleSeen;
+    FileIdentity ContentSeen;
+    bool Refused = false; // a file was there but held by a writer: worth trying again
+    size_t TitleSize = 0; // bytes of the title file when it was opened
+
+    // What came into memory, each read once: the title file and the title offsets (for headwords,
+    // and for every search after the first), and the whole index (for explanations).
+    mutable std::unique_ptr<TitleMemory> Resident;
+    // Headwords handed out from a first search's memory, copied: they stay valid while the reader
+    // lives, wherever that memory goes next.
+    mutable std::deque<std::string> Copies;
+    mutable size_t CopiedBytes = 0;
+    const uint64_t Id; // tells whose first search the thread's memory holds
+    static thread_local TitleMemory Scratch;   // the memory of the first searches on a thread
+    static thread_local uint64_t ScratchReader; // the reader whose search it holds
+    mutable PageBuffer Records;
+    mutable bool Cut = false; // a file was found shorter than at the open
+    mutable ByteCounts ResidentCounts{}; // of the reader's own titles, when laid out in order
+
+    // The match run: every hit is found by its first call and handed out one by one.
     std::string Pattern;
     uint8_t Mode = 0;
     int32_t Cursor = 0;
-    int TitleFile = -1;
-    const char *TitleData = nullptr; // the mapped title file
-    size_t TitleSize = 0;
-    int ContentFile = -1;
-    bool IndexLoaded = false;
-    std::string Needle;               // what a run over the whole title file looks for
-    std::vector<int32_t> Hits;        // every hit of the run, when the whole file is searched
-    size_t NextHit = 0;               // the first hit not yet handed out
-    bool HitsReady = false;
-    size_t FilterFirst = 0; // the needle's two rarest byte positions
-    size_t FilterSecond = 0;
-    std::vector<uint32_t> ByteCounts; // sampled byte frequencies of the title file
-    std::vector<uint32_t> Offsets;    // the entries' title offsets, packed, once searched twice
-    int Runs = 0;                     // whole-file runs so far
-    size_t OffsetOf(int32_t entry) const
-    {
-        return Offsets.empty() ? static_cast<size_t>(TitleOffsetOf(entry)) : Offsets[static_cast<size_t>(entry)];
-    }
-    bool m_open = false;
-    int32_t m_entryCount = 0;
-    int LayoutChecked = 0; // 0 not yet, 1 offsets strictly ascending and separated, -1 not
+    bool EveryEntry = false;   // the empty pattern in normal or include mode
+    std::vector<int32_t> Hits; // entry order
+    size_t NextHit = 0;        // the first hit not yet handed out
+    int Searches = 0;
+    mutable bool m_open = false;
+    mutable int32_t m_entryCount = 0;
 };
 
 } // namespace lexivo

@@ -2,34 +2,165 @@
 #include "fileutil.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace lexivo {
 
 namespace {
 
-bool WriteAll(int fd, const char *data, size_t size)
+constexpr size_t kBufferLimit = 1 << 20;
+
+// Where a path leads when it is a symbolic link: the links are followed one by one (a relative
+// target counts from the link's folder) up to a name that is no link, existing or not. The path
+// itself when it is no link, or when the links go round in a circle (the rename then replaces the
+// link, as it would any other file that cannot be followed).
+std::string FollowLinks(const std::string &path)
 {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+            return path;
+        }
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            const size_t slash = at.rfind('/');
+            target = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+        }
+        at = std::move(target);
+    }
+    return path;
+}
+
+} // namespace
+
+void FileDescriptor::Reset(int fd)
+{
+    if (Fd >= 0) {
+        ::close(Fd);
+    }
+    Fd = fd;
+}
+
+bool FileDescriptor::Close()
+{
+    const int fd = Release();
+    return fd < 0 || ::close(fd) == 0;
+}
+
+FileDescriptor OpenFile(const std::string &path, int flags, mode_t mode)
+{
+    return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode));
+}
+
+bool IsRegularFile(int fd, int64_t *size)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    if (size != nullptr) {
+        *size = st.st_size;
     }
     return true;
 }
 
-constexpr size_t kBufferLimit = 1 << 20;
+namespace {
+
+FileIdentity Identity(const struct stat &st)
+{
+    return {true, st.st_dev, st.st_ino, st.st_size};
+}
 
 } // namespace
+
+FileIdentity IdentityOf(int fd)
+{
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 ? Identity(st) : FileIdentity{};
+}
+
+FileIdentity IdentityOf(const std::string &path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? Identity(st) : FileIdentity{};
+}
+
+bool WriteAll(int fd, std::string_view data, int64_t offset)
+{
+    while (!data.empty()) {
+        const ssize_t n = offset == kAtFilePosition
+                              ? ::write(fd, data.data(), data.size())
+                              : ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false; // a write of nothing would never end
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+        if (offset != kAtFilePosition) {
+            offset += n;
+        }
+    }
+    return true;
+}
+
+int64_t ReadAt(int fd, char *out, size_t size, int64_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break; // the end of the file
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool ReadWholeFile(const std::string &path, std::string &out)
+{
+    out.clear();
+    FileDescriptor file = OpenFile(path, O_RDONLY);
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size)) {
+        return false;
+    }
+    // The size is a first guess: the file may have grown since, and is read to its end.
+    out.resize(static_cast<size_t>(size) + 1);
+    size_t done = 0;
+    for (;;) {
+        const int64_t n = ReadAt(file.Get(), out.data() + done, out.size() - done, static_cast<int64_t>(done));
+        if (n < 0) {
+            out.clear();
+            return false;
+        }
+        done += static_cast<size_t>(n);
+        if (done < out.size()) {
+            break;
+        }
+        out.resize(out.size() * 2);
+    }
+    out.resize(done);
+    return true;
+}
 
 bool FileExists(const std::string &path)
 {
@@ -37,67 +168,27 @@ bool FileExists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool ReadWholeFile(const std::string &path, std::string &out)
-{
-    out.clear();
-    // Without waiting: a named pipe under the file's name would hold the open until a writer came.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    bool ok = true;
-    for (;;) {
-        if (done == out.size()) {
-            out.resize(out.size() + 4096); // the file may have grown since fstat
-        }
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    out.resize(done);
-    ::close(fd);
-    if (!ok) {
-        out.clear();
-    }
-    return ok;
-}
-
 AtomicFile::AtomicFile(std::string path) : Path(std::move(path)) {}
 
 AtomicFile::~AtomicFile()
 {
-    if (Fd >= 0) {
-        ::close(Fd);
+    if (File) {
+        File.Reset();
         ::unlink(TempPath.c_str());
     }
 }
 
 bool AtomicFile::Open()
 {
-    std::string folder = ".";
-    if (auto slash = Path.rfind('/'); slash != std::string::npos) {
-        folder = Path.substr(0, slash == 0 ? 1 : slash);
-    }
-    std::string name = Path.substr(Path.rfind('/') == std::string::npos ? 0 : Path.rfind('/') + 1);
-    TempPath = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
-    Fd = ::mkostemp(TempPath.data(), O_CLOEXEC);
-    if (Fd < 0) {
+    // A link is followed so that the file it leads to is replaced; renaming over the link itself
+    // would put a file where the link was.
+    Path = FollowLinks(Path);
+    const size_t slash = Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
+    TempPath = folder + "/." + name + ".XXXXXX";
+    File = FileDescriptor(::mkostemp(TempPath.data(), O_CLOEXEC));
+    if (!File) {
         Failed = true;
         return false;
     }
@@ -106,20 +197,20 @@ bool AtomicFile::Open()
     if (::stat(Path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
+        const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(Fd, mode);
+    ::fchmod(File.Get(), mode);
     return true;
 }
 
 bool AtomicFile::Flush()
 {
-    if (Failed || Fd < 0) {
+    if (Failed || !File) {
         return false;
     }
-    if (!WriteAll(Fd, Buffer.data(), Buffer.size())) {
+    if (!WriteAll(File.Get(), Buffer)) {
         Failed = true;
     }
     Buffer.clear();
@@ -128,7 +219,7 @@ bool AtomicFile::Flush()
 
 bool AtomicFile::Write(std::string_view data)
 {
-    if (Failed || Fd < 0) {
+    if (Failed || !File) {
         return false;
     }
     Buffer.append(data);
@@ -143,15 +234,51 @@ bool AtomicFile::Commit()
     if (!Flush()) {
         return false;
     }
-    bool ok = ::fsync(Fd) == 0;
-    ok = (::close(Fd) == 0) && ok;
-    Fd = -1;
+    bool ok = ::fsync(File.Get()) == 0;
+    ok = File.Close() && ok;
     if (ok && ::rename(TempPath.c_str(), Path.c_str()) == 0) {
         return true;
     }
     ::unlink(TempPath.c_str());
     Failed = true;
     return false;
+}
+
+PageBuffer::PageBuffer(size_t size)
+{
+    if (size == 0) {
+        return;
+    }
+    void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages != MAP_FAILED) {
+        Bytes = static_cast<char *>(pages);
+        Length = size;
+    }
+}
+
+PageBuffer::PageBuffer(PageBuffer &&other) noexcept : Bytes(other.Bytes), Length(other.Length)
+{
+    other.Bytes = nullptr;
+    other.Length = 0;
+}
+
+PageBuffer &PageBuffer::operator=(PageBuffer &&other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        std::swap(Bytes, other.Bytes);
+        std::swap(Length, other.Length);
+    }
+    return *this;
+}
+
+void PageBuffer::Reset()
+{
+    if (Bytes != nullptr) {
+        ::munmap(Bytes, Length);
+        Bytes = nullptr;
+        Length = 0;
+    }
 }
 
 bool ReplaceFile(const std::string &path, std::string_view data)

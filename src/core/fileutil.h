@@ -1,21 +1,99 @@
 // SPDX-License-Identifier: MIT
-// Small POSIX file helpers shared by the writers: whole-file reads, and writes that go to a
-// temporary file beside the target and replace it only when every byte was written.
+// File handling shared by the whole core: the owner of an open file descriptor, the one loop that
+// writes everything, the one loop that reads, whole-file reads, and writes that go to a temporary
+// file beside the target and replace it only when every byte was written.
+//
+// Errors, here and throughout the core: nothing throws for bad input or a failed system call.
+// Operations that can fail return false, an empty FileDescriptor, -1 (for a size or an offset),
+// std::nullopt, or a status enum of their own where the caller must tell failures apart; errno is
+// left as the failed call set it. Messages for the user come from messages.h, never from here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace lexivo {
 
-bool FileExists(const std::string &path);
+/// An open file descriptor, closed when its owner goes. Move-only; -1 means none.
+class FileDescriptor
+{
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : Fd(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(FileDescriptor &&other) noexcept : Fd(other.Release()) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        if (this != &other) {
+            Reset(other.Release());
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
 
-/// Reads a whole regular file. False when it cannot be opened or read.
+    int Get() const { return Fd; }
+    explicit operator bool() const { return Fd >= 0; }
+    /// Gives up ownership without closing.
+    int Release()
+    {
+        const int fd = Fd;
+        Fd = -1;
+        return fd;
+    }
+    /// Closes now (or takes another descriptor). Errors of close are not seen: use Close for that.
+    void Reset(int fd = -1);
+    /// Closes now and says whether close succeeded (a write may only fail there, on some file
+    /// systems). True when there was nothing to close.
+    bool Close();
+
+private:
+    int Fd = -1;
+};
+
+/// Opens a file with O_CLOEXEC and O_NONBLOCK: the open never waits, even when a named pipe
+/// stands under the name (the callers then find it is no regular file). Empty on failure.
+FileDescriptor OpenFile(const std::string &path, int flags, mode_t mode = 0666);
+
+/// True when fd is a regular file; size (when given) gets its size in bytes.
+bool IsRegularFile(int fd, int64_t *size = nullptr);
+
+/// What tells one file from another, and one state of it from a later one: device, inode and size.
+struct FileIdentity
+{
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int64_t Size = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+/// The identity of an open file / of whatever a path names now (Exists false when nothing).
+FileIdentity IdentityOf(int fd);
+FileIdentity IdentityOf(const std::string &path);
+
+inline constexpr int64_t kAtFilePosition = -1;
+
+/// Writes all of data: at offset with pwrite, or at the file position (kAtFilePosition) with
+/// write. Goes on after EINTR and short writes; false on any failure (disk full included), with
+/// part of the data possibly written.
+bool WriteAll(int fd, std::string_view data, int64_t offset = kAtFilePosition);
+
+/// Reads up to size bytes at offset, going on after EINTR and short reads. Returns the bytes read
+/// (fewer at the end of the file), -1 on a failure.
+int64_t ReadAt(int fd, char *out, size_t size, int64_t offset);
+
+/// Reads a whole regular file to its end (it may have grown since it was opened). False when it
+/// cannot be opened, is no regular file or cannot be read; out is then empty.
 bool ReadWholeFile(const std::string &path, std::string &out);
 
+bool FileExists(const std::string &path);
+
 /// Writes a file through a temporary file in the same folder, renamed over the target when
-/// complete. Nothing of the target changes on failure. The new file gets the old file's
-/// permissions, or 0666 less the umask.
+/// complete. Nothing of the target changes on failure. When the path is a symbolic link (or a
+/// chain of them), the file it leads to is replaced and the link stays. The new file gets the old
+/// file's permissions, or 0666 less the umask.
 class AtomicFile
 {
 public:
@@ -24,17 +102,42 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    bool Open();                      // creates the temporary file
+    bool Open();                       // creates the temporary file
     bool Write(std::string_view data); // buffered; false once any write failed
-    bool Commit();                    // flushes, syncs and renames; false on any failure
+    bool Commit();                     // flushes, syncs and renames; false on any failure
 
 private:
     bool Flush();
-    std::string Path;
+    std::string Path;   // the file replaced: the path given, links followed
     std::string TempPath;
     std::string Buffer;
-    int Fd = -1;
+    FileDescriptor File;
     bool Failed = false;
+};
+
+/// Memory for the contents of a file, taken from the system in whole pages that are all present
+/// from the start: one call maps them, where fresh heap memory is faulted in a page at a time as
+/// it is first written (which costs more than the reading itself on some virtual machines).
+/// Zeroed; move-only; empty when the memory could not be had.
+class PageBuffer
+{
+public:
+    PageBuffer() = default;
+    explicit PageBuffer(size_t size);
+    ~PageBuffer() { Reset(); }
+    PageBuffer(PageBuffer &&other) noexcept;
+    PageBuffer &operator=(PageBuffer &&other) noexcept;
+    PageBuffer(const PageBuffer &) = delete;
+    PageBuffer &operator=(const PageBuffer &) = delete;
+
+    char *Data() const { return Bytes; }
+    size_t Size() const { return Length; }
+    explicit operator bool() const { return Bytes != nullptr; }
+    void Reset();
+
+private:
+    char *Bytes = nullptr;
+    size_t Length = 0;
 };
 
 /// AtomicFile in one call.

@@ -31,74 +31,23 @@ constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kEntryEnd = "\r\n\r\n";
 constexpr std::string_view kPairSeparator = " == ";
 
-// An open file descriptor, closed (and so unlocked) when it goes.
-class FileHandle
-{
-public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : Fd(fd) {}
-    ~FileHandle()
-    {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    FileHandle &operator=(FileHandle &&other) noexcept
-    {
-        std::swap(Fd, other.Fd);
-        return *this;
-    }
-
-    int Get() const { return Fd; }
-    explicit operator bool() const { return Fd >= 0; }
-
-private:
-    int Fd = -1;
-};
-
 // Opens a dictionary file that must already exist and takes it exclusively. Readers hold their
-// files with shared locks, so a file a reader has open cannot be taken. -1 on any failure; the
+// files with shared locks, so a file a reader has open cannot be taken. Empty on any failure; the
 // open never waits (a named pipe in place of the file would wait for a reader).
-int OpenExclusive(const std::string &path, int flags)
+FileDescriptor OpenExclusive(const std::string &path, int flags)
 {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
+    FileDescriptor file = OpenFile(path, flags);
+    if (file && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        file.Reset();
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return file;
 }
 
 // The size of an open file, -1 when it cannot be taken.
 int64_t SizeOf(int fd)
 {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        return -1;
-    }
-    return info.st_size;
-}
-
-// Writes all of data at offset. False on any failure, a short write included (disk full).
-bool WriteAt(int fd, std::string_view data, int64_t offset)
-{
-    while (!data.empty()) {
-        ssize_t done = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(done));
-        offset += done;
-    }
-    return true;
+    const FileIdentity identity = IdentityOf(fd);
+    return identity.Exists ? identity.Size : -1;
 }
 
 // After a failed write: the file goes back to the length it had, so no partly written text is
@@ -112,7 +61,7 @@ void CutBack(int fd, int64_t size)
 // Returns where the text starts, -1 when the file cannot be opened or written.
 int64_t WriteTextWithNul(const std::string &path, int64_t offset, std::string_view text)
 {
-    FileHandle file(OpenExclusive(path, O_WRONLY));
+    FileDescriptor file = OpenExclusive(path, O_WRONLY);
     if (!file) {
         return -1;
     }
@@ -128,44 +77,11 @@ int64_t WriteTextWithNul(const std::string &path, int64_t offset, std::string_vi
     data.reserve(text.size() + 1);
     data.append(text);
     data.push_back('\0');
-    if (!WriteAt(file.Get(), data, position)) {
+    if (!WriteAll(file.Get(), data, position)) {
         CutBack(file.Get(), size);
         return -1;
     }
     return position;
-}
-
-// Reads the whole source file with one pass of read(): the text is scanned in memory. It is not
-// mapped, as a file cut short by another program while mapped would fault on access. The file is
-// only opened, never created. False when it is missing, not a regular file, empty or unreadable.
-// The open does not wait for a writer when the path names a pipe.
-bool ReadSource(const std::string &path, std::string &out)
-{
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file) {
-        return false;
-    }
-    struct stat info;
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        return false;
-    }
-    out.resize(static_cast<size_t>(info.st_size));
-    size_t filled = 0;
-    while (filled < out.size()) {
-        ssize_t done = ::read(file.Get(), out.data() + filled, out.size() - filled);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done < 0) {
-            return false;
-        }
-        if (done == 0) {
-            break; // the file got shorter meanwhile: take what is there
-        }
-        filled += static_cast<size_t>(done);
-    }
-    out.resize(filled);
-    return !out.empty();
 }
 
 // The three files of one dictionary, held exclusively for a whole import. Headwords,
@@ -178,9 +94,9 @@ public:
     // (left by an import that was killed) is first cut to whole records.
     bool Open(const DictionaryPaths &paths)
     {
-        Index = FileHandle(OpenExclusive(paths.IndexPath, O_RDWR));
-        Title = FileHandle(OpenExclusive(paths.TitlePath, O_WRONLY));
-        Content = FileHandle(OpenExclusive(paths.ContentPath, O_WRONLY));
+        Index = OpenExclusive(paths.IndexPath, O_RDWR);
+        Title = OpenExclusive(paths.TitlePath, O_WRONLY);
+        Content = OpenExclusive(paths.ContentPath, O_WRONLY);
         if (!Index || !Title || !Content) {
             return false;
         }
@@ -236,8 +152,8 @@ public:
         if (IndexBatch.empty()) {
             return true;
         }
-        bool ok = WriteAt(Content.Get(), ContentBatch, ContentEnd) && WriteAt(Title.Get(), TitleBatch, TitleEnd) &&
-                  WriteAt(Index.Get(), IndexBatch, IndexEnd);
+        bool ok = WriteAll(Content.Get(), ContentBatch, ContentEnd) && WriteAll(Title.Get(), TitleBatch, TitleEnd) &&
+                  WriteAll(Index.Get(), IndexBatch, IndexEnd);
         if (!ok) {
             CutBack(Index.Get(), IndexEnd);
             CutBack(Title.Get(), TitleEnd);
@@ -270,9 +186,9 @@ private:
         ++Entries;
     }
 
-    FileHandle Index;
-    FileHandle Title;
-    FileHandle Content;
+    FileDescriptor Index;
+    FileDescriptor Title;
+    FileDescriptor Content;
     int64_t IndexEnd = 0; // file ends as written so far
     int64_t TitleEnd = 0;
     int64_t ContentEnd = 0;
@@ -407,8 +323,9 @@ ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPat
                               const ImportObserver &observer, TextEncoding encoding)
 {
     ImportResult result;
+    // The source is read whole and scanned in memory; it is only opened, never created.
     std::string source;
-    if (!ReadSource(sourcePath, source)) {
+    if (!ReadWholeFile(sourcePath, source) || source.empty()) {
         result.status = ImportResult::Status::SourceOpenFailed;
         return result;
     }

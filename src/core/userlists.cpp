@@ -7,7 +7,6 @@
 #include "fileutil.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,31 +25,17 @@ std::string FavouritesPath(const std::string &folder)
     return NormaliseFolder(folder) + std::string(kFavouritesFile);
 }
 
-// Writes all of data at the file's end, or nothing of it: a failed write cuts the file back to
-// the length it had, so no half line stays behind.
-bool AppendAll(int fd, off_t oldSize, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            (void)::ftruncate(fd, oldSize);
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<std::string> SplitLines(std::string_view text)
 {
-    const size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) {
-        text = text.substr(0, nul);
+    // No line of either file ever holds a NUL (headwords and queries cannot), so a NUL is damage:
+    // it is left out, and the text after it is read as if it were not there.
+    std::string withoutNul;
+    if (text.find('\0') != std::string_view::npos) {
+        withoutNul.assign(text);
+        std::erase(withoutNul, '\0');
+        text = withoutNul;
     }
     std::vector<std::string> lines;
     size_t start = 0;
@@ -87,11 +72,9 @@ HistoryLoad LoadHistory(const std::string &folder, int32_t capacity, std::vector
     const std::string path = HistoryPath(folder);
     if (!FileExists(path)) {
         // Created without truncation: should the file have appeared meanwhile, it is kept.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        if (!OpenFile(path, O_WRONLY | O_CREAT)) {
             return HistoryLoad::Failed;
         }
-        ::close(fd);
         return HistoryLoad::Created;
     }
     std::string text;
@@ -139,34 +122,47 @@ bool AppendFavourite(const std::string &folder, std::string_view headword)
     // Read access is wanted only to look at the last byte; a file that may be written but not
     // read is still appended to.
     bool canRead = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
+    FileDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND);
+    if (!file) {
         canRead = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-    }
-    if (fd < 0) {
-        return false;
+        file = OpenFile(path, O_WRONLY | O_CREAT | O_APPEND);
     }
     // Only a regular file keeps what is written (a named pipe would swallow it, or wait).
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size)) {
         return false;
     }
     std::string data;
     // A last line without its line end (the file was edited by hand) is ended first, so that the
-    // new headword gets a line of its own instead of joining that one.
-    if (canRead && st.st_size > 0) {
-        char last = 0;
-        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n' && last != '\r') {
+    // new headword gets a line of its own instead of joining that one. NULs at the end count for
+    // nothing, as they do when the file is read.
+    if (canRead && size > 0) {
+        std::string tail(static_cast<size_t>(std::min<int64_t>(size, 4096)), '\0');
+        int64_t end = size;
+        char last = '\0';
+        while (last == '\0' && end > 0) {
+            const int64_t take = std::min<int64_t>(end, static_cast<int64_t>(tail.size()));
+            if (ReadAt(file.Get(), tail.data(), static_cast<size_t>(take), end - take) != take) {
+                break;
+            }
+            const size_t found = std::string_view(tail.data(), static_cast<size_t>(take)).find_last_not_of('\0');
+            if (found != std::string_view::npos) {
+                last = tail[found];
+            }
+            end -= take;
+        }
+        if (last != '\0' && last != '\n' && last != '\r') {
             data = "\r\n";
         }
     }
     data += headword;
     data += "\r\n";
-    const bool written = AppendAll(fd, st.st_size, data);
-    const bool closed = ::close(fd) == 0;
-    return written && closed;
+    // All of it or nothing: a failed write cuts the file back, so no half line stays behind.
+    if (!WriteAll(file.Get(), data)) {
+        [[maybe_unused]] const int cut = ::ftruncate(file.Get(), static_cast<off_t>(size));
+        return false;
+    }
+    return file.Close();
 }
 
 std::vector<std::string> LoadFavourites(const std::string &folder)

@@ -13,8 +13,9 @@ namespace lexivo {
 inline constexpr std::string_view kHistoryFile = "history.txt";
 inline constexpr std::string_view kFavouritesFile = "ReUse.txt";
 
-/// Splits text into lines: a line ends at CR LF, a lone CR or a lone LF; the text ends at its
-/// first NUL; a last line without a line end counts; a final line end adds no empty line.
+/// Splits text into lines: a line ends at CR LF, a lone CR or a lone LF; a last line without a line
+/// end counts; a final line end adds no empty line. NUL bytes are left out (no item ever holds
+/// one): the text around them is read as if they were not there.
 std::vector<std::string> SplitLines(std::string_view text);
 
 /// Joins items, each followed by CR LF.
@@ -42,8 +43,8 @@ bool AddToHistory(std::vector<std::string> &items, std::string_view query, int32
 bool SaveHistory(const std::string &folder, const std::vector<std::string> &items);
 
 /// Appends a headword as one line of ReUse.txt, creating the file when missing. A last line
-/// without its line end is ended first. False when the file cannot be opened or written; a
-/// failed write leaves the file as it was.
+/// without its line end (NULs after it not counted) is ended first. False when the file cannot be
+/// opened or written; a failed write leaves the file as it was.
 bool AppendFavourite(const std::string &folder, std::string_view headword);
 
 /// The lines of ReUse.txt; empty when it is missing.

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/file.h>
+#include <unistd.h>
 
 using namespace lexivo;
 using namespace lexivo::test;
@@ -278,4 +281,178 @@ TEST(ReaderRead, MoreThanCapacityStopsAtTheLimit)
     EXPECT_EQ(reader.GetTitle(kMaxEntries - 1), "A");
     EXPECT_EQ(reader.GetTitle(kMaxEntries), "");
     EXPECT_EQ(RunAll(reader, "A", kModeExact).size(), size_t(kMaxEntries));
+}
+
+// Another program may replace, grow, cut or remove the files of an open reader. FilesChanged tells
+// the owner to build a new reader; meanwhile the old one stays safe to use.
+TEST(ReaderFiles, FilesChangedSeesEveryKindOfChange)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {{"A", "x"}, {"B", "y"}};
+    const struct
+    {
+        const char *Name;
+        std::function<void(const DictFiles &, const TempFolder &)> Change; // empty: nothing changes
+        bool Changed;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"title cut", [](const DictFiles &f, const TempFolder &) { std::filesystem::resize_file(f.Title, 3); }, true},
+        {"index grown", [](const DictFiles &f, const TempFolder &) { WriteBytes(f.Index, ReadBytes(f.Index) + Record(0, 1, 0, 1)); }, true},
+        {"content replaced by rename",
+         [](const DictFiles &f, const TempFolder &dir) {
+             WriteBytes(dir.File("new"), ReadBytes(f.Content));
+             std::filesystem::rename(dir.File("new"), f.Content);
+         },
+         true},
+        {"index removed", [](const DictFiles &f, const TempFolder &) { std::filesystem::remove(f.Index); }, true},
+        {"content removed", [](const DictFiles &f, const TempFolder &) { std::filesystem::remove(f.Content); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder dir;
+        const DictFiles files = WriteDictionary(dir, entries);
+        DictionaryReader reader(files.Index, files.Title, files.Content);
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_EQ(reader.FindFirst("A", kModeNormal), 0); // reading does not count as a change
+        EXPECT_FALSE(reader.FilesChanged());
+        if (c.Change) {
+            c.Change(files, dir);
+        }
+        EXPECT_EQ(reader.FilesChanged(), c.Changed);
+    }
+}
+
+TEST(ReaderFiles, ReaderNotOpenSeesItsFilesAppear)
+{
+    TempFolder dir;
+    const DictFiles files{dir.File("d.idx"), dir.File("d.ttl"), dir.File("d.nr")};
+    WriteBytes(files.Index, "");
+    DictionaryReader empty(files.Index, files.Title, files.Content); // creates the title file empty
+    ASSERT_FALSE(empty.IsOpen());
+    EXPECT_FALSE(empty.FilesChanged());
+    WriteDictionary(dir, {{"A", "x"}});
+    EXPECT_TRUE(empty.FilesChanged());
+    {
+        DictionaryReader now(files.Index, files.Title, files.Content);
+        EXPECT_TRUE(now.IsOpen());
+        EXPECT_EQ(now.GetTitle(0), "A");
+        EXPECT_FALSE(now.FilesChanged());
+    }
+
+    // A file held by a writer at the open: worth trying again once it is free.
+    int fd = ::open(files.Title.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    DictionaryReader refused(files.Index, files.Title, files.Content);
+    EXPECT_FALSE(refused.IsOpen());
+    EXPECT_TRUE(refused.FilesChanged());
+    ::close(fd);
+}
+
+// The files cut short under an open reader, at every stage of its use: before anything was read,
+// after a first search, and after a headword was shown (the reader then holds its titles). The
+// reader answers as not open, or from what it read before the cut, and never reads past the new
+// ends. Returns the exit status of the child process the test runs it in: 0 when all was so.
+enum class Stage
+{
+    Unused,
+    Searched,
+    Shown
+};
+
+int CutUnderAnOpenReader(const DictFiles &files, Stage stage)
+{
+    const std::string shui = Gb("水");
+    DictionaryReader reader(files.Index, files.Title, files.Content);
+    bool ok = reader.IsOpen();
+    if (stage == Stage::Searched) {
+        ok = ok && RunAll(reader, shui, kModeNormal) == std::vector<int32_t>{0, 1};
+    }
+    if (stage == Stage::Shown) {
+        ok = ok && reader.GetTitle(2) == Gb("河水");
+    }
+    // As `truncate -s 7` does.
+    ok = ok && ::truncate(files.Title.c_str(), 7) == 0 && ::truncate(files.Index.c_str(), 7) == 0;
+    ok = ok && reader.FilesChanged();
+    for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
+        const int32_t first = reader.FindFirst(shui, mode);
+        const std::vector<int32_t> hits = RunAll(reader, shui, mode);
+        if (stage == Stage::Shown) {
+            // The titles were read before the cut: the answers are those of then.
+            ok = ok && first == 0 && !hits.empty();
+        } else {
+            ok = ok && first == kNotOpen && hits.empty() && !reader.IsOpen() && reader.EntryCount() == 0;
+            ok = ok && reader.GetTitle(0).empty() && reader.GetContent(0).empty();
+        }
+    }
+    // A new reader sees the files as they are now: no whole record, no hit.
+    DictionaryReader after(files.Index, files.Title, files.Content);
+    ok = ok && after.EntryCount() == 0 && RunAll(after, shui, kModeInclude).empty();
+    return ok ? 0 : 1;
+}
+
+TEST(ReaderFiles, FilesCutUnderAnOpenReader)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {Gb("水"), "water"}, {Gb("水果"), "fruit"}, {Gb("河水"), "river"}, {"ABC", "letters"}};
+    for (const Stage stage : {Stage::Unused, Stage::Searched, Stage::Shown}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        TempFolder dir;
+        const DictFiles files = WriteDictionary(dir, entries);
+        // In a child process, so that a fault ends that alone.
+        EXPECT_EXIT(std::exit(CutUnderAnOpenReader(files, stage)), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(ReaderFiles, NewReaderSeesFilesMadeSoundAgain)
+{
+    TempFolder dir;
+    DictFiles files = WriteDictionary(dir, {{"A", "x"}, {"B", "y"}});
+    DictionaryReader cut(files.Index, files.Title, files.Content);
+    std::filesystem::resize_file(files.Title, 1);
+    std::filesystem::resize_file(files.Index, 5);
+    EXPECT_EQ(cut.FindFirst("B", kModeNormal), kNotOpen);
+    ASSERT_TRUE(cut.FilesChanged());
+
+    // Replaced by rename, as an editor saves.
+    const DictFiles other = WriteDictionary(dir, {{"C", "z"}, {"B", "w"}, {"BB", "v"}}, "other");
+    for (const auto &[from, to] : {std::pair{other.Index, files.Index}, {other.Title, files.Title}, {other.Content, files.Content}}) {
+        std::filesystem::rename(from, to);
+    }
+    DictionaryReader renamed(files.Index, files.Title, files.Content);
+    EXPECT_FALSE(renamed.FilesChanged());
+    EXPECT_EQ(RunAll(renamed, "B", kModeNormal), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(renamed.GetContent(2), "v");
+
+    // Appended to, as an import does: the old reader keeps its entries, a new one sees all.
+    WriteBytes(files.Title, ReadBytes(files.Title) + std::string("BBB\0", 4));
+    WriteBytes(files.Content, ReadBytes(files.Content) + std::string("u\0", 2));
+    WriteBytes(files.Index, ReadBytes(files.Index) + Record(9, 3, 6, 1));
+    EXPECT_TRUE(renamed.FilesChanged());
+    EXPECT_EQ(RunAll(renamed, "B", kModeNormal), (std::vector<int32_t>{1, 2}));
+    DictionaryReader appended(files.Index, files.Title, files.Content);
+    EXPECT_EQ(RunAll(appended, "B", kModeNormal), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(appended.GetContent(3), "u");
+}
+
+// A reader's first search reads into memory shared by the thread's readers; the headwords it hands
+// out must stay valid, and right, after another reader's first search has reused that memory.
+TEST(ReaderRead, HeadwordsOfAFirstSearchStayValidWhenAnotherReaderSearches)
+{
+    TempFolder dir;
+    std::vector<std::pair<std::string, std::string>> first, second;
+    for (int i = 0; i < 3000; ++i) {
+        first.emplace_back("A" + std::to_string(i) + std::string(30, 'a'), "");
+        second.emplace_back("B" + std::to_string(i), "");
+    }
+    const DictFiles a = WriteDictionary(dir, first, "a"), b = WriteDictionary(dir, second, "b");
+    DictionaryReader readerA(a.Index, a.Title, a.Content), readerB(b.Index, b.Title, b.Content);
+    std::vector<std::string_view> views;
+    for (int32_t e = readerA.FindFirst("A", kModeNormal); e >= 0; e = readerA.FindNext()) {
+        views.push_back(readerA.TitleView(e)); // past 64 KB of copies the reader reads its own titles
+    }
+    ASSERT_EQ(views.size(), first.size());
+    EXPECT_EQ(RunAll(readerB, "B2", kModeNormal).size(), 1111u); // B2, B20-B29, B200-B299, B2000-B2999
+    for (size_t i = 0; i < views.size(); ++i) {
+        ASSERT_EQ(views[i], first[i].first) << i;
+        ASSERT_EQ(readerA.TitleView(static_cast<int32_t>(i)), first[i].first) << i;
+    }
 }

@@ -682,6 +682,49 @@ TEST_F(ExportTest, RoundTripGivesTheSameDictionary)
     EXPECT_EQ(Content(), shared + '\0' + shared + '\0'); // each with its own copy
 }
 
+// An export onto a symbolic link once replaced the link with a file. The file the link leads to is
+// written now (through a temporary file beside it) and the link stays: absolute and relative
+// links, a chain of two, and a link whose file does not exist yet.
+TEST_F(ExportTest, OntoASymbolicLinkWritesTheFileItLeadsTo)
+{
+    Load(kTwoEntries);
+    ASSERT_EQ(ExportTaggedText(*Reader, Target).status, ExportResult::Status::Done);
+    const std::string exported = ReadBytes(Target);
+    std::filesystem::create_directory(Folder.File("real"));
+    const struct
+    {
+        const char *Link;
+        std::string LeadsTo; // as written in the link
+        const char *File;    // the file written, in the test folder
+        bool Exists;
+    } cases[] = {
+        {"absolute", Folder.File("real/a.txt"), "real/a.txt", true},
+        {"relative", "real/b.txt", "real/b.txt", true},
+        {"second", "relative", "real/b.txt", true},
+        {"dangling", "real/new.txt", "real/new.txt", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Link);
+        if (c.Exists && !std::filesystem::exists(Folder.File(c.File))) {
+            WriteBytes(Folder.File(c.File), "old");
+            ::chmod(Folder.File(c.File).c_str(), 0640);
+        }
+        std::filesystem::create_symlink(c.LeadsTo, Folder.File(c.Link));
+        ASSERT_EQ(ExportTaggedText(*Reader, Folder.File(c.Link)).status, ExportResult::Status::Done);
+        EXPECT_TRUE(std::filesystem::is_symlink(Folder.File(c.Link)));
+        EXPECT_EQ(std::filesystem::read_symlink(Folder.File(c.Link)).string(), c.LeadsTo);
+        EXPECT_EQ(ReadBytes(Folder.File(c.File)), exported);
+        if (c.Exists) {
+            EXPECT_EQ(std::filesystem::status(Folder.File(c.File)).permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                          std::filesystem::perms::group_read);
+        }
+    }
+    for (const auto &item : std::filesystem::directory_iterator(Folder.File("real"))) {
+        EXPECT_NE(item.path().filename().string().front(), '.') << "left behind: " << item.path();
+    }
+}
+
 TEST_F(ExportTest, FailureKeepsTheOldTarget)
 {
     Load(kTwoEntries);

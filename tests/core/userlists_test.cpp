@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace lexivo {
+using namespace std::string_literals;
 namespace {
 
 using test::ReadBytes;
@@ -32,8 +33,11 @@ TEST(Lines, SplitAtEveryKindOfLineEnd)
         {"\r\n", {""}},
         {"\r\n\r\n", {"", ""}},
         {"\n\r", {"", ""}},
-        {std::string("a\nb\0c\nd", 7), {"a", "b"}},
-        {std::string("\0a", 2), {}},
+        // A NUL is left out; the lines after it are read.
+        {std::string("a\nb\0c\nd", 7), {"a", "bc", "d"}},
+        {std::string("\0a", 2), {"a"}},
+        {std::string("a\r\0\nb\0", 6), {"a", "b"}},
+        {std::string("\0\0", 2), {}},
         // Two-byte characters pass unchanged.
         {"\xD6\xD0\xCE\xC4\r\n\xB4\xCA", {"\xD6\xD0\xCE\xC4", "\xB4\xCA"}},
     };
@@ -177,19 +181,39 @@ TEST(Favourites, LastLineWithoutLineEndIsEndedFirst)
 {
     const struct
     {
-        const char *before;
-        const char *after;
+        std::string before;
+        std::string after;
     } cases[] = {
-        {"OLD", "OLD\r\nNEW\r\n"}, {"OLD\r\n", "OLD\r\nNEW\r\n"}, {"OLD\n", "OLD\nNEW\r\n"}, {"OLD\r", "OLD\rNEW\r\n"},
-        {"", "NEW\r\n"},
+        {"OLD"s, "OLD\r\nNEW\r\n"s}, {"OLD\r\n"s, "OLD\r\nNEW\r\n"s}, {"OLD\n"s, "OLD\nNEW\r\n"s},
+        {"OLD\r"s, "OLD\rNEW\r\n"s}, {""s, "NEW\r\n"s},
+        // NULs after the last line count for nothing.
+        {"OLD\r\n\0\0"s, "OLD\r\n\0\0NEW\r\n"s}, {"OLD\0"s, "OLD\0\r\nNEW\r\n"s}, {"\0"s, "\0NEW\r\n"s},
     };
     for (const auto &c : cases) {
         TempFolder dir;
         WriteBytes(dir.File("ReUse.txt"), c.before);
         EXPECT_TRUE(AppendFavourite(dir.Path, "NEW"));
-        EXPECT_EQ(ReadBytes(dir.File("ReUse.txt")), c.after) << testing::PrintToString(std::string(c.before));
+        EXPECT_EQ(ReadBytes(dir.File("ReUse.txt")), c.after) << testing::PrintToString(c.before);
         EXPECT_EQ(LoadFavourites(dir.Path).back(), "NEW");
     }
+}
+
+// A NUL in either file once hid every line after it, and the next save of the history dropped them.
+TEST(Favourites, LinesAfterANulAreReadAndKept)
+{
+    TempFolder dir;
+    const std::string damaged("\xD6\xD0\r\nA\0B\r\nLATER\r\n", 14);
+    WriteBytes(dir.File("ReUse.txt"), damaged);
+    EXPECT_EQ(LoadFavourites(dir.Path), (Items{"\xD6\xD0", "AB", "LATER"}));
+    EXPECT_TRUE(AppendFavourite(dir.Path, "NEW"));
+    EXPECT_EQ(LoadFavourites(dir.Path), (Items{"\xD6\xD0", "AB", "LATER", "NEW"}));
+
+    WriteBytes(dir.File("history.txt"), damaged);
+    Items history;
+    EXPECT_EQ(LoadHistory(dir.Path, 10, history), HistoryLoad::Loaded);
+    EXPECT_EQ(history, (Items{"\xD6\xD0", "AB", "LATER"}));
+    ASSERT_TRUE(SaveHistory(dir.Path, history));
+    EXPECT_EQ(ReadBytes(dir.File("history.txt")), "\xD6\xD0\r\nAB\r\nLATER\r\n");
 }
 
 TEST(Favourites, FileThatCannotBeWrittenFailsSilently)

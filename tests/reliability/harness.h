@@ -7,6 +7,7 @@
 #include "dictionaryreader.h"
 #include "scratchfs.h"
 #include "taggedtext.h"
+#include "testsupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,20 +20,10 @@
 
 namespace lexivo::reliability {
 
-/// A temporary folder, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    std::string File(std::string_view name) const { return Path + "/" + std::string(name); }
-    std::string Path;
-};
-
-std::string ReadBytes(const std::string &path);
-void WriteBytes(const std::string &path, std::string_view bytes);
+// Temporary folders and whole-file byte reads and writes come from the shared test support.
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 /// How a child process ended: its exit code, or -signal when a signal ended it.
 struct Outcome

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// The headword rules of a search, and the search over a whole title file at once.
+//
+// The import writes headwords one after another, each followed by a NUL, in entry order. Over
+// titles laid out that way a search need not go entry by entry: a headword that begins with the
+// pattern is NUL + pattern in the bytes (or the pattern at offset 0), one that equals it is NUL +
+// pattern + NUL, one that holds it is the entry whose headword surrounds an occurrence. The scan
+// finds every occurrence in one pass and turns each into its entry; the results are exactly those
+// of the plain per-entry rule (HeadwordMatches), which tests and a fuzz target check.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+/// The plain rule for one headword: mode kModeNormal, the headword begins with the pattern;
+/// kModeExact, equals it; kModeInclude, holds it starting on a character boundary. Any other
+/// mode value matches nothing.
+bool HeadwordMatches(std::string_view headword, std::string_view pattern, uint8_t mode);
+
+/// Whether the headwords lie in the titles in entry order without overlapping: offsets strictly
+/// ascending, each inside the titles and preceded by a NUL (but for one at offset 0), and the
+/// titles ending in a NUL. A search may then use FindInLaidOutTitles. The offsets are given a
+/// block at a time, as they are read, while they and the titles before them are still in the
+/// processor's cache: Add reads the titles only up to the block's last offset.
+class LayoutCheck
+{
+public:
+    explicit LayoutCheck(std::string_view titles) : Titles(titles) {}
+    /// The next offsets, in entry order.
+    void Add(std::span<const int32_t> offsets);
+    /// The verdict, once every offset was given and all of the titles are there.
+    bool InOrder() const { return InOrder_ && !Titles.empty() && Titles.back() == '\0'; }
+    /// True once the offsets given so far rule the layout out.
+    bool Failed() const { return !InOrder_; }
+
+private:
+    std::string_view Titles;
+    int64_t Previous = -1;
+    bool InOrder_ = true;
+};
+
+
+/// How often each byte value occurs in a sample of the titles: the scan tests positions on the
+/// needle's two rarest bytes first.
+using ByteCounts = std::array<uint32_t, 256>;
+ByteCounts SampleByteCounts(std::string_view titles);
+
+/// Appends every entry whose headword matches the pattern (which holds no NUL) to hits, in entry
+/// order. The titles must be laid out in order (LayoutCheck); offsets are the entries' title
+/// offsets.
+void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offsets, std::string_view pattern,
+                         uint8_t mode, const ByteCounts &counts, std::vector<int32_t> &hits);
+
+} // namespace lexivo
