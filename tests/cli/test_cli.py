@@ -222,7 +222,7 @@ class CliTest(unittest.TestCase):
                          self.text("search", "--mode", "include", "水"))
         # Without --fold the byte rules stay exact.
         self.run_cli("search", "--mode", "exact", "汉字", expect=1)
-        self.assertTrue(any(name.startswith("headwords-") for name in os.listdir(os.path.join(self.folder, "cache"))))
+        self.assertTrue(any(name.startswith("headwords-") for name in os.listdir(self.cache)))
 
     def test_pinyin_mode(self):
         self.make_words()

@@ -246,7 +246,7 @@ TEST_F(ShelfTest, ExportWritesTheTaggedText)
 
 // Another program cuts the files of an open dictionary short, then replaces them whole: the
 // shelf never fails on the cut files and sees the new ones at the next search.
-TEST_F(ShelfTest, DISABLED_FilesCutShortAndThenReplacedByAnotherProgram)
+TEST_F(ShelfTest, FilesCutShortAndThenReplacedByAnotherProgram)
 {
     AddDictionary(Numbered(2000, "WATER"), true);
     DictionaryShelf shelf(m_folder.Path);
