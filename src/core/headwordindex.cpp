@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,12 +256,7 @@ void HeadwordIndex::MakeBlocks()
     }
 }
 
-HeadwordIndex::~HeadwordIndex()
-{
-    if (m_map != nullptr) {
-        ::munmap(m_map, m_mapSize);
-    }
-}
+HeadwordIndex::~HeadwordIndex() = default;
 
 // A block read from disk is used only once its checksum and every key in it were checked.
 bool HeadwordIndex::BlockWhole(size_t block) const
@@ -355,25 +349,17 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
 std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, const SourceStamp &stamp,
                                                    uint64_t tableStamp)
 {
-    const int fd = ::open(idxPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat st
-    {
-    };
-    void *map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    }
-    ::close(fd);
-    if (map == MAP_FAILED) {
+    const FileDescriptor file(::open(idxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size) || size <= 0) {
         return nullptr;
     }
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
-    index->m_map = map;
-    index->m_mapSize = static_cast<size_t>(st.st_size);
-    const std::string_view data(static_cast<const char *>(map), index->m_mapSize);
+    index->m_file = PageBuffer(static_cast<size_t>(size));
+    if (!index->m_file || ReadAt(file.Get(), index->m_file.Data(), static_cast<size_t>(size), 0) != size) {
+        return nullptr;
+    }
+    const std::string_view data(index->m_file.Data(), static_cast<size_t>(size));
 
     // The stamp line, padded as Write pads it.
     std::string expected = stamp.Serialise();

@@ -13,6 +13,8 @@
 // record that points outside the data, means: build it again.
 #pragma once
 
+#include "fileutil.h"
+
 #include "catalogue.h"
 #include "derived.h"
 #include "dictionaryreader.h"
@@ -102,8 +104,9 @@ private:
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
     // The keys are sorted by syllable numbers, tones left aside, and their readings follow in the
     // same order; each block of kBlockKeys keys has a checksum of its own in the directory. An
-    // index read from disk is mapped, and a block is checked the first time a search reaches it:
-    // a search reads the directory and the few blocks its query falls in, not the whole file.
+    // index read from disk is read whole (never mapped: a file cut short by another program must
+    // not end the process), and a block is checked the first time a search reaches it: a search
+    // checks the directory and the few blocks its query falls in, not the whole file.
     struct Block
     {
         uint64_t FirstPacked; // the sort value of the block's first key
@@ -118,14 +121,15 @@ private:
 
     std::vector<Key> m_keys; // an index built here owns its keys and readings
     std::vector<SyllableCode> m_codes;
-    const Key *m_keyData = nullptr; // the keys and readings searched: the vectors or the mapping
+    const Key *m_keyData = nullptr; // the keys and readings searched: the vectors or the file as read
     size_t m_keyCount = 0;
     const SyllableCode *m_codeData = nullptr;
     size_t m_codeCount = 0;
     std::vector<Block> m_blocks;
     mutable std::vector<uint8_t> m_blockState; // 0 not checked yet, 1 whole, 2 damaged
-    void *m_map = nullptr;
-    size_t m_mapSize = 0;
+    // The index file as read: read, not mapped, so that another program cutting it short can
+    // only make it fail its checks, never end the process.
+    PageBuffer m_file;
     Folded m_foldedState = Folded::Same;
     std::vector<std::string> m_folded;
     std::string m_foldedTitlePath, m_foldedRecordsPath;
