@@ -32,6 +32,7 @@ void MainWindow::setupReading(bool selectionLookUp)
     QAction *before = items.size() > 1 ? items[1] : nullptr; // the separator after "总在前面"
     m_optionMenu->insertAction(before, m_reading->readingAction());
     m_optionMenu->insertAction(before, m_reading->selectionLookUpAction());
+    m_optionMenu->setToolTipsVisible(true); // the tip of "取词" says when only copies count
     m_reading->setSelectionLookUp(selectionLookUp);
     connect(m_reading, &ReadingTools::selectionLookUpToggled, this,
             [this](bool on) { runGuarded(*m_ui, this, [this, on] { m_settings.writeSelectionLookUp(on); }); });

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "readingtools.h"
 
+#include "gbqt.h"
 #include "mainwindow.h"
+#include "messages.h"
 #include "readingwindow.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
@@ -51,9 +53,9 @@ ReadingTools::ReadingTools(MainWindow &main) : QObject(&main), m_main(main)
 QString ReadingTools::selectionLookUpTip(bool canWatchSelection)
 {
     if (canWatchSelection) {
-        return QStringLiteral("在别的程序中选中或复制中文，鼠标旁即显示其中的词和词条");
+        return utf8ToQt(msg::kSelectionLookUpTip);
     }
-    return QStringLiteral("此桌面不让程序读取别的程序中选中的文字（Wayland），只查复制的文字");
+    return utf8ToQt(msg::kSelectionLookUpCopiesOnly);
 }
 
 QToolButton *ReadingTools::readingButton(QWidget *parent)
@@ -62,7 +64,7 @@ QToolButton *ReadingTools::readingButton(QWidget *parent)
         m_readingButton = new QToolButton(parent);
         m_readingButton->setObjectName(QStringLiteral("ReadingButton"));
         m_readingButton->setText(QStringLiteral("阅读"));
-        m_readingButton->setToolTip(QStringLiteral("阅读：粘贴一段中文，逐词查看"));
+        m_readingButton->setToolTip(utf8ToQt(msg::kReadingButtonTip));
         m_readingButton->setAccessibleName(QStringLiteral("阅读"));
         m_readingButton->setAutoRaise(true);
         m_readingButton->setFocusPolicy(Qt::NoFocus);

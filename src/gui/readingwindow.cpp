@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "readingwindow.h"
 
+#include "gbqt.h"
 #include "mainwindow.h"
+#include "messages.h"
 
 #include <QAction>
 #include <QCursor>
@@ -19,8 +21,8 @@ namespace lexivo {
 namespace {
 
 // Neighbouring words take turns between two shades, so that where one ends shows without adding
-// anything to the text; a word no ticked dictionary holds is grey.
-const QString kShades[2] = {QStringLiteral("#dde8f7"), QStringLiteral("#f7ecd0")};
+// anything to the text (a copy from the view is the text as written); a word no ticked dictionary holds is grey.
+const QString kShades[2] = {QStringLiteral("#cfe0f7"), QStringLiteral("#f7e3b5")};
 
 } // namespace
 
@@ -39,7 +41,7 @@ ReadingWindow::ReadingWindow(MainWindow &main) : QWidget(&main, Qt::Window), m_m
     m_input = new QPlainTextEdit(splitter);
     m_input->setObjectName(QStringLiteral("ReadingText"));
     m_input->setAccessibleName(QStringLiteral("阅读原文"));
-    m_input->setPlaceholderText(QStringLiteral("在此粘贴或输入中文，下面逐词显示"));
+    m_input->setPlaceholderText(utf8ToQt(msg::kReadingPlaceholder));
     m_words = new QTextBrowser(splitter);
     m_words->setObjectName(QStringLiteral("ReadingWords"));
     m_words->setAccessibleName(QStringLiteral("分词结果"));
@@ -129,7 +131,7 @@ void ReadingWindow::showChoices(int index)
         connect(action, &QAction::triggered, this, [this, word] { m_main.showWord(word); });
     }
     if (m_choices->isEmpty()) {
-        QAction *none = m_choices->addAction(QStringLiteral("（此处没有别的词）"));
+        QAction *none = m_choices->addAction(utf8ToQt(msg::kNoOtherWords));
         none->setEnabled(false);
     }
     m_choices->popup(QCursor::pos());
