@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Window benchmarks, on the offscreen platform: start-up to the window shown over 20 dictionaries
 // of 50000 entries, and from Enter to the list filled for queries of about 5000 hits (and of many
-// more, of which 5000 are listed), with the resident memory after them.
+// more, of which 5000 are listed), with the resident memory after them; a 200-character paste into
+// the reading window split and shown, and the 取词 pop-up from a clipboard change to shown.
 #include "benchdata.h"
 #include "mainwindow.h"
+#include "readingtools.h"
+#include "readingwindow.h"
+#include "selectionpopup.h"
+#include "selectionwatcher.h"
 #include "resultmodel.h"
 #include "uiservices.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -15,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -114,6 +122,82 @@ void BM_EnterToList_Include_Some(benchmark::State &state) { Search(state, "的",
 BENCHMARK(BM_EnterToList_Normal_Many)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterToList_Include_Many)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterToList_Include_Some)->Unit(benchmark::kMillisecond);
+
+// ---- Reading text word by word ------------------------------------------------------------------
+// Over the dictionaries of a program folder as a user has them: by default the bundled ones in
+// build/prog (LEXIVO_BENCH_FOLDER names another folder).
+
+// About 200 characters of ordinary news prose.
+const QString kReadingParagraph = QStringLiteral(
+    "国家统计局今天发布数据显示，今年前三季度国内生产总值同比增长百分之五，经济运行总体平稳，"
+    "就业形势基本稳定，居民消费价格温和上涨。专家认为，随着一系列政策措施落地见效，市场信心逐步"
+    "恢复，消费需求持续释放，新兴产业发展势头良好，研究生命科学的企业和高校合作日益紧密。"
+    "与此同时，外部环境依然复杂严峻，部分行业面临较大压力，需要进一步巩固经济回升向好的基础，"
+    "推动高质量发展取得新的成效，为明年经济工作打下坚实基础。");
+
+std::unique_ptr<MainWindow> OpenReadingFolder(benchmark::State &state)
+{
+    const char *folder = std::getenv("LEXIVO_BENCH_FOLDER");
+    const QString path = QString::fromLocal8Bit(folder != nullptr ? folder : "build/prog");
+    const QString settings = Data().SettingsFolder.filePath("reading.ini");
+    auto form = std::make_unique<MainWindow>(
+        path, [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); }, &Data().Ui);
+    if (form->splitText(QStringLiteral("预热")).Holders.empty() || !QFile::exists(path + "/wordfreq.txt")) {
+        state.SkipWithError("no dictionaries or word table in the folder: build the bundled data first");
+        return nullptr;
+    }
+    return form; // the first split above gathered the headwords, as the first paste does
+}
+
+// A paste into the reading window: split, shown as links and painted.
+void BM_ReadingPasteSplitAndShown(benchmark::State &state)
+{
+    auto form = OpenReadingFolder(state);
+    if (!form) {
+        return;
+    }
+    form->readingTools().showReadingWindow();
+    ReadingWindow *reading = form->readingTools().readingWindow();
+    QCoreApplication::processEvents();
+    bool flip = false;
+    for (auto _ : state) {
+        // Alternate two texts, so that each round is a change.
+        reading->setText(flip ? kReadingParagraph : kReadingParagraph + QStringLiteral("。"));
+        reading->repaint();
+        QCoreApplication::processEvents();
+        flip = !flip;
+    }
+    state.counters["pieces"] = static_cast<double>(reading->pieces().size());
+}
+BENCHMARK(BM_ReadingPasteSplitAndShown)->Unit(benchmark::kMillisecond);
+
+// 取词: from a change of the clipboard to the pop-up shown with its words and entries (the
+// settling pause a dragged selection gets is left out: 0 here).
+void BM_PopupFromSelectionChangeToShown(benchmark::State &state, const QString &text)
+{
+    auto form = OpenReadingFolder(state);
+    if (!form) {
+        return;
+    }
+    form->readingTools().selectionLookUpAction()->setChecked(true);
+    form->readingTools().watcher().setSettleInterval(0);
+    SelectionPopup &popup = form->readingTools().popup();
+    bool flip = false;
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->setText(flip ? text : text + QStringLiteral("。"), QClipboard::Clipboard);
+        popup.repaint();
+        QCoreApplication::processEvents();
+        if (!popup.isVisible()) {
+            state.SkipWithError("the pop-up was not shown");
+            return;
+        }
+        flip = !flip;
+    }
+    state.counters["words"] = static_cast<double>(popup.words().size());
+}
+BENCHMARK_CAPTURE(BM_PopupFromSelectionChangeToShown, sentence, QStringLiteral("研究生命的起源"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PopupFromSelectionChangeToShown, paragraph, kReadingParagraph.left(190))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

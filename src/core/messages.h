@@ -92,4 +92,13 @@ inline std::string FullTextInMemory(std::string_view path)
     return "全文索引无法写入" + std::string(path) + "，本次在内存中建立";
 }
 
+// Reading text word by word and "取词" (the window's reading tools).
+inline constexpr std::string_view kReadingPlaceholder = "在此粘贴或输入中文，下面逐词显示";
+inline constexpr std::string_view kReadingButtonTip = "阅读：粘贴一段中文，逐词查看";
+inline constexpr std::string_view kNoOtherWords = "（此处没有别的词）"; // the only line of the menu of other words
+/// The tip of "取词" where the selection of other programs can be read, and where it cannot.
+inline constexpr std::string_view kSelectionLookUpTip = "在别的程序中选中或复制中文，鼠标旁即显示其中的词和词条";
+inline constexpr std::string_view kSelectionLookUpCopiesOnly =
+    "此桌面（Wayland）不让程序读取别的程序中选中的文字：只查复制的文字";
+
 } // namespace lexivo::msg

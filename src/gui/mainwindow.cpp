@@ -222,6 +222,7 @@ void MainWindow::startUp()
     }
     showDictionaryStatus();
     syncOptionMenu();
+    setupReading(stored.selectionLookUp);
     m_selectionTimer->start();
 }
 

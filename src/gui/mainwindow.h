@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,7 @@ class QTreeView;
 
 namespace lexivo {
 
+class ReadingTools;
 class ResultModel;
 class UiServices;
 
@@ -100,6 +102,28 @@ public:
     /// The headword on show, stored bytes.
     const std::string &entryTitle() const { return m_entryTitle; }
 
+    // ---- Reading text word by word, for the reading window and the pop-up (mainwindowreading.cpp)
+    /// Splits a text over the ticked dictionaries (folded as foldsForReading() says).
+    DictionaryShelf::SplitOutcome splitText(const QString &text);
+    /// Whether splitting and word look-ups fold traditional characters to simplified. The one
+    /// place where the "简繁通查" setting reaches reading; false until the shelf can fold.
+    bool foldsForReading() const;
+    /// Lists the word's hits in the result list (exact search over the ticked dictionaries; the
+    /// search mode and the history stay as they are) and shows the first entry. False when
+    /// nothing was found (the list is then empty) or a search or import is under way.
+    bool showWord(const QString &word);
+    /// The headwords among the beginnings of a text (1 to kLongestWord characters), shortest first.
+    QStringList wordsStartingWith(const QString &text);
+    /// The first entries of a word, for the pop-up.
+    struct EntryPreview
+    {
+        QString Dictionary;
+        QString Title;
+        QString Lines; // the explanation's first lines, joined by line feeds
+    };
+    std::vector<EntryPreview> previewWord(const QString &word, int maxEntries, int maxLines);
+    ReadingTools &readingTools() const { return *m_reading; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +139,7 @@ private:
     void startUp();
     void closeDown();
     void closeIfRequested();
+    void setupReading(bool selectionLookUp); // mainwindowreading.cpp
 
     // Dictionaries and options.
     void addDictionaryAction(int32_t slot);
@@ -168,6 +193,7 @@ private:
     bool m_closeRequested = false; // a close came while busy: done when the work has ended
     bool m_closed = false;
     bool m_shown = false;
+    ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
