@@ -364,14 +364,14 @@ int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
     return kExitDone;
 }
 
-int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<int32_t> &slots,
+int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<int32_t> &slots, bool fold,
           const std::string &textArgument)
 {
     for (int32_t slot : slots) {
         CheckSlot(shelf, slot);
     }
     // The text is split as Unicode text: with --raw it arrives as stored bytes.
-    const DictionaryShelf::SplitOutcome outcome = shelf.Split(ToUtf8(terminal.Argument(textArgument)), slots);
+    const DictionaryShelf::SplitOutcome outcome = shelf.Split(ToUtf8(terminal.Argument(textArgument)), slots, fold);
     std::string out;
     for (size_t i = 0; i < outcome.Pieces.size(); ++i) {
         const SplitPiece &piece = outcome.Pieces[i];
@@ -468,6 +468,8 @@ int main(int argc, char **argv)
     std::vector<int32_t> splitSlots;
     std::string splitText;
     split->add_option("--slot", splitSlots, "read with this slot's headwords (repeatable)")->allow_extra_args(false);
+    bool splitFold = false;
+    split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
     split->add_option("TEXT", splitText, "the text")->required();
 
     const std::string usage =
@@ -534,7 +536,7 @@ int main(int argc, char **argv)
             return Tick(shelf, tickSlot, tickState);
         }
         if (*split) {
-            return Split(shelf, terminal, splitSlots, splitText);
+            return Split(shelf, terminal, splitSlots, splitFold, splitText);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

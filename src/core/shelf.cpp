@@ -81,8 +81,7 @@ void DictionaryShelf::Load()
     m_lazy = false;
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const DictionarySlot &s = Slot(slot);
-        m_readers[static_cast<size_t>(slot)] =
-            NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+        m_readers[static_cast<size_t>(slot)] = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
     }
 }
 
@@ -402,8 +401,7 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     m_slots.push_back(CreateDictionaryFiles(m_folder, slot, name));
     const DictionarySlot &created = Slot(slot);
     m_busy[static_cast<size_t>(slot)] = false;
-    m_readers[static_cast<size_t>(slot)] =
-        NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
+    m_readers[static_cast<size_t>(slot)] = NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
     m_headwords.Forget(slot);
     outcome.Slot = slot;
     if (auto failure = SaveCatalogue()) {
@@ -644,7 +642,7 @@ uint32_t DictionaryShelf::SplitHeadwords::Find(std::string_view headword) const
     return it != Holders.end() && it->first == headword ? it->second : 0;
 }
 
-void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
+void DictionaryShelf::GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder)
 {
     // Rebuilding a reader of any slot (another program changed its files, an import) makes the
     // gathered headwords stale; so does a different choice of slots.
@@ -653,19 +651,33 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
             Reader(slot);
         }
     }
-    if (m_splitHeadwords.Generation == m_generation && m_splitHeadwords.SlotMask == slotMask) {
+    const bool folded = folder != nullptr;
+    if (m_splitHeadwords.Generation == m_generation && m_splitHeadwords.SlotMask == slotMask &&
+        m_splitHeadwords.Folded == folded) {
         return;
     }
     auto &holders = m_splitHeadwords.Holders;
     holders.clear();
+    m_splitHeadwords.FoldedText.clear();
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Current(slot) : nullptr;
         if (reader == nullptr) {
             continue;
         }
+        // Folded, only the headwords holding something t2s changes go through the converter.
+        std::vector<std::string_view> changing;
         for (int32_t entry = 0; entry < reader->EntryCount(); ++entry) {
             if (const std::string_view title = reader->TitleView(entry); !title.empty()) {
-                holders.emplace_back(title, 1u << slot);
+                if (folded && folder->MayChange(title)) {
+                    changing.push_back(title);
+                } else {
+                    holders.emplace_back(title, 1u << slot);
+                }
+            }
+        }
+        if (!changing.empty()) {
+            for (std::string &text : folder->FoldAll(changing)) {
+                holders.emplace_back(m_splitHeadwords.FoldedText.emplace_back(std::move(text)), 1u << slot);
             }
         }
     }
@@ -682,21 +694,30 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask)
     holders.resize(kept);
     m_splitHeadwords.Generation = m_generation;
     m_splitHeadwords.SlotMask = slotMask;
+    m_splitHeadwords.Folded = folded;
 }
 
-DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots)
+DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots,
+                                                     bool fold)
 {
     uint32_t mask = 0;
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const bool wanted = slots.empty() ? IsTicked(slot) : std::find(slots.begin(), slots.end(), slot) != slots.end();
         mask |= wanted ? 1u << slot : 0u;
     }
-    GatherHeadwords(mask);
+    const TraditionalFolder *folder = fold ? TraditionalFolder::Shared() : nullptr;
+    GatherHeadwords(mask, folder);
     const SplitHeadwords &index = m_splitHeadwords;
     auto isHeadword = [&index](std::string_view key) { return index.Find(key) != 0; };
 
     SplitOutcome outcome;
-    outcome.Pieces = SplitText(utf8, isHeadword, Words());
+    CharacterFold foldCharacter;
+    if (folder != nullptr) {
+        foldCharacter = [folder](std::string_view character) {
+            return folder->MayChange(character) ? folder->Fold(character) : std::string(character);
+        };
+    }
+    outcome.Pieces = SplitText(utf8, isHeadword, Words(), foldCharacter);
     for (const SplitPiece &piece : outcome.Pieces) {
         std::vector<int32_t> held;
         const uint32_t mask = piece.Key.empty() ? 0 : index.Find(piece.Key);

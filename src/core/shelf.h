@@ -17,14 +17,15 @@
 
 #include "catalogue.h"
 #include "dictionaryreader.h"
-#include "importformats.h"
-#include "headwordindex.h"
 #include "fulltext.h"
+#include "headwordindex.h"
+#include "importformats.h"
 #include "taggedtext.h"
 #include "wordsplit.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace lexivo {
+
+class TraditionalFolder;
 
 /// Most hits one search lists; most entries one browse lists.
 inline constexpr int32_t kMaxHits = 5000;
@@ -217,7 +220,9 @@ public:
     /// Splits UTF-8 text into words over the headwords of the given slots (empty: the ticked
     /// ones) and the word table of the program folder (read on first use). The headwords are
     /// gathered once and gathered again only when a dictionary changed.
-    SplitOutcome Split(std::string_view utf8, const std::vector<int32_t> &slots = {});
+    /// With fold, the text and the headwords are looked up folded from traditional to simplified
+    /// ("简繁通查"); the pieces keep the characters as written.
+    SplitOutcome Split(std::string_view utf8, const std::vector<int32_t> &slots = {}, bool fold = false);
     /// The word table as read from the program folder.
     const WordTable &Words();
 
@@ -279,6 +284,8 @@ private:
     {
         uint64_t Generation = UINT64_MAX;
         uint32_t SlotMask = 0;
+        bool Folded = false;
+        std::deque<std::string> FoldedText; // folded headwords that differ from the stored ones
         // Every headword once, sorted by bytes, with the slots holding it (a bit each). The
         // headwords point into the readers: any reader built or released makes them stale (the
         // generation changes).
@@ -287,7 +294,7 @@ private:
         uint32_t Find(std::string_view headword) const;
     } m_splitHeadwords;
     std::optional<WordTable> m_words;
-    void GatherHeadwords(uint32_t slotMask);
+    void GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder);
     std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
                                                 const std::string &content);
     HeadwordIndexes m_headwords{m_folder};

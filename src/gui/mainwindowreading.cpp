@@ -40,15 +40,15 @@ void MainWindow::setupReading(bool selectionLookUp)
 
 bool MainWindow::foldsForReading() const
 {
-    // Folding traditional to simplified joins here: once the shelf takes a fold option, this
-    // returns the "简繁通查" setting and splitText and showWord pass it on.
+    // Folding traditional to simplified joins here: once the window keeps the "简繁通查"
+    // setting, this returns it and splitText and showWord pass it on.
     return false;
 }
 
 DictionaryShelf::SplitOutcome MainWindow::splitText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    return m_shelf.Split(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    return m_shelf.Split(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), {}, foldsForReading());
 }
 
 bool MainWindow::showWord(const QString &word)
@@ -59,6 +59,7 @@ bool MainWindow::showWord(const QString &word)
     SearchRequest request;
     request.Query = UpperCaseQuery(toStored(word));
     request.Mode = SearchMode::Exact;
+    request.Fold = foldsForReading();
     SearchOutcome outcome;
     {
         ResultUpdate update(*m_resultModel);

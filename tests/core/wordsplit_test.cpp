@@ -188,5 +188,37 @@ TEST(ShelfSplit, HoldersFollowTheDictionaries)
     EXPECT_EQ(split.Holders, (std::vector<std::vector<int32_t>>{{1}}));
 }
 
+// Folded, traditional text is looked up in its simplified form, among headwords folded too, and
+// the pieces keep the characters as written.
+TEST(ShelfSplit, FoldedTextFindsHeadwordsOfEitherForm)
+{
+    TempFolder folder;
+    TempFolder cache;
+    ::setenv("LEXIVO_CACHE_DIR", cache.Path.c_str(), 1);
+    test::WriteDictionary(folder, {{Gb("结婚"), "a"}, {Gb("尚未"), "b"}, {Gb("頭髮"), "c"}}, "a");
+    WriteBytes(folder.File("a.ini"),
+               "[Sumara]\r\nNAME=a\r\nINDEXFILE=a.idx\r\nTITLEFILE=a.ttl\r\nNRFILE=a.nr\r\nSELECTED=1\r\n");
+    DictionaryShelf shelf(folder.Path);
+    shelf.Load();
+    const struct
+    {
+        const char *text;
+        bool fold;
+        std::vector<std::string> expected;
+        std::vector<std::vector<int32_t>> holders;
+    } cases[] = {
+        {"結婚的和尚未結婚的", true, {"結婚", "的", "和", "尚未", "結婚", "的"}, {{0}, {}, {}, {0}, {0}, {}}},
+        {"結婚", false, {"結", "婚"}, {{}, {}}},
+        {"头发", true, {"头发"}, {{0}}}, // a traditional headword folds too
+        {"头发", false, {"头", "发"}, {{}, {}}},
+    };
+    for (const auto &c : cases) {
+        const auto split = shelf.Split(c.text, {}, c.fold);
+        EXPECT_EQ(Texts(split.Pieces), c.expected) << c.text << " fold " << c.fold;
+        EXPECT_EQ(split.Holders, c.holders) << c.text << " fold " << c.fold;
+    }
+    ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
 } // namespace
 } // namespace lexivo
