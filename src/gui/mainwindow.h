@@ -168,6 +168,7 @@ private:
     bool m_closeRequested = false; // a close came while busy: done when the work has ended
     bool m_closed = false;
     bool m_shown = false;
+    WindowLayout m_keptLayout; // as read at start-up, applied when first shown
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;

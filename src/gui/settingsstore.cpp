@@ -20,6 +20,8 @@ const QString kDisplayModeValue = QStringLiteral("显示方式");
 const QString kFontNameValue = QStringLiteral("字体名");
 const QString kFontSizeValue = QStringLiteral("字体大小");
 const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
+const QString kWindowGeometryValue = QStringLiteral("窗口位置");
+const QString kListWidthValue = QStringLiteral("列表宽度");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -88,6 +90,27 @@ void SettingsStore::writeSearchMode(int8_t mode)
 {
     const auto store = open();
     write(*store, kSearchModeValue, static_cast<int32_t>(mode));
+}
+
+WindowLayout SettingsStore::readWindowLayout()
+{
+    const auto store = open();
+    WindowLayout layout;
+    const QVariant geometry = store->value(kWindowGeometryValue);
+    if (geometry.typeId() == QMetaType::QByteArray) {
+        layout.geometry = geometry.toByteArray();
+    }
+    bool ok = false;
+    const int width = store->value(kListWidthValue).toInt(&ok);
+    layout.listWidth = ok && width > 0 ? width : 0;
+    return layout;
+}
+
+void SettingsStore::writeWindowLayout(const WindowLayout &layout)
+{
+    const auto store = open();
+    write(*store, kWindowGeometryValue, layout.geometry);
+    write(*store, kListWidthValue, layout.listWidth);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
-// path and version, the search mode, the display mode, the display font and the history
-// capacity. Every value name appears once, in settingsstore.cpp.
+// path and version, the search mode, the display mode, the display font, the history
+// capacity and the window's layout. Every value name appears once, in settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -9,6 +9,7 @@
 // operation opens the store afresh, so another program's changes in between are seen.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -35,6 +36,15 @@ struct StoredSettings
     int32_t historyCapacity = 10;
 };
 
+/// The window's layout as the user left it: where the window was and how wide the result list
+/// was. Absent (or unreadable) until the window was first closed; the window then starts in its
+/// first-start layout.
+struct WindowLayout
+{
+    QByteArray geometry; // QWidget::saveGeometry: place, size, maximised
+    int32_t listWidth = 0; // result list's width in pixels; 0: none kept
+};
+
 class SettingsStore
 {
 public:
@@ -48,6 +58,9 @@ public:
     void writeFont(const QString &name, int32_t size);
     void writeHistoryCapacity(int32_t capacity);
     void writeSearchMode(int8_t mode);
+    /// Read without writing defaults: a layout missing or of the wrong kind is simply not used.
+    WindowLayout readWindowLayout();
+    void writeWindowLayout(const WindowLayout &layout);
 
 private:
     std::unique_ptr<QSettings> open() const;
