@@ -186,7 +186,7 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
 }
 
 namespace {
-constexpr qint64 kExportProgressDelayMs = 300; // an export shorter than this shows no window
+constexpr qint64 kExportProgressDelayMs = 100; // an export shorter than this shows no window
 } // namespace
 
 void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
