@@ -242,6 +242,10 @@ void MainWindow::showEvent(QShowEvent *event)
             }
         }
         if (m_keptLayout.listWidth > 0) {
+            // The list keeps the width the user gave it, however the window's size then settles
+            // (a window restored maximised gets its full size only later); the display takes
+            // the rest.
+            m_splitter->setStretchFactor(0, 0);
             const QList<int> sizes = m_splitter->sizes();
             const int total = sizes.value(0) + sizes.value(1);
             m_splitter->setSizes({m_keptLayout.listWidth, std::max(total - m_keptLayout.listWidth, 0)});
