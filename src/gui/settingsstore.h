@@ -41,7 +41,7 @@ struct StoredSettings
 /// first-start layout.
 struct WindowLayout
 {
-    QByteArray geometry; // QWidget::saveGeometry: place, size, maximised
+    QByteArray geometry;   // QWidget::saveGeometry: place, size, maximised
     int32_t listWidth = 0; // result list's width in pixels; 0: none kept
 };
 

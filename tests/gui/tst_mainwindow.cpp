@@ -9,16 +9,16 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QHeaderView>
-#include <QSplitter>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -912,7 +912,8 @@ void MainWindowTest::listColumnsFollowWidth()
     QVERIFY2(header->sectionSize(1) >= nameWidth, qPrintable(QString::number(header->sectionSize(1))));
     QVERIFY(header->sectionSize(0) > 0);
     // No button of the row above the display leaves the window.
-    for (QPushButton *button : {controls.BitBtn2, controls.BitBtn3, controls.BitBtn5, controls.BitBtn6, controls.BitBtn4}) {
+    for (QPushButton *button :
+         {controls.BitBtn2, controls.BitBtn3, controls.BitBtn5, controls.BitBtn6, controls.BitBtn4}) {
         const QRect place(button->mapTo(&form, QPoint(0, 0)), button->size());
         QVERIFY2(form.rect().contains(place), button->objectName().toLatin1().constData());
         QVERIFY2(button->visibleRegion().boundingRect() == button->rect(), button->objectName().toLatin1().constData());

@@ -284,8 +284,8 @@ void OutputTest::noPrinterOffersPdfFile_data()
     QTest::newRow("declined") << false << QString() << false << QStringList();
     QTest::newRow("save dialog cancelled") << true << QString() << false << QStringList();
     QTest::newRow("printed into the chosen file") << true << QStringLiteral("chosen.pdf") << true << QStringList();
-    QTest::newRow("file cannot be written")
-        << true << QStringLiteral("no-such-folder/chosen.pdf") << false << QStringList{QString::fromUtf16(kPrintFailed)};
+    QTest::newRow("file cannot be written") << true << QStringLiteral("no-such-folder/chosen.pdf") << false
+                                            << QStringList{QString::fromUtf16(kPrintFailed)};
 }
 
 void OutputTest::noPrinterOffersPdfFile()
