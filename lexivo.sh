@@ -12,18 +12,20 @@ build_dir=${LEXIVO_BUILD_DIR:-build}
 # Each package and what uses it: the compilers and build tools; Qt for the window program; CLI11
 # for lexivo-cli; GoogleTest and Google Benchmark for the tests and benchmarks; SQLite (its FTS5)
 # for the full-text index of the core; clang-14 with its fuzzer runtime for the fuzz targets and
-# clang-format for the format check; the Chinese font the window shows its text in; Python,
-# fontTools, Unicode's data, the Charis font, OpenCC and jieba's word list for the bundled data
-# build; hyperfine for the whole-process benchmarks (bench/run.sh); zlib for the core's reading of
-# dictzip'ed StarDict and dictd files; stardict-tools (tabfile), dictfmt and dictzip for the core
-# tests that check the readers against files those tools write.
+# clang-format for the format check; the Chinese font the window shows its text in, with HanaMin
+# and BabelStone Han for the characters of CJK Extensions A to G it lacks (the character
+# dictionary's rarer headwords); Qt's own Chinese texts for the standard dialogs and buttons;
+# Python, fontTools, Unicode's data, the Charis font, OpenCC and jieba's word list for the bundled
+# data build; hyperfine for the whole-process benchmarks (bench/run.sh); zlib for the core's
+# reading of dictzip'ed StarDict and dictd files; stardict-tools (tabfile), dictfmt and dictzip
+# for the core tests that check the readers against files those tools write.
 packages=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libcli11-dev libgtest-dev libbenchmark-dev
     libsqlite3-dev
     clang-14 libclang-rt-14-dev clang-format-14
-    fonts-wqy-microhei
+    fonts-wqy-microhei fonts-hanazono fonts-babelstone-han qt6-translations-l10n
     python3 python3-fonttools unicode-data fonts-sil-charis opencc python3-jieba
     hyperfine
     zlib1g-dev stardict-tools dictfmt dictzip

@@ -164,8 +164,25 @@ void printEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent, const 
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName(entry.Title));
-    if (!ui.setUpPrinter(parent, printer)) {
-        return;
+    if (ui.hasPrinter()) {
+        if (!ui.setUpPrinter(parent, printer)) {
+            return;
+        }
+    } else {
+        // Without a printer the print dialog could only fail; a PDF file stands in for paper.
+        if (!ui.askOkCancel(parent, QString(), QString::fromUtf16(kNoPrinterQuestion))) {
+            return;
+        }
+        FileDialogSetup setup;
+        setup.Filter = QStringLiteral("PDF (*.pdf)");
+        setup.DefaultSuffix = QStringLiteral("pdf");
+        setup.FileName = toQt(proposedFileName(entry.Title)) + QStringLiteral(".pdf");
+        const std::optional<QString> path = ui.getSaveFileName(parent, setup);
+        if (!path) {
+            return;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*path);
     }
     // The copies are drawn here, each from a new page; the print system makes one.
     const int copies = std::max(printer.copyCount(), 1);
@@ -174,7 +191,8 @@ void printEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent, const 
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        return; // the print system reports its own failures
+        ui.showMessage(parent, QString::fromUtf16(kPrintFailed));
+        return;
     }
     QFont font;
     if (!fontName.isEmpty()) {

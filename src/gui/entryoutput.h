@@ -23,6 +23,11 @@ inline constexpr char16_t kPrintHeader[] = u"Lexivo->打印"; // first line of e
 inline constexpr int kPrintLeft = 10;                       // left edge of every printed line
 inline constexpr int kPrintGap = 10;                        // added to the text height: the pitch
 
+/// Asked when the system has no printer; OK prints into a PDF file chosen in a save dialog.
+inline constexpr char16_t kNoPrinterQuestion[] = u"没有找到打印机。要打印到 PDF 文件吗？";
+/// Shown when the printer (or the PDF file) cannot be written.
+inline constexpr char16_t kPrintFailed[] = u"无法打印：打印输出不能写入。";
+
 inline constexpr char16_t kSanskritFace[] = u"Diacritic"; // the transliteration font
 inline constexpr char kSanskritFontFile[] = "Dia.ttf";    // beside the program
 
@@ -72,6 +77,8 @@ struct ShownEntry
 
 /// Prints the display after the print dialog: the chosen number of copies, each from a new page,
 /// in the display font's family (when one was chosen) at fontSize points (9 when 0 or less).
+/// With no printer on the system, kNoPrinterQuestion offers a PDF file instead (chosen in a save
+/// dialog, laid out and paginated as on paper). A job that cannot begin shows kPrintFailed.
 /// Nothing for an empty display or a cancelled dialog.
 void printEntry(const ShownEntry &entry, UiServices &ui, QWidget *parent, const QString &fontName, int fontSize);
 

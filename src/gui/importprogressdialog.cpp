@@ -4,6 +4,7 @@
 #include "gbqt.h"
 #include "messages.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +23,13 @@ ImportProgressDialog::ImportProgressDialog(QWidget *parent) : QWidget(parent, Qt
     setFixedSize(403, 86);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
+    // A raised border: without a frame from the window manager the window would blend into the
+    // dialog behind it.
+    auto *border = new QFrame(this);
+    border->setObjectName(QStringLiteral("ProcessBorder"));
+    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    border->setLineWidth(2);
+    border->setGeometry(0, 0, 403, 86);
 
     m_caption = new QLabel(utf8ToQt(msg::kImportProgress), this);
     m_caption->setObjectName(QStringLiteral("Label1"));

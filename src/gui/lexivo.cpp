@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program entry: builds the one main window (which runs the start-up sequence), shows it and
-// runs the event loop. The program takes no arguments of its own. When the window cannot start,
+// runs the event loop. Qt's own dialogs speak Chinese and Chinese characters fall back to the
+// fonts that have them (appsetup.h). The program takes no arguments of its own. When the window cannot start,
 // its message is shown and the program ends with status 1.
 #include "apperror.h"
+#include "appsetup.h"
 #include "icons.h"
 #include "mainwindow.h"
 #include "uiservices.h"
@@ -41,6 +43,8 @@ int main(int argc, char *argv[])
 {
     lexivo::QtUiServices ui;
     Application application(argc, argv, ui);
+    lexivo::installQtTranslations(application);
+    lexivo::installHanFallbacks();
     Application::setWindowIcon(lexivo::themeIcon(lexivo::Picture::Program));
 
     std::unique_ptr<lexivo::MainWindow> window;

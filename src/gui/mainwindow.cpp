@@ -4,6 +4,7 @@
 // commands on dictionaries, options, fonts and output are in mainwindowcommands.cpp.
 #include "mainwindow.h"
 
+#include "appsetup.h"
 #include "gbqt.h"
 #include "gbtext.h"
 #include "icons.h"
@@ -26,11 +27,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -206,6 +209,7 @@ void MainWindow::startUp()
     m_fontName = stored.fontName;
     m_fontSize = stored.fontSize;
     m_history.SetCapacity(stored.historyCapacity);
+    m_keptLayout = m_settings.readWindowLayout();
 
     QFont displayFont = m_display->font();
     if (!m_fontName.isEmpty()) {
@@ -214,7 +218,7 @@ void MainWindow::startUp()
     if (m_fontSize > 0) {
         displayFont.setPointSize(m_fontSize);
     }
-    m_display->setFont(displayFont);
+    m_display->setFont(withHanFallbacks(displayFont));
 
     loadHistory();
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
@@ -231,9 +235,21 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+        // The place, size and list width the user left, else the first-start layout, centred.
+        if (m_keptLayout.geometry.isEmpty() || !restoreGeometry(m_keptLayout.geometry)) {
+            if (const QScreen *screen = this->screen()) {
+                const QRect area = screen->availableGeometry();
+                move(area.center() - QPoint(width() / 2, height() / 2));
+            }
+        }
+        if (m_keptLayout.listWidth > 0) {
+            // The list keeps the width the user gave it, however the window's size then settles
+            // (a window restored maximised gets its full size only later); the display takes
+            // the rest.
+            m_splitter->setStretchFactor(0, 0);
+            const QList<int> sizes = m_splitter->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            m_splitter->setSizes({m_keptLayout.listWidth, std::max(total - m_keptLayout.listWidth, 0)});
         }
         m_searchBox->setFocus();
     }
@@ -257,6 +273,7 @@ void MainWindow::closeDown()
 {
     // The close itself is never vetoed: a failing write is shown and the readers go all the same.
     runGuarded(*m_ui, this, [this] { m_settings.writeFont(m_fontName, m_fontSize); });
+    runGuarded(*m_ui, this, [this] { m_settings.writeWindowLayout({saveGeometry(), m_splitter->sizes().value(0)}); });
     m_shelf.ReleaseReaders();
     for (QAction *&action : m_dictionaryActions) {
         delete action;
@@ -489,7 +506,10 @@ void MainWindow::updateLookUpButton()
 void MainWindow::setPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < kStatusPanels) {
-        m_statusPanels[static_cast<size_t>(panel)]->setText(text);
+        // A screen reader hears the figures themselves; the panel's role is its description.
+        QLabel *label = m_statusPanels[static_cast<size_t>(panel)];
+        label->setText(text);
+        label->setAccessibleName(text.isEmpty() ? label->accessibleDescription() : text);
     }
 }
 

@@ -194,6 +194,7 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
+    WindowLayout m_keptLayout; // as read at start-up, applied when first shown
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;

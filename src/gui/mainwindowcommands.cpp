@@ -4,6 +4,7 @@
 // and the About box.
 #include "aboutdialog.h"
 #include "apperror.h"
+#include "appsetup.h"
 #include "dictionarymanager.h"
 #include "entryoutput.h"
 #include "gbqt.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
@@ -183,20 +185,34 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
     }
 }
 
+namespace {
+constexpr qint64 kExportProgressDelayMs = 100; // an export shorter than this shows no window
+} // namespace
+
 void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
 {
+    // The progress window appears once the export has lasted a moment, and the screen is kept
+    // up to date while it runs (no user input is taken meanwhile).
     std::unique_ptr<ImportProgressDialog> progress;
+    QElapsedTimer clock;
     ExportObserver observer;
     observer.Started = [&](int64_t maximum) {
         progress = std::make_unique<ImportProgressDialog>(this);
         progress->setProgressLabel(utf8ToQt(msg::kExportProgress));
         progress->setRange(0, maximum);
         progress->setPosition(0);
-        progress->showCentred();
+        clock.start();
     };
     observer.Progress = [&](int64_t position) {
-        if (progress) {
-            progress->setPosition(position);
+        if (!progress) {
+            return;
+        }
+        progress->setPosition(position);
+        if ((position & 0xFF) == 0) {
+            if (!progress->isVisible() && clock.elapsed() >= kExportProgressDelayMs) {
+                progress->showCentred();
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     };
     observer.Finished = [&] { progress.reset(); };
@@ -242,7 +258,7 @@ void MainWindow::chooseFont()
     if (!chosen) {
         return;
     }
-    m_display->setFont(*chosen);
+    m_display->setFont(withHanFallbacks(*chosen));
     m_fontName = chosen->family();
     m_fontSize = chosen->pointSize() > 0 ? chosen->pointSize() : QFontInfo(*chosen).pointSize();
 }
@@ -252,7 +268,7 @@ void MainWindow::toggleSanskrit()
     QFont font = m_display->font();
     if (m_sanskritOn) {
         font.setFamily(m_fontName.isEmpty() ? displayDefaultFont().family() : m_fontName);
-        m_display->setFont(font);
+        m_display->setFont(withHanFallbacks(font));
         m_sanskritOn = false;
         m_sanskritButton->setChecked(false);
         return;
@@ -266,7 +282,7 @@ void MainWindow::toggleSanskrit()
     }
     // Whatever the answer: without the font the display shows a substitute face.
     font.setFamily(face);
-    m_display->setFont(font);
+    m_display->setFont(withHanFallbacks(font));
     m_sanskritOn = true;
     m_sanskritButton->setChecked(true);
 }

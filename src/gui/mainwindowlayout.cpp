@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's areas as they are built: the top bar, the result list beside the display with
 // its button row, the status bar and the menus. Every control keeps its fixed object name.
+#include "appsetup.h"
 #include "icons.h"
 #include "mainwindow.h"
 #include "resultmodel.h"
@@ -24,6 +25,7 @@ namespace lexivo {
 
 namespace {
 
+constexpr int kFirstListWidth = 152;
 constexpr std::array<int, kStatusPanels - 1> kPanelWidths{170, 40, 70, 100}; // the last one stretches
 
 QToolButton *makeFlatButton(QWidget *parent, const char *name, const QString &hint, Picture picture)
@@ -60,9 +62,9 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption)
 
 QFont MainWindow::windowFont(int pixels)
 {
-    QFont font(QStringLiteral("宋体"));
+    QFont font(QString::fromUtf16(kWindowFace));
     font.setPixelSize(pixels);
-    return font;
+    return withHanFallbacks(font);
 }
 
 QFont MainWindow::displayDefaultFont()
@@ -128,10 +130,12 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultView->setIconSize(QSize(16, 16));
     m_resultView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The headword takes whatever width the list gets and the dictionary's name is never cut, so
+    // widening the list (splitter, larger window) shows longer headwords.
     m_resultView->header()->setStretchLastSection(false);
     m_resultView->header()->setSectionsMovable(false);
-    m_resultView->setColumnWidth(0, 100);
-    m_resultView->setColumnWidth(1, 100);
+    m_resultView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_resultView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_resultView->setMinimumWidth(40);
 
     m_displayPanel = new QWidget(m_splitter);
@@ -139,14 +143,17 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     auto *right = new QVBoxLayout(m_displayPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({152, 734 - 152 - 3});
+    // First start: a list 152 pixels wide; a larger window gives the list a fifth of the extra.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 4);
+    m_splitter->setSizes({kFirstListWidth, 734 - kFirstListWidth - 3});
 
     // The button row above the display.
     m_displayButtons = new QWidget(m_displayPanel);
     m_displayButtons->setObjectName(QStringLiteral("Panel3"));
     m_displayButtons->setFixedHeight(29);
+    // The splitter stops before the last button leaves the row.
+    m_displayButtons->setMinimumWidth(359 + 63 + 8);
     right->addWidget(m_displayButtons);
     QWidget *row = m_displayButtons;
     m_lookUpButton = makeButton(row, "BitBtn2", QStringLiteral("查选"), Picture::Lookup, QRect(8, 4, 62, 21));
@@ -188,7 +195,9 @@ void MainWindow::setupStatusBar()
     for (int i = 0; i < kStatusPanels; ++i) {
         auto *panel = new QLabel(m_statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setAccessibleName(QString::fromUtf8(panelNames[static_cast<size_t>(i)]));
+        // The role is the description; the name follows the text (setPanelText).
+        panel->setAccessibleDescription(QString::fromUtf8(panelNames[static_cast<size_t>(i)]));
+        panel->setAccessibleName(panel->accessibleDescription());
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);

@@ -90,11 +90,14 @@ OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
     m_searchPage->setObjectName(QStringLiteral("TabSheet1"));
     m_pages->addTab(m_searchPage, QStringLiteral("查询选项"));
     m_dictionaryList = makeOneColumnList(m_searchPage, "SelCdLv", QStringLiteral("词典"));
-    m_dictionaryList->setGeometry(6, 6, 390, 120);
+    // Tall enough for all seven dictionaries of the program folder; the names never need a
+    // horizontal scroll bar (a long one is cut at the edge).
+    m_dictionaryList->setGeometry(6, 6, 390, 128);
+    m_dictionaryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_dictionaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *modeBox = new QGroupBox(QStringLiteral("查找方式"), m_searchPage);
     modeBox->setObjectName(QStringLiteral("GroupBox1"));
-    modeBox->setGeometry(6, 130, 390, 48);
+    modeBox->setGeometry(6, 136, 390, 48);
     m_normalMode = new QRadioButton(QStringLiteral("正常"), modeBox);
     m_normalMode->setObjectName(QStringLiteral("Rb_Normal"));
     m_normalMode->setGeometry(24, 20, 90, 20);
@@ -104,8 +107,8 @@ OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
     m_includeMode = new QRadioButton(QStringLiteral("包含"), modeBox);
     m_includeMode->setObjectName(QStringLiteral("Rb_Include"));
     m_includeMode->setGeometry(276, 20, 90, 20);
-    auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"), QRect(226, 184, 80, 26));
-    auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"), QRect(316, 184, 80, 26));
+    auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"), QRect(226, 190, 80, 26));
+    auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"), QRect(316, 190, 80, 26));
 
     // ---- Page 2: history and its capacity.
     m_historyPage = new QWidget;

@@ -21,6 +21,8 @@ const QString kFontNameValue = QStringLiteral("字体名");
 const QString kFontSizeValue = QStringLiteral("字体大小");
 const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
 const QString kSelectionLookUpValue = QStringLiteral("取词");
+const QString kWindowGeometryValue = QStringLiteral("窗口位置");
+const QString kListWidthValue = QStringLiteral("列表宽度");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -96,6 +98,27 @@ void SettingsStore::writeSelectionLookUp(bool on)
 {
     const auto store = open();
     write(*store, kSelectionLookUpValue, on ? 1 : 0);
+}
+
+WindowLayout SettingsStore::readWindowLayout()
+{
+    const auto store = open();
+    WindowLayout layout;
+    const QVariant geometry = store->value(kWindowGeometryValue);
+    if (geometry.typeId() == QMetaType::QByteArray) {
+        layout.geometry = geometry.toByteArray();
+    }
+    bool ok = false;
+    const int width = store->value(kListWidthValue).toInt(&ok);
+    layout.listWidth = ok && width > 0 ? width : 0;
+    return layout;
+}
+
+void SettingsStore::writeWindowLayout(const WindowLayout &layout)
+{
+    const auto store = open();
+    write(*store, kWindowGeometryValue, layout.geometry);
+    write(*store, kListWidthValue, layout.listWidth);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

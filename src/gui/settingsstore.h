@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
-// path and version, the search mode, the display mode, the display font, the history capacity
-// and whether a selection made in another program is looked up ("取词"). Every value name appears once, in settingsstore.cpp.
+// path and version, the search mode, the display mode, the display font, the history capacity,
+// whether a selection made in another program is looked up ("取词") and the window's layout.
+// Every value name appears once, in settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -9,6 +10,7 @@
 // operation opens the store afresh, so another program's changes in between are seen.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -36,6 +38,15 @@ struct StoredSettings
     bool selectionLookUp = false; // "取词": any value but 0 is on
 };
 
+/// The window's layout as the user left it: where the window was and how wide the result list
+/// was. Absent (or unreadable) until the window was first closed; the window then starts in its
+/// first-start layout.
+struct WindowLayout
+{
+    QByteArray geometry;   // QWidget::saveGeometry: place, size, maximised
+    int32_t listWidth = 0; // result list's width in pixels; 0: none kept
+};
+
 class SettingsStore
 {
 public:
@@ -50,6 +61,9 @@ public:
     void writeHistoryCapacity(int32_t capacity);
     void writeSearchMode(int8_t mode);
     void writeSelectionLookUp(bool on);
+    /// Read without writing defaults: a layout missing or of the wrong kind is simply not used.
+    WindowLayout readWindowLayout();
+    void writeWindowLayout(const WindowLayout &layout);
 
 private:
     std::unique_ptr<QSettings> open() const;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace lexivo {
 
@@ -99,6 +100,11 @@ std::optional<QFont> QtUiServices::getFont(QWidget *parent, const QFont &initial
         return std::nullopt;
     }
     return font;
+}
+
+bool QtUiServices::hasPrinter()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 bool QtUiServices::setUpPrinter(QWidget *parent, QPrinter &printer)

@@ -48,6 +48,8 @@ public:
     virtual std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) = 0;
     /// The chosen font, or nothing when the user cancels.
     virtual std::optional<QFont> getFont(QWidget *parent, const QFont &initial) = 0;
+    /// True when the system has at least one printer to print on.
+    virtual bool hasPrinter() = 0;
     /// The print dialog over printer (choice of printer and copies); false when cancelled.
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
 
@@ -68,6 +70,7 @@ public:
     std::optional<QString> getOpenFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QFont> getFont(QWidget *parent, const QFont &initial) override;
+    bool hasPrinter() override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     int execDialog(QDialog &dialog) override;
     void openUrl(const QUrl &url) override;

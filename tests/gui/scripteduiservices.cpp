@@ -84,6 +84,11 @@ std::optional<QFont> ScriptedUiServices::getFont(QWidget *, const QFont &initial
     return answer;
 }
 
+bool ScriptedUiServices::hasPrinter()
+{
+    return PrinterInstalled;
+}
+
 bool ScriptedUiServices::setUpPrinter(QWidget *, QPrinter &printer)
 {
     Log.push_back({QStringLiteral("print"), QString(), printer.docName()});

@@ -31,6 +31,7 @@ public:
     std::deque<std::optional<QString>> FileNames;  // open and save dialogs
     std::deque<std::optional<QFont>> Fonts;        // font dialog
     std::deque<std::optional<QString>> PrintFiles; // print dialog: print into this PDF file
+    bool PrinterInstalled = true;                  // false: the system has no printer
     /// Modal dialogs: the dialog is shown, the function works it and returns its result; it is
     /// hidden afterwards.
     std::deque<std::function<int(QDialog &)>> Dialogs;
@@ -50,6 +51,7 @@ public:
     std::optional<QString> getOpenFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QFont> getFont(QWidget *parent, const QFont &initial) override;
+    bool hasPrinter() override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;
     int execDialog(QDialog &dialog) override;
     void openUrl(const QUrl &url) override;

@@ -41,6 +41,7 @@ private slots:
     void systemLineShape();
     void helpOpensAtContents();
     void missingHelpFileIsReported();
+    void escClosesHelp();
 };
 
 void AboutTest::aboutBoxShowsVersionComputerUserSystem()
@@ -167,6 +168,23 @@ void AboutTest::missingHelpFileIsReported()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto *help = form.findChild<HelpWindow *>();
     QVERIFY(help == nullptr || !help->isVisible());
+}
+
+void AboutTest::escClosesHelp()
+{
+    WindowFixture fixture;
+    WriteFileBytes(fixture.Path("qmtl.hlp"), kHelp);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.show();
+    controls.BitBtn4->click();
+    auto *help = form.findChild<HelpWindow *>();
+    QVERIFY(help != nullptr);
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(Child<QTextBrowser>(*help, "HelpBrowser"), Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(AboutTest)

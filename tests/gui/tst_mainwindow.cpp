@@ -7,15 +7,18 @@
 #include "resultmodel.h"
 #include "userlists.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +108,12 @@ private slots:
     void secondSearchAndCloseDuringSearch();
     void dictionaryCutAndReplacedByAnotherProgram();
     void closeWritesOnlyFont();
+
+    void panelsSpeakTheirText_data();
+    void panelsSpeakTheirText();
+    void listColumnsFollowWidth_data();
+    void listColumnsFollowWidth();
+    void layoutKeptBetweenRuns();
 };
 
 // ---- Start-up ----------------------------------------------------------------------------------
@@ -819,6 +828,119 @@ void MainWindowTest::closeWritesOnlyFont()
     QCOMPARE(ReadFileBytes(fixture.Path("d.ini")), descriptor);
     QVERIFY(!form.isDictionaryOpen(0));
     QVERIFY(DictionaryAction(form, 0) == nullptr);
+}
+
+// ---- Panels and layout --------------------------------------------------------------------------
+
+void MainWindowTest::panelsSpeakTheirText_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("text"); // after a search with three hits and the second row chosen
+    QTest::newRow("dictionaries") << 0 << QStringLiteral("词典数") << QStringLiteral("1本词典可用/选择了1本词典");
+    QTest::newRow("state, empty") << 1 << QStringLiteral("状态") << QString();
+    QTest::newRow("place") << 2 << QStringLiteral("位置") << QStringLiteral("2/3");
+    QTest::newRow("length") << 3 << QStringLiteral("长度") << QStringLiteral("长度:20 bytes");
+    QTest::newRow("progress") << 4 << QStringLiteral("检索进度") << QStringLiteral("检索完成。共找到3条");
+}
+
+void MainWindowTest::panelsSpeakTheirText()
+{
+    QFETCH(int, panel);
+    QFETCH(QString, role);
+    QFETCH(QString, text);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d", "词典", true, NumberedEntries(3, "P"));
+    MainWindow &form = fixture.Open();
+    form.show();
+    fixture.Search("P");
+    SelectRow(form, 1);
+    QCOMPARE(PanelText(form, panel), text);
+
+    // What a screen reader hears: the figures themselves, and the panel's role as description
+    // (an empty panel is named by its role).
+    const QByteArray name = "StatusPanel" + QByteArray::number(panel);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(Child<QLabel>(form, name.constData()));
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), text.isEmpty() ? role : text);
+    QCOMPARE(accessible->text(QAccessible::Description), role);
+}
+
+void MainWindowTest::listColumnsFollowWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("askedListWidth"); // as a drag of the splitter would ask; 0: none
+    QTest::newRow("first start") << 734 << 0;
+    QTest::newRow("list dragged wider") << 734 << 250;
+    QTest::newRow("list dragged over the buttons") << 734 << 700;
+    QTest::newRow("large window") << 1280 << 0;
+}
+
+void MainWindowTest::listColumnsFollowWidth()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, askedListWidth);
+    WindowFixture fixture;
+    const std::string longName = Gbk("水调歌头·明月几时有水调歌头·明月几时有");
+    AddDictionary(fixture.Folder(), "d", "汉英词典", true, {{longName, Gbk("内容")}});
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(windowWidth, 455);
+    auto *splitter = Child<QSplitter>(form, "Splitter1");
+    if (askedListWidth > 0) {
+        splitter->setSizes({askedListWidth, splitter->sizes().value(0) + splitter->sizes().value(1) - askedListWidth});
+    }
+    fixture.Search(QStringLiteral("水"));
+    QCoreApplication::processEvents();
+
+    QTreeView *list = controls.ListView1;
+    QHeaderView *header = list->header();
+    if (windowWidth == 734 && askedListWidth == 0) {
+        QCOMPARE(list->width(), 152); // the first-start layout
+    }
+    if (askedListWidth > 0 && askedListWidth < 500) {
+        QCOMPARE(list->width(), askedListWidth);
+    }
+    if (windowWidth > 734) {
+        QVERIFY2(list->width() > 152, qPrintable(QString::number(list->width()))); // the list grows too
+    }
+    // The headword column takes what the name column leaves; the name column fits its names.
+    QCOMPARE(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+    const int nameWidth = list->fontMetrics().horizontalAdvance(QStringLiteral("汉英词典"));
+    QVERIFY2(header->sectionSize(1) >= nameWidth, qPrintable(QString::number(header->sectionSize(1))));
+    QVERIFY(header->sectionSize(0) > 0);
+    // No button of the row above the display leaves the window.
+    for (QPushButton *button :
+         {controls.BitBtn2, controls.BitBtn3, controls.BitBtn5, controls.BitBtn6, controls.BitBtn4}) {
+        const QRect place(button->mapTo(&form, QPoint(0, 0)), button->size());
+        QVERIFY2(form.rect().contains(place), button->objectName().toLatin1().constData());
+        QVERIFY2(button->visibleRegion().boundingRect() == button->rect(), button->objectName().toLatin1().constData());
+    }
+}
+
+void MainWindowTest::layoutKeptBetweenRuns()
+{
+    WindowFixture fixture;
+    {
+        MainWindow &form = fixture.Open();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(900, 500);
+        auto *splitter = Child<QSplitter>(form, "Splitter1");
+        splitter->setSizes({300, splitter->sizes().value(0) + splitter->sizes().value(1) - 300});
+        QCoreApplication::processEvents();
+        QVERIFY(form.close());
+        QCOMPARE(fixture.Setting("列表宽度").toInt(), 300);
+        QVERIFY(!fixture.Setting("窗口位置").toByteArray().isEmpty());
+        fixture.Discard();
+    }
+    MainWindow &again = fixture.Open();
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), QSize(900, 500));
+    QCOMPARE(Child<QTreeView>(again, "ListView1")->width(), 300);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -7,6 +7,7 @@
 #include "guifixture.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPaintEngine>
 #include <QPainter>
@@ -148,6 +149,8 @@ private slots:
     void printDrawsHeaderAndLinesAtPitch();
     void printsIntoPdf_data();
     void printsIntoPdf();
+    void noPrinterOffersPdfFile_data();
+    void noPrinterOffersPdfFile();
     void displayLinesFollowWrapping();
     void proposedFileName_data();
     void proposedFileName();
@@ -269,6 +272,66 @@ void OutputTest::printsIntoPdf()
         QVERIFY2(pages > copies, qPrintable(QString::number(pages)));
     } else {
         QCOMPARE(pages, copies);
+    }
+}
+
+void OutputTest::noPrinterOffersPdfFile_data()
+{
+    QTest::addColumn<bool>("accept");      // OK in the no-printer question
+    QTest::addColumn<QString>("fileName"); // chosen in the save dialog; empty: cancelled
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("declined") << false << QString() << false << QStringList();
+    QTest::newRow("save dialog cancelled") << true << QString() << false << QStringList();
+    QTest::newRow("printed into the chosen file") << true << QStringLiteral("chosen.pdf") << true << QStringList();
+    QTest::newRow("file cannot be written") << true << QStringLiteral("no-such-folder/chosen.pdf") << false
+                                            << QStringList{QString::fromUtf16(kPrintFailed)};
+}
+
+void OutputTest::noPrinterOffersPdfFile()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, fileName);
+    QFETCH(bool, printed);
+    QFETCH(QStringList, messages);
+    WindowFixture fixture;
+    QStringList content;
+    for (int i = 1; i <= 300; ++i) {
+        content << QStringLiteral("第%1行").arg(i);
+    }
+    AddDictionary(fixture.Folder(), "d1", "词典一", true, {{Gbk("词条"), Gbk(content.join("\r\n"))}});
+    ScriptedUiServices &ui = fixture.Ui;
+    const QString onPaper = fixture.Path("paper.pdf");
+    ui.PrintFiles.push_back(onPaper);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+    form.browse(0);
+    SelectRow(form, 0);
+    controls.BitBtn5->click(); // with a printer: the print dialog, here into a file
+    ui.ClearLog();
+
+    ui.PrinterInstalled = false;
+    ui.Answers.push_back(accept);
+    const QString chosen = fileName.isEmpty() ? QString() : fixture.Path(fileName);
+    ui.FileNames.push_back(fileName.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+    controls.BitBtn5->click();
+
+    // The user is told, never shown a print dialog that could only fail.
+    QCOMPARE(ui.Log.front().Kind, QStringLiteral("question"));
+    QCOMPARE(ui.Log.front().Text, QString::fromUtf16(kNoPrinterQuestion));
+    for (const auto &record : ui.Log) {
+        QVERIFY(record.Kind != QStringLiteral("print"));
+    }
+    QCOMPARE(ui.FileDialogs.size(), size_t(accept ? 1 : 0));
+    if (accept) {
+        QCOMPARE(ui.FileDialogs.back().FileName, QStringLiteral("词条.pdf"));
+    }
+    QCOMPARE(ui.Messages(), messages);
+    QCOMPARE(QFileInfo::exists(chosen), printed);
+    if (printed) {
+        // Laid out and paginated as on paper.
+        QVERIFY(PdfPages(onPaper) > 1);
+        QCOMPARE(PdfPages(chosen), PdfPages(onPaper));
     }
 }
 
