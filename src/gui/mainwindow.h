@@ -35,6 +35,7 @@ class QTreeView;
 
 namespace lexivo {
 
+class IndexProgressWindow;
 class ResultModel;
 class UiServices;
 
@@ -81,6 +82,10 @@ public:
 
     // ---- Search options, history and favourites, for the options dialog ------------------------
     int8_t searchMode() const { return m_searchMode; }
+    /// "简繁通查": traditional and simplified characters are found as one.
+    bool foldsCharacters() const { return m_fold; }
+    /// Sets "简繁通查" and stores it.
+    void applyFold(bool on);
     std::vector<bool> dictionaryTicks() const;
     /// Sets the mode and the ticks (one per slot, from slot 0) and stores both.
     void applySearchOptions(int8_t mode, const std::vector<bool> &ticks);
@@ -121,6 +126,7 @@ private:
     void syncOptionMenu();
     void toggleDictionary(int32_t slot);
     void setSearchMode(int8_t mode);
+    void toggleFold();
     void storeSearchModeAndCatalogue();
     void showDictionaryStatus();
     void showOptions(bool favouritesPage);
@@ -134,6 +140,8 @@ private:
     void showHitCount();
     void rowSelectionChanged(int32_t row, bool selected);
     void showEntry();
+    void highlightMatches();
+    void connectShelfProgress();
     void setPanelText(int panel, const QString &text);
     void addToFavourites();
 
@@ -156,7 +164,11 @@ private:
     HistoryList m_history;
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
-    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include; any other matches nothing
+    std::unique_ptr<IndexProgressWindow> m_indexProgress; // the progress window of index builds
+    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include, 3 pinyin, 4 full text; any other matches nothing
+    bool m_fold = true;       // "简繁通查"
+    std::string m_listQuery;  // the query of the search that made the list, for highlighting
+    bool m_listIsFullText = false;
     QString m_fontName;       // display font; empty until one is chosen
     int32_t m_fontSize = 0;   // display font size in points
     std::string m_entryTitle; // entry on show, stored bytes
@@ -214,6 +226,9 @@ private:
     QAction *m_normalModeAction = nullptr;
     QAction *m_exactModeAction = nullptr;
     QAction *m_includeModeAction = nullptr;
+    QAction *m_pinyinModeAction = nullptr;
+    QAction *m_fullTextModeAction = nullptr;
+    QAction *m_foldAction = nullptr;
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;

@@ -9,6 +9,7 @@
 #include "gbqt.h"
 #include "helpwindow.h"
 #include "importprogressdialog.h"
+#include "indexprogresswindow.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionsdialog.h"
@@ -74,6 +75,9 @@ void MainWindow::syncOptionMenu()
     m_normalModeAction->setChecked(m_searchMode == 0);
     m_exactModeAction->setChecked(m_searchMode == 1);
     m_includeModeAction->setChecked(m_searchMode == 2);
+    m_pinyinModeAction->setChecked(m_searchMode == 3);
+    m_fullTextModeAction->setChecked(m_searchMode == 4);
+    m_foldAction->setChecked(m_fold);
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
         if (QAction *action = m_dictionaryActions[static_cast<size_t>(slot)]) {
             action->setChecked(m_shelf.IsTicked(slot));
@@ -85,6 +89,43 @@ void MainWindow::setSearchMode(int8_t mode)
 {
     m_searchMode = mode; // the menu's choice lasts until the program ends; it is not stored
     syncOptionMenu();
+}
+
+void MainWindow::toggleFold()
+{
+    applyFold(!m_fold);
+}
+
+void MainWindow::applyFold(bool on)
+{
+    m_fold = on;
+    m_foldAction->setChecked(m_fold);
+    m_settings.writeFold(m_fold);
+}
+
+void MainWindow::connectShelfProgress()
+{
+    // Index builds at first need (or after an import) show their progress window.
+    m_indexProgress = std::make_unique<IndexProgressWindow>(this);
+    m_shelf.SetIndexProgress([this](int32_t slot, int64_t done, int64_t total) {
+        if (done == 0) {
+            m_indexProgress->start(utf8ToQt(msg::kIndexProgress) + QStringLiteral(" ") + toQt(m_shelf.Name(slot)),
+                                   total);
+        }
+        m_indexProgress->progress(done);
+        if (done >= total) {
+            m_indexProgress->finish();
+        }
+    });
+    FullTextObserver observer;
+    observer.Started = [this](int32_t slot, int64_t entries) {
+        m_indexProgress->start(utf8ToQt(msg::kFullTextIndexing) + QStringLiteral(" ") + toQt(m_shelf.Name(slot)),
+                               entries);
+    };
+    observer.Progress = [this](int64_t done) { m_indexProgress->progress(done); };
+    observer.Finished = [this] { m_indexProgress->finish(); };
+    observer.Notice = [this](const std::string &message) { showMessage(message); };
+    m_shelf.SetFullTextObserver(std::move(observer));
 }
 
 void MainWindow::toggleDictionary(int32_t slot)

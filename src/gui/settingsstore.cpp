@@ -20,6 +20,7 @@ const QString kDisplayModeValue = QStringLiteral("显示方式");
 const QString kFontNameValue = QStringLiteral("字体名");
 const QString kFontSizeValue = QStringLiteral("字体大小");
 const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
+const QString kFoldValue = QStringLiteral("简繁通查");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -68,6 +69,7 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     settings.fontName = readString(*store, kFontNameValue, QString());
     settings.fontSize = readInteger(*store, kFontSizeValue, 9);
     settings.historyCapacity = readInteger(*store, kHistoryCapacityValue, 10);
+    settings.fold = readInteger(*store, kFoldValue, 1) != 0;
     return settings;
 }
 
@@ -88,6 +90,12 @@ void SettingsStore::writeSearchMode(int8_t mode)
 {
     const auto store = open();
     write(*store, kSearchModeValue, static_cast<int32_t>(mode));
+}
+
+void SettingsStore::writeFold(bool on)
+{
+    const auto store = open();
+    write(*store, kFoldValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

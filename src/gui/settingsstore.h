@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
-// path and version, the search mode, the display mode, the display font and the history
-// capacity. Every value name appears once, in settingsstore.cpp.
+// path and version, the search mode, the display mode, the display font, the history capacity
+// and "简繁通查" (traditional and simplified found as one). Every value name appears once, in settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -25,7 +25,7 @@ using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 /// The store of the running program.
 std::unique_ptr<QSettings> OpenProgramSettings();
 
-/// What start-up reads, used as stored (a search mode outside 0..2 matches nothing).
+/// What start-up reads, used as stored (a search mode outside 0..4 matches nothing).
 struct StoredSettings
 {
     int8_t searchMode = 0;
@@ -33,6 +33,7 @@ struct StoredSettings
     QString fontName;        // empty until a font is chosen
     int32_t fontSize = 9;    // points
     int32_t historyCapacity = 10;
+    bool fold = true; // "简繁通查": 1 on a fresh store
 };
 
 class SettingsStore
@@ -48,6 +49,7 @@ public:
     void writeFont(const QString &name, int32_t size);
     void writeHistoryCapacity(int32_t capacity);
     void writeSearchMode(int8_t mode);
+    void writeFold(bool on);
 
 private:
     std::unique_ptr<QSettings> open() const;

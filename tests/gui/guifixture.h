@@ -78,7 +78,7 @@ struct Controls
     QTimer *Timer1;
     QMenu *N8; // option menu
     QAction *N10, *N11, *N27, *N13, *N16, *N14, *N15, *N33, *N31;
-    QAction *Menu_Normal, *Menu_Exact, *Menu_Include;
+    QAction *Menu_Normal, *Menu_Exact, *Menu_Include, *Menu_Pinyin, *Menu_FullText, *Menu_Fold;
 };
 
 /// A status panel's text.
@@ -103,6 +103,7 @@ public:
     QString Folder() const { return Dir.path(); }
     QString Path(const QString &name) const { return Dir.filePath(name); }
     QString SettingsPath() const { return SettingsFile; }
+    QString CachePath() const { return CacheDir.path(); }
     SettingsFactory Factory() const;
 
     /// Builds the window (the start-up sequence runs); raises what the start-up raises.
@@ -125,6 +126,7 @@ public:
 private:
     QTemporaryDir Dir;
     QTemporaryDir SettingsDir;
+    QTemporaryDir CacheDir; // LEXIVO_CACHE_DIR while the fixture lives
     QString SettingsFile;
     std::unique_ptr<MainWindow> Main;
 };
