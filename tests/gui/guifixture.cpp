@@ -3,9 +3,11 @@
 
 #include "dictionaryreader.h"
 #include "encoding.h"
+#include "readingtable.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -41,6 +43,17 @@ std::vector<Entry> NumberedEntries(int n, const std::string &prefix)
         entries.push_back({prefix + number, "C" + std::string(number)});
     }
     return entries;
+}
+
+void WriteReadingTable(const QString &folder, const std::vector<std::pair<std::string, std::string>> &lines)
+{
+    std::string body;
+    for (const auto &[word, readings] : lines) {
+        body += FromUtf8(word) + "\t" + readings + "\n";
+    }
+    const std::string bytes = ReadingTableHeader(body) + body;
+    WriteFileBytes(QDir(folder).filePath(QStringLiteral("readings.tbl")),
+                   QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 QByteArray ReadFileBytes(const QString &path)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ void WriteDescriptor(const QString &folder, const QString &base, const QString &
 /// Both.
 void AddDictionary(const QString &folder, const QString &base, const QString &name, bool selected,
                    const std::vector<Entry> &entries);
+
+/// Writes the reading table "readings.tbl" of pinyin search into folder: UTF-8 words, each with
+/// its readings separated by tabs ("shui3", "shei2\tshui2").
+void WriteReadingTable(const QString &folder, const std::vector<std::pair<std::string, std::string>> &lines);
 
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
