@@ -7,6 +7,7 @@
 // The dialogs reach the window only through the public calls below; none holds its state.
 #pragma once
 
+#include "encoding.h"
 #include "historylist.h"
 #include "settingsstore.h"
 #include "shelf.h"
@@ -73,10 +74,15 @@ public:
     /// A new empty dictionary in the next slot, with its menu item. Raises AppError when its
     /// descriptor cannot be written (the dictionary exists all the same).
     void createDictionary(const QString &name);
-    /// Imports a tagged text file into a slot with a progress window; the result is shown.
-    void importDictionary(int32_t slot, const QString &sourcePath);
-    /// Exports a slot as tagged text with a progress window; a failure is shown.
-    void exportDictionary(int32_t slot, const QString &targetPath);
+    /// Imports a tagged text file into a slot with a progress window, reading it in the given
+    /// encoding (Auto: recognised); the result is shown.
+    void importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding = TextEncoding::Auto);
+    /// Imports a dictionary of another format (CC-CEDICT, StarDict, dictd) into new slots named
+    /// after name (empty: the source's own name), with a progress window; the new slots get their
+    /// menu items and the outcome is shown. Returns the slots made.
+    std::vector<int32_t> importOtherFormat(const QString &sourcePath, const QString &name);
+    /// Exports a slot as tagged text in the given encoding with a progress window; a failure is shown.
+    void exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding = TextEncoding::Gb18030);
     /// Lists a slot's entries, through the range chooser above 5000 entries.
     void browse(int32_t slot);
 

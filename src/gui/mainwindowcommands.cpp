@@ -16,6 +16,7 @@
 #include "uiservices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -181,7 +182,7 @@ void MainWindow::createDictionary(const QString &name)
     showDictionaryStatus();
 }
 
-void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
+void MainWindow::importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding)
 {
     if (!m_shelf.HasSlot(slot) || isBusy()) {
         return; // one writer at a time, and none during a search
@@ -214,7 +215,7 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
             progress->setPosition(position);
         }
     };
-    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer);
+    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer, encoding);
     if (result.status == ImportResult::Status::Failed) {
         showMessage(result.Message()); // shown while the progress window is still up
         progress.reset();
@@ -224,7 +225,53 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
     }
 }
 
-void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
+std::vector<int32_t> MainWindow::importOtherFormat(const QString &sourcePath, const QString &name)
+{
+    if (isBusy()) {
+        return {}; // one writer at a time, and none during a search
+    }
+    std::unique_ptr<ImportProgressDialog> progress;
+    struct EndImport
+    {
+        MainWindow &Window;
+        ~EndImport()
+        {
+            QApplication::restoreOverrideCursor();
+            if (Window.m_importRunning) {
+                Window.m_importRunning = false;
+                Window.closeIfRequested();
+            }
+        }
+    } endImport{*this};
+    // The source is read whole before anything is written: the cursor says so.
+    m_importRunning = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ImportObserver observer;
+    observer.Started = [&](int64_t entries) {
+        QApplication::restoreOverrideCursor();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        progress = std::make_unique<ImportProgressDialog>(this);
+        progress->setRange(0, entries);
+        progress->setPosition(0);
+        progress->showCentred();
+    };
+    observer.Yield = [] { QCoreApplication::processEvents(); };
+    observer.Progress = [&](int64_t position) {
+        if (progress) {
+            progress->setPosition(position);
+        }
+    };
+    const DictionaryImportOutcome outcome = m_shelf.ImportDictionary(localPath(sourcePath), toStored(name), observer);
+    progress.reset();
+    for (const int32_t slot : outcome.Slots) {
+        addDictionaryAction(slot);
+    }
+    showDictionaryStatus();
+    showMessage(outcome.Message);
+    return outcome.Slots;
+}
+
+void MainWindow::exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding)
 {
     std::unique_ptr<ImportProgressDialog> progress;
     ExportObserver observer;
@@ -241,7 +288,7 @@ void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
         }
     };
     observer.Finished = [&] { progress.reset(); };
-    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer);
+    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer, encoding);
     progress.reset();
     const QByteArray shownPath = targetPath.toUtf8();
     const std::string message =
