@@ -20,6 +20,20 @@ void IndexProgressWindow::start(const QString &caption, int64_t total)
     m_nextPaint = 0;
     ++m_builds;
     m_clock.start();
+    if (total >= kLargeBuild) {
+        // Its steps may come seldom: a build this large shows its window from the start.
+        showWindow();
+        m_window->setPosition(0);
+        QCoreApplication::processEvents();
+    }
+}
+
+void IndexProgressWindow::showWindow()
+{
+    m_window = std::make_unique<ImportProgressDialog>(m_owner);
+    m_window->setProgressLabel(m_caption);
+    m_window->setRange(0, m_total);
+    m_window->showCentred();
 }
 
 void IndexProgressWindow::progress(int64_t done)
@@ -28,10 +42,7 @@ void IndexProgressWindow::progress(int64_t done)
         return;
     }
     if (!m_window && m_clock.elapsed() >= kDelay) {
-        m_window = std::make_unique<ImportProgressDialog>(m_owner);
-        m_window->setProgressLabel(m_caption);
-        m_window->setRange(0, m_total);
-        m_window->showCentred();
+        showWindow();
     }
     if (m_window && m_clock.elapsed() >= m_nextPaint) {
         // A few times a second: the window is painted and the program's events run.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The progress window of an index build: the headword index of folded and pinyin search
 // ("建立索引") and the full-text index ("建立全文索引"), each followed by the dictionary's name.
-// A build that ends within a moment shows nothing; one that runs longer shows the window from
-// then on and lets the window's events run between its steps.
+// A small build that ends within a moment shows nothing; one that runs longer, or one of many
+// entries, shows the window and lets the window's events run between its steps.
 #pragma once
 
 #include <QElapsedTimer>
@@ -32,6 +32,8 @@ public:
 
     /// How long a build runs before its window shows, in milliseconds.
     static constexpr int64_t kDelay = 300;
+    /// A build of at least this many steps shows its window at once.
+    static constexpr int64_t kLargeBuild = 20000;
 
     /// For tests: the caption of the latest build, and how many builds began.
     const QString &caption() const { return m_caption; }
@@ -39,6 +41,8 @@ public:
     bool isShown() const { return m_window != nullptr; }
 
 private:
+    void showWindow();
+
     QWidget *m_owner = nullptr;
     std::unique_ptr<ImportProgressDialog> m_window;
     QElapsedTimer m_clock;
