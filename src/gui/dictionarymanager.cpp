@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "dictionarymanager.h"
 
+#include "encoding.h"
 #include "gbqt.h"
 #include "importhelpdialog.h"
 #include "mainwindow.h"
@@ -8,7 +9,9 @@
 #include "newdictionarydialog.h"
 #include "uiservices.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -49,6 +52,14 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     auto *importButton = makeButton("BitBtn4", QStringLiteral("导入词条"), 208, 154);
     auto *browseButton = makeButton("BitBtn6", QStringLiteral("浏览词典"), 308, 154);
     auto *closeButton = makeButton("BitBtn5", QStringLiteral("关闭(&C)"), 158, 190);
+    auto *importOtherButton = makeButton("BitBtnImportOther", QStringLiteral("导入其他格式"), 276, 190);
+    importOtherButton->setGeometry(276, 190, 121, 26);
+    m_exportEncodingBox = new QComboBox(this);
+    m_exportEncodingBox->setObjectName(QStringLiteral("ExportEncodingBox"));
+    m_exportEncodingBox->setAccessibleName(QStringLiteral("导出编码"));
+    m_exportEncodingBox->setGeometry(8, 190, 140, 26);
+    m_exportEncodingBox->addItem(QStringLiteral("导出为 GBK"), static_cast<int>(TextEncoding::Gb18030));
+    m_exportEncodingBox->addItem(QStringLiteral("导出为 UTF-8"), static_cast<int>(TextEncoding::Utf8));
     browseButton->setDefault(true);
 
     const auto guarded = [this](void (DictionaryManager::*command)()) {
@@ -58,6 +69,7 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this, guarded(&DictionaryManager::exportDictionary));
     connect(importButton, &QPushButton::clicked, this, guarded(&DictionaryManager::importDictionary));
     connect(browseButton, &QPushButton::clicked, this, guarded(&DictionaryManager::chooseForBrowsing));
+    connect(importOtherButton, &QPushButton::clicked, this, guarded(&DictionaryManager::importOtherFormat));
     // Escape and the close box reject through QDialog itself.
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -65,7 +77,9 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     setTabOrder(createButton, exportButton);
     setTabOrder(exportButton, importButton);
     setTabOrder(importButton, browseButton);
-    setTabOrder(browseButton, closeButton);
+    setTabOrder(browseButton, m_exportEncodingBox);
+    setTabOrder(m_exportEncodingBox, closeButton);
+    setTabOrder(closeButton, importOtherButton);
 }
 
 void DictionaryManager::showEvent(QShowEvent *event)
@@ -134,7 +148,7 @@ void DictionaryManager::exportDictionary()
     if (!file) {
         return;
     }
-    m_window.exportDictionary(slot, *file);
+    m_window.exportDictionary(slot, *file, static_cast<TextEncoding>(m_exportEncodingBox->currentData().toInt()));
 }
 
 void DictionaryManager::importDictionary()
@@ -151,7 +165,20 @@ void DictionaryManager::importDictionary()
     const QString file = dialog.sourceFile();
     const QByteArray fileUtf8 = file.toUtf8();
     const QByteArray nameUtf8 = toQt(names[static_cast<size_t>(slot)]).toUtf8();
-    const QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
+    QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
+    // A source that is not in the dictionary's own GB18030, or read in a chosen encoding, is named.
+    const TextEncoding chosen = dialog.encoding();
+    const std::optional<TextEncoding> found = DetectFileEncoding(localPath(file));
+    if (chosen != TextEncoding::Auto || (found && *found != TextEncoding::Gb18030)) {
+        const auto name = [](TextEncoding encoding) {
+            const std::string_view text = EncodingName(encoding);
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        };
+        question += QStringLiteral("\n") + QStringLiteral("源文件编码：") +
+                    (found ? name(*found) : QStringLiteral("未知")) + QStringLiteral("，按 ") +
+                    (chosen == TextEncoding::Auto ? name(found.value_or(TextEncoding::Gb18030)) : name(chosen)) +
+                    QStringLiteral(" 读入，转换为 GB18030。");
+    }
     if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
         return;
     }
@@ -167,7 +194,40 @@ void DictionaryManager::importDictionary()
             Dialog.setEnabled(true);
         }
     } restore{*this};
-    m_window.importDictionary(slot, file);
+    m_window.importDictionary(slot, file, chosen);
+}
+
+void DictionaryManager::importOtherFormat()
+{
+    FileDialogSetup setup;
+    setup.Title = QStringLiteral("导入其他格式");
+    setup.Filter = QStringLiteral("词典文件 (*.ifo *.index *.u8 *.txt *.idx *.dict *.dz);;所有文件 (*)");
+    const std::optional<QString> file = m_window.ui().getOpenFileName(this, setup);
+    if (!file || file->isEmpty()) {
+        return;
+    }
+    // The name is optional: empty takes the name the source gives, else its file name.
+    QInputDialog nameDialog(this);
+    nameDialog.setObjectName(QStringLiteral("ImportNameForm"));
+    nameDialog.setWindowTitle(QStringLiteral("导入其他格式"));
+    nameDialog.setLabelText(QStringLiteral("词典名称（可不填）："));
+    nameDialog.setInputMode(QInputDialog::TextInput);
+    if (m_window.ui().execDialog(nameDialog) != QDialog::Accepted) {
+        return;
+    }
+    m_importing = true;
+    setEnabled(false);
+    struct Restore
+    {
+        DictionaryManager &Dialog;
+        ~Restore()
+        {
+            Dialog.m_importing = false;
+            Dialog.setEnabled(true);
+        }
+    } restore{*this};
+    m_window.importOtherFormat(*file, nameDialog.textValue().trimmed());
+    fillDictionaryList();
 }
 
 void DictionaryManager::chooseForBrowsing()

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <cstdint>
 
+class QComboBox;
 class QTreeWidget;
 
 namespace lexivo {
@@ -40,10 +41,12 @@ private:
     void createDictionary();  // "新增词典"
     void exportDictionary();  // "导出文件"
     void importDictionary();  // "导入词条"
+    void importOtherFormat(); // "导入其他格式": new dictionaries from CC-CEDICT, StarDict or dictd files
     void chooseForBrowsing(); // "浏览词典": browseSlot = selected row, close with OK
 
     MainWindow &m_window;
     QTreeWidget *m_dictionaryList = nullptr;
+    QComboBox *m_exportEncodingBox = nullptr; // the encoding "导出文件" writes: GBK (GB18030) or UTF-8
     int32_t m_browseSlot = 0;
     bool m_shown = false;
     bool m_importing = false;

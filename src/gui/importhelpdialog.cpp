@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "importhelpdialog.h"
 
+#include "gbqt.h"
 #include "uiservices.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,6 +59,25 @@ ImportHelpDialog::ImportHelpDialog(UiServices &ui, QWidget *parent) : QDialog(pa
     chooseButton->setObjectName(QStringLiteral("BitBtn3"));
     chooseButton->setGeometry(447, 227, 112, 26);
 
+    // The source's encoding: recognised, or chosen by the user.
+    auto *encodingLabel = new QLabel(QStringLiteral("编码"), this);
+    encodingLabel->setObjectName(QStringLiteral("EncodingLabel"));
+    encodingLabel->setGeometry(8, 260, 36, 18);
+    m_encodingBox = new QComboBox(this);
+    m_encodingBox->setObjectName(QStringLiteral("EncodingBox"));
+    m_encodingBox->setAccessibleName(QStringLiteral("源文件编码"));
+    m_encodingBox->setGeometry(46, 257, 140, 25);
+    for (const TextEncoding encoding :
+         {TextEncoding::Auto, TextEncoding::Gb18030, TextEncoding::Utf8, TextEncoding::Utf16}) {
+        const std::string_view name = EncodingName(encoding);
+        m_encodingBox->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                               static_cast<int>(encoding));
+    }
+    encodingLabel->setBuddy(m_encodingBox);
+    m_foundLabel = new QLabel(this);
+    m_foundLabel->setObjectName(QStringLiteral("FoundEncoding"));
+    m_foundLabel->setGeometry(380, 260, 179, 18);
+
     auto *importButton = new QPushButton(QStringLiteral("导入"), this);
     importButton->setObjectName(QStringLiteral("BitBtn1"));
     importButton->setGeometry(196, 257, 80, 25);
@@ -67,10 +89,12 @@ ImportHelpDialog::ImportHelpDialog(UiServices &ui, QWidget *parent) : QDialog(pa
     connect(chooseButton, &QPushButton::clicked, this,
             [this] { runGuarded(m_ui, this, [this] { chooseSourceFile(); }); });
     connect(importButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_sourceBox, &QLineEdit::textChanged, this, [this] { showFoundEncoding(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(m_sourceBox, chooseButton);
-    setTabOrder(chooseButton, importButton);
+    setTabOrder(chooseButton, m_encodingBox);
+    setTabOrder(m_encodingBox, importButton);
     setTabOrder(importButton, cancelButton);
     setTabOrder(cancelButton, helpText);
     m_sourceBox->setFocus();
@@ -88,6 +112,32 @@ void ImportHelpDialog::chooseSourceFile()
 QString ImportHelpDialog::sourceFile() const
 {
     return m_sourceBox->text();
+}
+
+TextEncoding ImportHelpDialog::encoding() const
+{
+    return static_cast<TextEncoding>(m_encodingBox->currentData().toInt());
+}
+
+void ImportHelpDialog::setEncoding(TextEncoding encoding)
+{
+    const int index = m_encodingBox->findData(static_cast<int>(encoding));
+    m_encodingBox->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void ImportHelpDialog::showFoundEncoding()
+{
+    const QString path = m_sourceBox->text();
+    std::optional<TextEncoding> found;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        found = DetectFileEncoding(localPath(path));
+    }
+    if (!found) {
+        m_foundLabel->clear();
+        return;
+    }
+    const std::string_view name = EncodingName(*found);
+    m_foundLabel->setText(QStringLiteral("识别为 ") + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 } // namespace lexivo

@@ -7,7 +7,11 @@
 #include "appsetup.h"
 #include "gbqt.h"
 #include "gbtext.h"
+#include "encoding.h"
+#include "fulltext.h"
+#include "fulltextquery.h"
 #include "icons.h"
+#include "indexprogresswindow.h"
 #include "lexivo_version.h"
 #include "messages.h"
 #include "rangechooser.h"
@@ -28,7 +32,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QColor>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -66,6 +74,27 @@ std::set<int> rowsOf(const QItemSelection &selection)
     return rows;
 }
 
+/// The message of a search that searched nothing; nullopt for one that searched.
+std::optional<std::string_view> refusalMessage(SearchOutcome::Status status)
+{
+    switch (status) {
+    case SearchOutcome::Status::Done:
+    case SearchOutcome::Status::Stopped:
+        return std::nullopt;
+    case SearchOutcome::Status::EmptyQuery:
+        return msg::kEmptyQuery;
+    case SearchOutcome::Status::NoDictionary:
+        return msg::kNoDictionary;
+    case SearchOutcome::Status::NotPinyin:
+        return msg::kNotPinyin;
+    case SearchOutcome::Status::NoReadings:
+        return msg::kNoReadings;
+    case SearchOutcome::Status::ReadingsDamaged:
+        return msg::kReadingsDamaged;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -97,6 +126,7 @@ MainWindow::MainWindow(const QString &programFolder, SettingsFactory settings, U
     setupStatusBar();
     setupMenus();
     setupConnections();
+    connectShelfProgress();
     startUp();
 }
 
@@ -159,6 +189,9 @@ void MainWindow::setupConnections()
     connect(m_normalModeAction, &QAction::triggered, this, [this] { setSearchMode(0); });
     connect(m_exactModeAction, &QAction::triggered, this, [this] { setSearchMode(1); });
     connect(m_includeModeAction, &QAction::triggered, this, [this] { setSearchMode(2); });
+    connect(m_pinyinModeAction, &QAction::triggered, this, [this] { setSearchMode(3); });
+    connect(m_fullTextModeAction, &QAction::triggered, this, [this] { setSearchMode(4); });
+    connect(m_foldAction, &QAction::triggered, this, guarded(&MainWindow::toggleFold));
     connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
@@ -206,6 +239,7 @@ void MainWindow::startUp()
     m_shelf.Load();
     const StoredSettings stored = m_settings.readAtStartUp(QCoreApplication::applicationFilePath(), versionNumber());
     m_searchMode = stored.searchMode;
+    m_fold = stored.fold;
     m_fontName = stored.fontName;
     m_fontSize = stored.fontSize;
     m_history.SetCapacity(stored.historyCapacity);
@@ -373,6 +407,7 @@ void MainWindow::search()
         SearchRequest request;
         request.Query = query;
         request.Mode = static_cast<SearchMode>(static_cast<uint8_t>(m_searchMode));
+        request.Fold = m_fold;
         const SearchOutcome outcome = m_shelf.Search(request, [this](int32_t slot) {
             if (m_closeRequested) {
                 return false; // the window is closing: the search ends here, quietly
@@ -381,11 +416,14 @@ void MainWindow::search()
             QCoreApplication::processEvents(); // once per dictionary, so the status text is painted
             return true;
         });
+        // The list keeps the shelf's order; a full-text list highlights this query in its entries.
+        m_listQuery = query;
+        m_listIsFullText = request.Mode == SearchMode::FullText;
         showHits(outcome.Hits);
         if (m_closeRequested) {
             // Closing: no message, no history.
-        } else if (outcome.status == SearchOutcome::Status::NoDictionary) {
-            showMessage(msg::kNoDictionary);
+        } else if (const std::optional<std::string_view> refusal = refusalMessage(outcome.status)) {
+            showMessage(*refusal);
             return;
         } else {
             if (outcome.Hits.empty()) {
@@ -443,6 +481,8 @@ void MainWindow::browse(int32_t slot)
     }
     ResultUpdate update(*m_resultModel);
     m_resultModel->clear();
+    m_listQuery.clear();
+    m_listIsFullText = false;
     showHits(m_shelf.Browse(slot, first, end));
     showHitCount();
 }
@@ -475,8 +515,57 @@ void MainWindow::showEntry()
     cursor.movePosition(QTextCursor::Start);
     m_display->setTextCursor(cursor);
     m_display->ensureCursorVisible();
+    highlightMatches();
     setPanelText(3, utf8ToQt(msg::kEntryLengthPrefix) + QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
                         utf8ToQt(msg::kEntryLengthSuffix));
+}
+
+void MainWindow::highlightMatches()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    if (m_listIsFullText && !m_listQuery.empty()) {
+        // The ranges are found on the entry's text in UTF-8 with its line ends as the display
+        // shows them (CR LF and CR as one LF), then turned into the document's positions.
+        std::string shown;
+        const std::string text = ToUtf8(EntryText(m_entryTitle, m_entryContent));
+        shown.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                shown += '\n';
+                if (i + 1 < text.size() && text[i + 1] == '\n') {
+                    ++i;
+                }
+            } else {
+                shown += text[i];
+            }
+        }
+        const std::vector<TextRange> ranges = Utf16Ranges(shown, FullTextHighlights(m_listQuery, shown));
+        QTextCharFormat format;
+        format.setBackground(QColor(255, 230, 100));
+        format.setForeground(Qt::black);
+        const int length = m_display->document()->characterCount();
+        for (const TextRange &range : ranges) {
+            const int start = static_cast<int>(range.Start);
+            const int end = std::min(static_cast<int>(range.End), length - 1);
+            if (start >= end) {
+                continue;
+            }
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(m_display->document());
+            mark.cursor.setPosition(start);
+            mark.cursor.setPosition(end, QTextCursor::KeepAnchor);
+            mark.format = format;
+            marks << mark;
+        }
+    }
+    m_display->setExtraSelections(marks);
+    if (!marks.isEmpty()) {
+        // The first match is brought into view; the cursor stays unselected at its start.
+        QTextCursor cursor = m_display->textCursor();
+        cursor.setPosition(marks.constFirst().cursor.selectionStart());
+        m_display->setTextCursor(cursor);
+        m_display->ensureCursorVisible();
+    }
 }
 
 void MainWindow::lookUpSelection()

@@ -7,6 +7,7 @@
 // The dialogs reach the window only through the public calls below; none holds its state.
 #pragma once
 
+#include "encoding.h"
 #include "historylist.h"
 #include "settingsstore.h"
 #include "shelf.h"
@@ -37,6 +38,7 @@ class QTreeView;
 namespace lexivo {
 
 class ReadingTools;
+class IndexProgressWindow;
 class ResultModel;
 class UiServices;
 
@@ -74,15 +76,24 @@ public:
     /// A new empty dictionary in the next slot, with its menu item. Raises AppError when its
     /// descriptor cannot be written (the dictionary exists all the same).
     void createDictionary(const QString &name);
-    /// Imports a tagged text file into a slot with a progress window; the result is shown.
-    void importDictionary(int32_t slot, const QString &sourcePath);
-    /// Exports a slot as tagged text with a progress window; a failure is shown.
-    void exportDictionary(int32_t slot, const QString &targetPath);
+    /// Imports a tagged text file into a slot with a progress window, reading it in the given
+    /// encoding (Auto: recognised); the result is shown.
+    void importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding = TextEncoding::Auto);
+    /// Imports a dictionary of another format (CC-CEDICT, StarDict, dictd) into new slots named
+    /// after name (empty: the source's own name), with a progress window; the new slots get their
+    /// menu items and the outcome is shown. Returns the slots made.
+    std::vector<int32_t> importOtherFormat(const QString &sourcePath, const QString &name);
+    /// Exports a slot as tagged text in the given encoding with a progress window; a failure is shown.
+    void exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding = TextEncoding::Gb18030);
     /// Lists a slot's entries, through the range chooser above 5000 entries.
     void browse(int32_t slot);
 
     // ---- Search options, history and favourites, for the options dialog ------------------------
     int8_t searchMode() const { return m_searchMode; }
+    /// "简繁通查": traditional and simplified characters are found as one.
+    bool foldsCharacters() const { return m_fold; }
+    /// Sets "简繁通查" and stores it.
+    void applyFold(bool on);
     std::vector<bool> dictionaryTicks() const;
     /// Sets the mode and the ticks (one per slot, from slot 0) and stores both.
     void applySearchOptions(int8_t mode, const std::vector<bool> &ticks);
@@ -106,7 +117,7 @@ public:
     /// Splits a text over the ticked dictionaries (folded as foldsForReading() says).
     DictionaryShelf::SplitOutcome splitText(const QString &text);
     /// Whether splitting and word look-ups fold traditional characters to simplified. The one
-    /// place where the "简繁通查" setting reaches reading; false until the shelf can fold.
+    /// place where the "简繁通查" setting reaches reading.
     bool foldsForReading() const;
     /// Lists the word's hits in the result list (exact search over the ticked dictionaries; the
     /// search mode and the history stay as they are) and shows the first entry. False when
@@ -146,6 +157,7 @@ private:
     void syncOptionMenu();
     void toggleDictionary(int32_t slot);
     void setSearchMode(int8_t mode);
+    void toggleFold();
     void storeSearchModeAndCatalogue();
     void showDictionaryStatus();
     void showOptions(bool favouritesPage);
@@ -159,6 +171,8 @@ private:
     void showHitCount();
     void rowSelectionChanged(int32_t row, bool selected);
     void showEntry();
+    void highlightMatches();
+    void connectShelfProgress();
     void setPanelText(int panel, const QString &text);
     void addToFavourites();
 
@@ -181,7 +195,11 @@ private:
     HistoryList m_history;
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
-    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include; any other matches nothing
+    std::unique_ptr<IndexProgressWindow> m_indexProgress; // the progress window of index builds
+    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include, 3 pinyin, 4 full text; any other matches nothing
+    bool m_fold = true;       // "简繁通查"
+    std::string m_listQuery;  // the query of the search that made the list, for highlighting
+    bool m_listIsFullText = false;
     QString m_fontName;       // display font; empty until one is chosen
     int32_t m_fontSize = 0;   // display font size in points
     std::string m_entryTitle; // entry on show, stored bytes
@@ -241,6 +259,9 @@ private:
     QAction *m_normalModeAction = nullptr;
     QAction *m_exactModeAction = nullptr;
     QAction *m_includeModeAction = nullptr;
+    QAction *m_pinyinModeAction = nullptr;
+    QAction *m_fullTextModeAction = nullptr;
+    QAction *m_foldAction = nullptr;
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;

@@ -10,12 +10,14 @@
 #include "gbqt.h"
 #include "helpwindow.h"
 #include "importprogressdialog.h"
+#include "indexprogresswindow.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionsdialog.h"
 #include "uiservices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -76,6 +78,9 @@ void MainWindow::syncOptionMenu()
     m_normalModeAction->setChecked(m_searchMode == 0);
     m_exactModeAction->setChecked(m_searchMode == 1);
     m_includeModeAction->setChecked(m_searchMode == 2);
+    m_pinyinModeAction->setChecked(m_searchMode == 3);
+    m_fullTextModeAction->setChecked(m_searchMode == 4);
+    m_foldAction->setChecked(m_fold);
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
         if (QAction *action = m_dictionaryActions[static_cast<size_t>(slot)]) {
             action->setChecked(m_shelf.IsTicked(slot));
@@ -87,6 +92,43 @@ void MainWindow::setSearchMode(int8_t mode)
 {
     m_searchMode = mode; // the menu's choice lasts until the program ends; it is not stored
     syncOptionMenu();
+}
+
+void MainWindow::toggleFold()
+{
+    applyFold(!m_fold);
+}
+
+void MainWindow::applyFold(bool on)
+{
+    m_fold = on;
+    m_foldAction->setChecked(m_fold);
+    m_settings.writeFold(m_fold);
+}
+
+void MainWindow::connectShelfProgress()
+{
+    // Index builds at first need (or after an import) show their progress window.
+    m_indexProgress = std::make_unique<IndexProgressWindow>(this);
+    m_shelf.SetIndexProgress([this](int32_t slot, int64_t done, int64_t total) {
+        if (done == 0) {
+            m_indexProgress->start(utf8ToQt(msg::kIndexProgress) + QStringLiteral(" ") + toQt(m_shelf.Name(slot)),
+                                   total);
+        }
+        m_indexProgress->progress(done);
+        if (done >= total) {
+            m_indexProgress->finish();
+        }
+    });
+    FullTextObserver observer;
+    observer.Started = [this](int32_t slot, int64_t entries) {
+        m_indexProgress->start(utf8ToQt(msg::kFullTextIndexing) + QStringLiteral(" ") + toQt(m_shelf.Name(slot)),
+                               entries);
+    };
+    observer.Progress = [this](int64_t done) { m_indexProgress->progress(done); };
+    observer.Finished = [this] { m_indexProgress->finish(); };
+    observer.Notice = [this](const std::string &message) { showMessage(message); };
+    m_shelf.SetFullTextObserver(std::move(observer));
 }
 
 void MainWindow::toggleDictionary(int32_t slot)
@@ -142,7 +184,7 @@ void MainWindow::createDictionary(const QString &name)
     showDictionaryStatus();
 }
 
-void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
+void MainWindow::importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding)
 {
     if (!m_shelf.HasSlot(slot) || isBusy()) {
         return; // one writer at a time, and none during a search
@@ -175,7 +217,7 @@ void MainWindow::importDictionary(int32_t slot, const QString &sourcePath)
             progress->setPosition(position);
         }
     };
-    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer);
+    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer, encoding);
     if (result.status == ImportResult::Status::Failed) {
         showMessage(result.Message()); // shown while the progress window is still up
         progress.reset();
@@ -189,7 +231,53 @@ namespace {
 constexpr qint64 kExportProgressDelayMs = 100; // an export shorter than this shows no window
 } // namespace
 
-void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
+std::vector<int32_t> MainWindow::importOtherFormat(const QString &sourcePath, const QString &name)
+{
+    if (isBusy()) {
+        return {}; // one writer at a time, and none during a search
+    }
+    std::unique_ptr<ImportProgressDialog> progress;
+    struct EndImport
+    {
+        MainWindow &Window;
+        ~EndImport()
+        {
+            QApplication::restoreOverrideCursor();
+            if (Window.m_importRunning) {
+                Window.m_importRunning = false;
+                Window.closeIfRequested();
+            }
+        }
+    } endImport{*this};
+    // The source is read whole before anything is written: the cursor says so.
+    m_importRunning = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ImportObserver observer;
+    observer.Started = [&](int64_t entries) {
+        QApplication::restoreOverrideCursor();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        progress = std::make_unique<ImportProgressDialog>(this);
+        progress->setRange(0, entries);
+        progress->setPosition(0);
+        progress->showCentred();
+    };
+    observer.Yield = [] { QCoreApplication::processEvents(); };
+    observer.Progress = [&](int64_t position) {
+        if (progress) {
+            progress->setPosition(position);
+        }
+    };
+    const DictionaryImportOutcome outcome = m_shelf.ImportDictionary(localPath(sourcePath), toStored(name), observer);
+    progress.reset();
+    for (const int32_t slot : outcome.Slots) {
+        addDictionaryAction(slot);
+    }
+    showDictionaryStatus();
+    showMessage(outcome.Message);
+    return outcome.Slots;
+}
+
+void MainWindow::exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding)
 {
     // The progress window appears once the export has lasted a moment, and the screen is kept
     // up to date while it runs (no user input is taken meanwhile).
@@ -216,7 +304,7 @@ void MainWindow::exportDictionary(int32_t slot, const QString &targetPath)
         }
     };
     observer.Finished = [&] { progress.reset(); };
-    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer);
+    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer, encoding);
     progress.reset();
     const QByteArray shownPath = targetPath.toUtf8();
     const std::string message =

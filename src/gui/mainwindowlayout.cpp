@@ -228,7 +228,8 @@ void MainWindow::setupMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exitAction);
 
-    // Option menu: always on top, the three modes, then one item per dictionary (addDictionaryAction).
+    // Option menu: always on top, the five modes, "简繁通查", then one item per dictionary
+    // (addDictionaryAction).
     m_optionMenu = menuBar()->addMenu(QStringLiteral("选项(&Option)"));
     m_optionMenu->setObjectName(QStringLiteral("N8"));
     m_onTopAction = makeAction(this, "N16", QStringLiteral("总在前面(Al&ways On Top)"));
@@ -236,12 +237,18 @@ void MainWindow::setupMenus()
     m_normalModeAction = makeAction(this, "Menu_Normal", QStringLiteral("正常(&Normal)"));
     m_exactModeAction = makeAction(this, "Menu_Exact", QStringLiteral("精确(Exa&ct)"));
     m_includeModeAction = makeAction(this, "Menu_Include", QStringLiteral("包含(&Include)"));
+    m_pinyinModeAction = makeAction(this, "Menu_Pinyin", QStringLiteral("拼音(&Pinyin)"));
+    m_fullTextModeAction = makeAction(this, "Menu_FullText", QStringLiteral("全文(&Full Text)"));
+    m_foldAction = makeAction(this, "Menu_Fold", QStringLiteral("简繁通查(&Traditional = Simplified)"));
+    m_foldAction->setCheckable(true);
     m_optionMenu->addAction(m_onTopAction);
     m_optionMenu->addSeparator();
-    for (QAction *mode : {m_normalModeAction, m_exactModeAction, m_includeModeAction}) {
+    for (QAction *mode :
+         {m_normalModeAction, m_exactModeAction, m_includeModeAction, m_pinyinModeAction, m_fullTextModeAction}) {
         mode->setCheckable(true);
         m_optionMenu->addAction(mode);
     }
+    m_optionMenu->addAction(m_foldAction);
     m_optionMenu->addSeparator();
 
     // Help menu.

@@ -40,9 +40,8 @@ void MainWindow::setupReading(bool selectionLookUp)
 
 bool MainWindow::foldsForReading() const
 {
-    // Folding traditional to simplified joins here: once the window keeps the "简繁通查"
-    // setting, this returns it and splitText and showWord pass it on.
-    return false;
+    // Reading follows the "简繁通查" setting of the search.
+    return m_fold;
 }
 
 DictionaryShelf::SplitOutcome MainWindow::splitText(const QString &text)

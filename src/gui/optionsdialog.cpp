@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -100,13 +101,22 @@ OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
     modeBox->setGeometry(6, 136, 390, 48);
     m_normalMode = new QRadioButton(QStringLiteral("正常"), modeBox);
     m_normalMode->setObjectName(QStringLiteral("Rb_Normal"));
-    m_normalMode->setGeometry(24, 20, 90, 20);
+    m_normalMode->setGeometry(10, 20, 72, 20);
     m_exactMode = new QRadioButton(QStringLiteral("精确"), modeBox);
     m_exactMode->setObjectName(QStringLiteral("Rb_Exact"));
-    m_exactMode->setGeometry(150, 20, 90, 20);
+    m_exactMode->setGeometry(86, 20, 72, 20);
     m_includeMode = new QRadioButton(QStringLiteral("包含"), modeBox);
     m_includeMode->setObjectName(QStringLiteral("Rb_Include"));
-    m_includeMode->setGeometry(276, 20, 90, 20);
+    m_includeMode->setGeometry(162, 20, 72, 20);
+    m_pinyinMode = new QRadioButton(QStringLiteral("拼音"), modeBox);
+    m_pinyinMode->setObjectName(QStringLiteral("Rb_Pinyin"));
+    m_pinyinMode->setGeometry(238, 20, 72, 20);
+    m_fullTextMode = new QRadioButton(QStringLiteral("全文"), modeBox);
+    m_fullTextMode->setObjectName(QStringLiteral("Rb_FullText"));
+    m_fullTextMode->setGeometry(314, 20, 72, 20);
+    m_foldBox = new QCheckBox(QStringLiteral("简繁通查"), m_searchPage);
+    m_foldBox->setObjectName(QStringLiteral("Cb_Fold"));
+    m_foldBox->setGeometry(8, 193, 200, 20);
     auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"), QRect(226, 190, 80, 26));
     auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"), QRect(316, 190, 80, 26));
 
@@ -226,9 +236,16 @@ void OptionsDialog::loadSearchPage()
     case 2:
         m_includeMode->setChecked(true);
         break;
+    case 3:
+        m_pinyinMode->setChecked(true);
+        break;
+    case 4:
+        m_fullTextMode->setChecked(true);
+        break;
     default:
         break; // no mode: no radio button on
     }
+    m_foldBox->setChecked(m_window.foldsCharacters());
     m_dictionaryList->clear();
     const std::vector<std::string> names = m_window.dictionaryNames();
     const std::vector<bool> ticks = m_window.dictionaryTicks();
@@ -252,6 +269,10 @@ void OptionsDialog::applySearchOptions()
         mode = 1;
     } else if (m_includeMode->isChecked()) {
         mode = 2;
+    } else if (m_pinyinMode->isChecked()) {
+        mode = 3;
+    } else if (m_fullTextMode->isChecked()) {
+        mode = 4;
     }
     // Row i stands for slot i.
     std::vector<bool> ticks;
@@ -259,6 +280,7 @@ void OptionsDialog::applySearchOptions()
         ticks.push_back(m_dictionaryList->topLevelItem(i)->checkState(0) == Qt::Checked);
     }
     m_window.applySearchOptions(mode, ticks);
+    m_window.applyFold(m_foldBox->isChecked());
 }
 
 void OptionsDialog::applySearchOptionsAndClose()

@@ -10,6 +10,7 @@
 #include <string>
 
 class QListWidget;
+class QCheckBox;
 class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
@@ -75,6 +76,9 @@ private:
     QRadioButton *m_normalMode = nullptr;
     QRadioButton *m_exactMode = nullptr;
     QRadioButton *m_includeMode = nullptr;
+    QRadioButton *m_pinyinMode = nullptr;
+    QRadioButton *m_fullTextMode = nullptr;
+    QCheckBox *m_foldBox = nullptr; // "简繁通查"
 
     // Page "历史记录".
     SpinEdit *m_capacityBox = nullptr; // 0..200

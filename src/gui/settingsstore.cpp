@@ -23,6 +23,7 @@ const QString kHistoryCapacityValue = QStringLiteral("历史词条数");
 const QString kSelectionLookUpValue = QStringLiteral("取词");
 const QString kWindowGeometryValue = QStringLiteral("窗口位置");
 const QString kListWidthValue = QStringLiteral("列表宽度");
+const QString kFoldValue = QStringLiteral("简繁通查");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -72,6 +73,7 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     settings.fontSize = readInteger(*store, kFontSizeValue, 9);
     settings.historyCapacity = readInteger(*store, kHistoryCapacityValue, 10);
     settings.selectionLookUp = readInteger(*store, kSelectionLookUpValue, 0) != 0;
+    settings.fold = readInteger(*store, kFoldValue, 1) != 0;
     return settings;
 }
 
@@ -119,6 +121,12 @@ void SettingsStore::writeWindowLayout(const WindowLayout &layout)
     const auto store = open();
     write(*store, kWindowGeometryValue, layout.geometry);
     write(*store, kListWidthValue, layout.listWidth);
+}
+
+void SettingsStore::writeFold(bool on)
+{
+    const auto store = open();
+    write(*store, kFoldValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

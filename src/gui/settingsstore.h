@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
 // path and version, the search mode, the display mode, the display font, the history capacity,
-// whether a selection made in another program is looked up ("取词") and the window's layout.
-// Every value name appears once, in settingsstore.cpp.
+// "简繁通查" (traditional and simplified found as one), whether a selection made in another
+// program is looked up ("取词") and the window's layout. Every value name appears once, in
+// settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -27,7 +28,7 @@ using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 /// The store of the running program.
 std::unique_ptr<QSettings> OpenProgramSettings();
 
-/// What start-up reads, used as stored (a search mode outside 0..2 matches nothing).
+/// What start-up reads, used as stored (a search mode outside 0..4 matches nothing).
 struct StoredSettings
 {
     int8_t searchMode = 0;
@@ -36,6 +37,7 @@ struct StoredSettings
     int32_t fontSize = 9;    // points
     int32_t historyCapacity = 10;
     bool selectionLookUp = false; // "取词": any value but 0 is on
+    bool fold = true; // "简繁通查": 1 on a fresh store
 };
 
 /// The window's layout as the user left it: where the window was and how wide the result list
@@ -64,6 +66,7 @@ public:
     /// Read without writing defaults: a layout missing or of the wrong kind is simply not used.
     WindowLayout readWindowLayout();
     void writeWindowLayout(const WindowLayout &layout);
+    void writeFold(bool on);
 
 private:
     std::unique_ptr<QSettings> open() const;

@@ -3,9 +3,11 @@
 
 #include "dictionaryreader.h"
 #include "encoding.h"
+#include "readingtable.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -41,6 +43,17 @@ std::vector<Entry> NumberedEntries(int n, const std::string &prefix)
         entries.push_back({prefix + number, "C" + std::string(number)});
     }
     return entries;
+}
+
+void WriteReadingTable(const QString &folder, const std::vector<std::pair<std::string, std::string>> &lines)
+{
+    std::string body;
+    for (const auto &[word, readings] : lines) {
+        body += FromUtf8(word) + "\t" + readings + "\n";
+    }
+    const std::string bytes = ReadingTableHeader(body) + body;
+    WriteFileBytes(QDir(folder).filePath(QStringLiteral("readings.tbl")),
+                   QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 QByteArray ReadFileBytes(const QString &path)
@@ -114,7 +127,10 @@ Controls::Controls(const MainWindow &window)
       N16(Child<QAction>(window, "N16")), N14(Child<QAction>(window, "N14")), N15(Child<QAction>(window, "N15")),
       N33(Child<QAction>(window, "N33")), N31(Child<QAction>(window, "N31")),
       Menu_Normal(Child<QAction>(window, "Menu_Normal")), Menu_Exact(Child<QAction>(window, "Menu_Exact")),
-      Menu_Include(Child<QAction>(window, "Menu_Include"))
+      Menu_Include(Child<QAction>(window, "Menu_Include")),
+      Menu_Pinyin(Child<QAction>(window, "Menu_Pinyin")),
+      Menu_FullText(Child<QAction>(window, "Menu_FullText")),
+      Menu_Fold(Child<QAction>(window, "Menu_Fold"))
 {
 }
 
@@ -166,7 +182,11 @@ QStringList HistoryItems(const MainWindow &window)
     return items;
 }
 
-WindowFixture::WindowFixture() : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf"))) {}
+WindowFixture::WindowFixture() : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf")))
+{
+    // Derived indexes (headword, full text) go to this fixture's own folder, never to the home.
+    qputenv("LEXIVO_CACHE_DIR", QFile::encodeName(CacheDir.path()));
+}
 
 WindowFixture::~WindowFixture()
 {

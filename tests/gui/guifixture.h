@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ void WriteDescriptor(const QString &folder, const QString &base, const QString &
 void AddDictionary(const QString &folder, const QString &base, const QString &name, bool selected,
                    const std::vector<Entry> &entries);
 
+/// Writes the reading table "readings.tbl" of pinyin search into folder: UTF-8 words, each with
+/// its readings separated by tabs ("shui3", "shei2\tshui2").
+void WriteReadingTable(const QString &folder, const std::vector<std::pair<std::string, std::string>> &lines);
+
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
@@ -78,7 +83,7 @@ struct Controls
     QTimer *Timer1;
     QMenu *N8; // option menu
     QAction *N10, *N11, *N27, *N13, *N16, *N14, *N15, *N33, *N31;
-    QAction *Menu_Normal, *Menu_Exact, *Menu_Include;
+    QAction *Menu_Normal, *Menu_Exact, *Menu_Include, *Menu_Pinyin, *Menu_FullText, *Menu_Fold;
 };
 
 /// A status panel's text.
@@ -103,6 +108,7 @@ public:
     QString Folder() const { return Dir.path(); }
     QString Path(const QString &name) const { return Dir.filePath(name); }
     QString SettingsPath() const { return SettingsFile; }
+    QString CachePath() const { return CacheDir.path(); }
     SettingsFactory Factory() const;
 
     /// Builds the window (the start-up sequence runs); raises what the start-up raises.
@@ -125,6 +131,7 @@ public:
 private:
     QTemporaryDir Dir;
     QTemporaryDir SettingsDir;
+    QTemporaryDir CacheDir; // LEXIVO_CACHE_DIR while the fixture lives
     QString SettingsFile;
     std::unique_ptr<MainWindow> Main;
 };

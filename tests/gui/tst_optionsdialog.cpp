@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -100,6 +101,8 @@ private slots:
     void opensOnItsPageAndLoadsAllThree();
     void searchPageAppliedOrDropped_data();
     void searchPageAppliedOrDropped();
+    void newModesAndFoldLoadedAndApplied_data();
+    void newModesAndFoldLoadedAndApplied();
     void enterAndEscapeTriggerNoButton();
     void capacityRulesOfAdd_data();
     void capacityRulesOfAdd();
@@ -255,6 +258,75 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
     // The Option menu follows an applied page.
     QCOMPARE(controls.Menu_Exact->isChecked(), written ? mode == 1 : startMode == 1);
     QCOMPARE(DictionaryAction(form, 1)->isChecked(), bool(form.dictionaryTicks()[1]));
+}
+
+void OptionsDialogTest::newModesAndFoldLoadedAndApplied_data()
+{
+    QTest::addColumn<int>("startMode");
+    QTest::addColumn<int>("startFold");
+    QTest::addColumn<QString>("shownRadio"); // the radio button on when the dialog opens, or empty
+    QTest::addColumn<QString>("radio");      // radio button to switch on, or empty
+    QTest::addColumn<bool>("fold");          // the check box set before the button
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("mode");     // mode afterwards
+    QTest::addColumn<int>("storedFold"); // "简繁通查" afterwards
+    QTest::newRow("拼音 shown, 全文 applied, fold turned off")
+        << 3 << 1 << "Rb_Pinyin" << "Rb_FullText" << false << "BitBtn3" << 4 << 0;
+    QTest::newRow("全文 shown, 拼音 applied with 确定, fold turned on")
+        << 4 << 0 << "Rb_FullText" << "Rb_Pinyin" << true << "BitBtn2" << 3 << 1;
+    QTest::newRow("正常 to 拼音, fold left on") << 0 << 1 << "Rb_Normal" << "Rb_Pinyin" << true << "BitBtn3" << 3 << 1;
+    QTest::newRow("关闭 applies neither") << 3 << 1 << "Rb_Pinyin" << "Rb_Exact" << false << "BitBtn1" << 3 << 1;
+    QTest::newRow("no mode: no radio, the fold still applies") << 9 << 0 << "" << "" << true << "BitBtn3" << 9 << 1;
+}
+
+void OptionsDialogTest::newModesAndFoldLoadedAndApplied()
+{
+    QFETCH(int, startMode);
+    QFETCH(int, startFold);
+    QFETCH(QString, shownRadio);
+    QFETCH(QString, radio);
+    QFETCH(bool, fold);
+    QFETCH(QString, button);
+    QFETCH(int, mode);
+    QFETCH(int, storedFold);
+    WindowFixture fixture;
+    AddDictionary(fixture.Folder(), "d1", "词典一", true, NumberedEntries(2));
+    fixture.SetSetting("查找方式", startMode);
+    fixture.SetSetting("简繁通查", startFold);
+    MainWindow &form = fixture.Open();
+    const Controls controls(form);
+
+    OptionsDialog dialog(form);
+    dialog.show();
+    const QStringList radios{"Rb_Normal", "Rb_Exact", "Rb_Include", "Rb_Pinyin", "Rb_FullText"};
+    QCOMPARE(Child<QRadioButton>(dialog, "Rb_Pinyin")->text(), QStringLiteral("拼音"));
+    QCOMPARE(Child<QRadioButton>(dialog, "Rb_FullText")->text(), QStringLiteral("全文"));
+    QCOMPARE(Child<QCheckBox>(dialog, "Cb_Fold")->text(), QStringLiteral("简繁通查"));
+    for (const QString &name : radios) {
+        QCOMPARE(Child<QRadioButton>(dialog, name.toLatin1().constData())->isChecked(), name == shownRadio);
+    }
+    QCOMPARE(Child<QCheckBox>(dialog, "Cb_Fold")->isChecked(), startFold != 0);
+    if (!radio.isEmpty()) {
+        QTest::mouseClick(dialog.findChild<QRadioButton *>(radio), Qt::LeftButton);
+    }
+    Child<QCheckBox>(dialog, "Cb_Fold")->setChecked(fold);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(int(form.searchMode()), mode);
+    QCOMPARE(fixture.Setting("查找方式").toInt(), mode);
+    QCOMPARE(form.foldsCharacters(), storedFold != 0);
+    QCOMPARE(fixture.Setting("简繁通查").toInt(), storedFold);
+    // The Option menu is in step with the dialog.
+    QCOMPARE(controls.Menu_Pinyin->isChecked(), mode == 3);
+    QCOMPARE(controls.Menu_FullText->isChecked(), mode == 4);
+    QCOMPARE(controls.Menu_Fold->isChecked(), storedFold != 0);
+    // And the dialog opened again shows what the menu changed.
+    controls.Menu_Fold->trigger();
+    controls.Menu_Pinyin->trigger();
+    OptionsDialog again(form);
+    again.show();
+    QVERIFY(Child<QRadioButton>(again, "Rb_Pinyin")->isChecked());
+    QCOMPARE(Child<QCheckBox>(again, "Cb_Fold")->isChecked(), storedFold == 0);
 }
 
 void OptionsDialogTest::enterAndEscapeTriggerNoButton()
