@@ -10,7 +10,6 @@
 #include "taggedtext.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -42,10 +41,12 @@ struct Fixture
         bench::MakeProgramFolder(Folder, kDictionaries, kEntries);
         for (int d = 1; d <= kDictionaries; ++d) {
             const std::string n = std::to_string(d);
-            Readers.push_back(
-                std::make_unique<DictionaryReader>(Folder + "index.cd" + n, Folder + "title.cd" + n, Folder + "nr.cd" + n));
+            Readers.push_back(std::make_unique<DictionaryReader>(Folder + "index.cd" + n, Folder + "title.cd" + n,
+                                                                 Folder + "nr.cd" + n));
             int fd = ::open((Folder + "title.cd" + n).c_str(), O_RDONLY);
-            struct stat st{};
+            struct stat st
+            {
+            };
             ::fstat(fd, &st);
             void *view = ::mmap(nullptr, st.st_size, PROT_READ, MAP_SHARED, fd, 0);
             ::close(fd);
@@ -146,13 +147,34 @@ void BM_Floor_MemchrOverTitles(benchmark::State &state)
 }
 BENCHMARK(BM_Floor_MemchrOverTitles)->Unit(benchmark::kMillisecond);
 
-void BM_Search_Normal_5000(benchmark::State &state) { SearchAll(state, Data().NormalQuery, kModeNormal); }
-void BM_Search_Normal_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeNormal); }
-void BM_Search_Exact_5000(benchmark::State &state) { SearchAll(state, Data().ExactQuery, kModeExact); }
-void BM_Search_Exact_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeExact); }
-void BM_Search_Include_5000(benchmark::State &state) { SearchAll(state, Data().IncludeQuery, kModeInclude); }
-void BM_Search_Include_None(benchmark::State &state) { SearchAll(state, Data().NoneQuery, kModeInclude); }
-void BM_Search_Include_OneCharTop(benchmark::State &state) { SearchAll(state, Data().OneCharQuery, kModeInclude); }
+void BM_Search_Normal_5000(benchmark::State &state)
+{
+    SearchAll(state, Data().NormalQuery, kModeNormal);
+}
+void BM_Search_Normal_None(benchmark::State &state)
+{
+    SearchAll(state, Data().NoneQuery, kModeNormal);
+}
+void BM_Search_Exact_5000(benchmark::State &state)
+{
+    SearchAll(state, Data().ExactQuery, kModeExact);
+}
+void BM_Search_Exact_None(benchmark::State &state)
+{
+    SearchAll(state, Data().NoneQuery, kModeExact);
+}
+void BM_Search_Include_5000(benchmark::State &state)
+{
+    SearchAll(state, Data().IncludeQuery, kModeInclude);
+}
+void BM_Search_Include_None(benchmark::State &state)
+{
+    SearchAll(state, Data().NoneQuery, kModeInclude);
+}
+void BM_Search_Include_OneCharTop(benchmark::State &state)
+{
+    SearchAll(state, Data().OneCharQuery, kModeInclude);
+}
 BENCHMARK(BM_Search_Normal_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Normal_None)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Exact_5000)->Unit(benchmark::kMillisecond);
@@ -168,8 +190,8 @@ void BM_Open20Dictionaries(benchmark::State &state)
         std::vector<std::unique_ptr<DictionaryReader>> readers;
         for (int d = 1; d <= kDictionaries; ++d) {
             const std::string n = std::to_string(d);
-            readers.push_back(std::make_unique<DictionaryReader>(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n,
-                                                      data.Folder + "nr.cd" + n));
+            readers.push_back(std::make_unique<DictionaryReader>(
+                data.Folder + "index.cd" + n, data.Folder + "title.cd" + n, data.Folder + "nr.cd" + n));
         }
         benchmark::DoNotOptimize(readers.back()->EntryCount());
     }
@@ -185,7 +207,8 @@ void BM_OpenAndSearchOnce20_None(benchmark::State &state)
     for (auto _ : state) {
         for (int d = 1; d <= kDictionaries; ++d) {
             const std::string n = std::to_string(d);
-            DictionaryReader reader(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n, data.Folder + "nr.cd" + n);
+            DictionaryReader reader(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n,
+                                    data.Folder + "nr.cd" + n);
             hits += reader.FindFirst(data.NoneQuery, kModeNormal) >= 0 ? 1 : 0;
         }
     }

@@ -7,21 +7,20 @@
 #include "mainwindow.h"
 #include "readingtools.h"
 #include "readingwindow.h"
+#include "resultmodel.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
-#include "resultmodel.h"
 #include "uiservices.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -40,6 +39,7 @@ public:
     std::optional<QString> getOpenFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
     std::optional<QString> getSaveFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
     std::optional<QFont> getFont(QWidget *, const QFont &) override { return std::nullopt; }
+    bool hasPrinter() override { return false; }
     bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
     int execDialog(QDialog &) override { return QDialog::Rejected; }
     void openUrl(const QUrl &) override {}
@@ -116,9 +116,18 @@ void Search(benchmark::State &state, const char *utf8Query, int8_t mode)
 }
 
 // 啊 is the most common character of the generated headwords; 的 a middling one.
-void BM_EnterToList_Normal_Many(benchmark::State &state) { Search(state, "啊", 0); }
-void BM_EnterToList_Include_Many(benchmark::State &state) { Search(state, "啊", 2); }
-void BM_EnterToList_Include_Some(benchmark::State &state) { Search(state, "的", 2); }
+void BM_EnterToList_Normal_Many(benchmark::State &state)
+{
+    Search(state, "啊", 0);
+}
+void BM_EnterToList_Include_Many(benchmark::State &state)
+{
+    Search(state, "啊", 2);
+}
+void BM_EnterToList_Include_Some(benchmark::State &state)
+{
+    Search(state, "的", 2);
+}
 BENCHMARK(BM_EnterToList_Normal_Many)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterToList_Include_Many)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterToList_Include_Some)->Unit(benchmark::kMillisecond);
@@ -128,12 +137,12 @@ BENCHMARK(BM_EnterToList_Include_Some)->Unit(benchmark::kMillisecond);
 // build/prog (LEXIVO_BENCH_FOLDER names another folder).
 
 // About 200 characters of ordinary news prose.
-const QString kReadingParagraph = QStringLiteral(
-    "国家统计局今天发布数据显示，今年前三季度国内生产总值同比增长百分之五，经济运行总体平稳，"
-    "就业形势基本稳定，居民消费价格温和上涨。专家认为，随着一系列政策措施落地见效，市场信心逐步"
-    "恢复，消费需求持续释放，新兴产业发展势头良好，研究生命科学的企业和高校合作日益紧密。"
-    "与此同时，外部环境依然复杂严峻，部分行业面临较大压力，需要进一步巩固经济回升向好的基础，"
-    "推动高质量发展取得新的成效，为明年经济工作打下坚实基础。");
+const QString kReadingParagraph =
+    QStringLiteral("国家统计局今天发布数据显示，今年前三季度国内生产总值同比增长百分之五，经济运行总体平稳，"
+                   "就业形势基本稳定，居民消费价格温和上涨。专家认为，随着一系列政策措施落地见效，市场信心逐步"
+                   "恢复，消费需求持续释放，新兴产业发展势头良好，研究生命科学的企业和高校合作日益紧密。"
+                   "与此同时，外部环境依然复杂严峻，部分行业面临较大压力，需要进一步巩固经济回升向好的基础，"
+                   "推动高质量发展取得新的成效，为明年经济工作打下坚实基础。");
 
 std::unique_ptr<MainWindow> OpenReadingFolder(benchmark::State &state)
 {
@@ -197,7 +206,8 @@ void BM_PopupFromSelectionChangeToShown(benchmark::State &state, const QString &
 }
 BENCHMARK_CAPTURE(BM_PopupFromSelectionChangeToShown, sentence, QStringLiteral("研究生命的起源"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PopupFromSelectionChangeToShown, paragraph, kReadingParagraph.left(190))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PopupFromSelectionChangeToShown, paragraph, kReadingParagraph.left(190))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

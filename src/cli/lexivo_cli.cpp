@@ -472,8 +472,8 @@ int main(int argc, char **argv)
     split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
     split->add_option("TEXT", splitText, "the text")->required();
 
-    const std::string usage =
-        "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
+    const std::string usage = "usage: lexivo-cli [--folder DIR] [--raw] "
+                              "list|search|show|browse|import|import-dict|export|create|tick|split ...";
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {

@@ -458,7 +458,6 @@ int SaveCatalogue(const std::vector<DictionarySlot> &slots)
     return -1;
 }
 
-
 // Creation
 
 DictionarySlot CreateDictionaryFiles(const std::string &folder, int32_t slotCount, std::string_view name)

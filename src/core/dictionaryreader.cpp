@@ -97,8 +97,8 @@ void DictionaryReader::OpenFiles()
     if (TitleFile && (!IsRegularFile(TitleFile.Get(), &titleSize) || titleSize <= 0)) {
         TitleFile.Reset();
     }
-    m_entryCount = static_cast<int32_t>(
-        std::min<int64_t>(indexSize / static_cast<int64_t>(kIndexRecordSize), kMaxEntries));
+    m_entryCount =
+        static_cast<int32_t>(std::min<int64_t>(indexSize / static_cast<int64_t>(kIndexRecordSize), kMaxEntries));
     TitleSize = static_cast<size_t>(titleSize);
     m_open = IndexFile && TitleFile;
 }

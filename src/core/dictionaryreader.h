@@ -23,6 +23,9 @@
 // entries that cannot be read give empty text; match runs answer kNotOpen or kNoMatch.
 #pragma once
 
+#include "fileutil.h"
+#include "headwordscan.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fileutil.h"
-#include "headwordscan.h"
-
 namespace lexivo {
 
-inline constexpr int32_t kMaxEntries = 50000;      // reader capacity: entries per dictionary
+inline constexpr int32_t kMaxEntries = 50000;        // reader capacity: entries per dictionary
 inline constexpr uint32_t kMaxContentLength = 65535; // width of ContentLength
 inline constexpr size_t kIndexRecordSize = 12;
 
@@ -136,11 +136,11 @@ private:
     // lives, wherever that memory goes next.
     mutable std::deque<std::string> Copies;
     mutable size_t CopiedBytes = 0;
-    const uint64_t Id; // tells whose first search the thread's memory holds
-    static thread_local TitleMemory Scratch;   // the memory of the first searches on a thread
+    const uint64_t Id;                          // tells whose first search the thread's memory holds
+    static thread_local TitleMemory Scratch;    // the memory of the first searches on a thread
     static thread_local uint64_t ScratchReader; // the reader whose search it holds
     mutable PageBuffer Records;
-    mutable bool Cut = false; // a file was found shorter than at the open
+    mutable bool Cut = false;            // a file was found shorter than at the open
     mutable ByteCounts ResidentCounts{}; // of the reader's own titles, when laid out in order
 
     // The match run: every hit is found by its first call and handed out one by one.

@@ -23,7 +23,9 @@ std::string FollowLinks(const std::string &path)
 {
     std::string at = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return at;
         }
@@ -65,7 +67,9 @@ FileDescriptor OpenFile(const std::string &path, int flags, mode_t mode)
 
 bool IsRegularFile(int fd, int64_t *size)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
@@ -86,13 +90,17 @@ FileIdentity Identity(const struct stat &st)
 
 FileIdentity IdentityOf(int fd)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::fstat(fd, &st) == 0 ? Identity(st) : FileIdentity{};
 }
 
 FileIdentity IdentityOf(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 ? Identity(st) : FileIdentity{};
 }
 
@@ -164,7 +172,9 @@ bool ReadWholeFile(const std::string &path, std::string &out)
 
 bool FileExists(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -193,7 +203,9 @@ bool AtomicFile::Open()
         return false;
     }
     mode_t mode = 0;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(Path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {

@@ -108,7 +108,7 @@ public:
 
 private:
     bool Flush();
-    std::string Path;   // the file replaced: the path given, links followed
+    std::string Path; // the file replaced: the path given, links followed
     std::string TempPath;
     std::string Buffer;
     FileDescriptor File;

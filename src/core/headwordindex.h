@@ -13,11 +13,10 @@
 // record that points outside the data, means: build it again.
 #pragma once
 
-#include "fileutil.h"
-
 #include "catalogue.h"
 #include "derived.h"
 #include "dictionaryreader.h"
+#include "fileutil.h"
 #include "pinyin.h"
 #include "readingtable.h"
 

@@ -44,7 +44,6 @@ private:
     bool InOrder_ = true;
 };
 
-
 /// How often each byte value occurs in a sample of the titles: the scan tests positions on the
 /// needle's two rarest bytes first.
 using ByteCounts = std::array<uint32_t, 256>;

@@ -137,7 +137,8 @@ void ImportHelpDialog::showFoundEncoding()
         return;
     }
     const std::string_view name = EncodingName(*found);
-    m_foundLabel->setText(QStringLiteral("识别为 ") + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    m_foundLabel->setText(QStringLiteral("识别为 ") +
+                          QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 } // namespace lexivo

@@ -5,11 +5,11 @@
 #include "mainwindow.h"
 
 #include "appsetup.h"
-#include "gbqt.h"
-#include "gbtext.h"
 #include "encoding.h"
 #include "fulltext.h"
 #include "fulltextquery.h"
+#include "gbqt.h"
+#include "gbtext.h"
 #include "icons.h"
 #include "indexprogresswindow.h"
 #include "lexivo_version.h"
@@ -20,6 +20,7 @@
 #include "userlists.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QColor>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>

@@ -196,9 +196,9 @@ private:
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
     std::unique_ptr<IndexProgressWindow> m_indexProgress; // the progress window of index builds
-    int8_t m_searchMode = 0;  // 0 normal, 1 exact, 2 include, 3 pinyin, 4 full text; any other matches nothing
-    bool m_fold = true;       // "简繁通查"
-    std::string m_listQuery;  // the query of the search that made the list, for highlighting
+    int8_t m_searchMode = 0; // 0 normal, 1 exact, 2 include, 3 pinyin, 4 full text; any other matches nothing
+    bool m_fold = true;      // "简繁通查"
+    std::string m_listQuery; // the query of the search that made the list, for highlighting
     bool m_listIsFullText = false;
     QString m_fontName;       // display font; empty until one is chosen
     int32_t m_fontSize = 0;   // display font size in points
@@ -212,7 +212,7 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
-    WindowLayout m_keptLayout; // as read at start-up, applied when first shown
+    WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;

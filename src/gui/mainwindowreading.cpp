@@ -76,8 +76,8 @@ bool MainWindow::showWord(const QString &word)
     }
     setPanelText(4, utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
                         utf8ToQt(msg::kSearchDoneSuffix));
-    m_resultView->selectionModel()->setCurrentIndex(m_resultModel->index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                     QItemSelectionModel::Rows);
+    m_resultView->selectionModel()->setCurrentIndex(m_resultModel->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_resultView->scrollToTop();
     return true;
 }

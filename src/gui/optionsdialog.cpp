@@ -8,13 +8,13 @@
 #include "uiservices.h"
 #include "userlists.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>

@@ -37,7 +37,7 @@ struct StoredSettings
     int32_t fontSize = 9;    // points
     int32_t historyCapacity = 10;
     bool selectionLookUp = false; // "取词": any value but 0 is on
-    bool fold = true; // "简繁通查": 1 on a fresh store
+    bool fold = true;             // "简繁通查": 1 on a fresh store
 };
 
 /// The window's layout as the user left it: where the window was and how wide the result list

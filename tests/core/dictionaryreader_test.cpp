@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The reader: opening rules, the three match modes, damaged files and the fast scans against the
 // plain per-entry rule.
-#include "encoding.h"
 #include "dictionaryreader.h"
+#include "encoding.h"
 #include "gbtext.h"
 #include "testutil.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/file.h>
 #include <unistd.h>
@@ -165,7 +164,8 @@ TEST(ReaderMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
     // byte is the letter a; 丂 is 81 40.
     const std::string zhongwen = Gb("中文");
     const std::string hidden = "\x81\x61";
-    const std::string fourByte = "\x81\x30\x81\x30" "A"; // a four-byte character, then A
+    const std::string fourByte = "\x81\x30\x81\x30"
+                                 "A"; // a four-byte character, then A
     auto files = WriteDictionary(dir, {{zhongwen, ""}, {hidden, ""}, {"a", ""}, {fourByte, ""}, {"X" + hidden, ""}});
     DictionaryReader reader(files.Index, files.Title, files.Content);
     EXPECT_EQ(RunAll(reader, "\xD0\xCE", kModeInclude), std::vector<int32_t>{});
@@ -182,7 +182,8 @@ TEST(ReaderMatch, IncludeNeverMatchesBetweenTheBytesOfACharacter)
 TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
 {
     std::mt19937 random(12345);
-    const std::vector<std::string> alphabet = {Gb("水"), Gb("中"), Gb("文"), "a", "A", "\x81\x61", "\x81\x30\x81\x30", "\xD0"};
+    const std::vector<std::string> alphabet = {Gb("水"), Gb("中"),   Gb("文"),           "a",
+                                               "A",      "\x81\x61", "\x81\x30\x81\x30", "\xD0"};
     auto word = [&](int maxChars) {
         std::string w;
         int n = std::uniform_int_distribution<int>(0, maxChars)(random);
@@ -231,7 +232,8 @@ TEST(ReaderRead, ContentRules)
 {
     TempFolder dir;
     std::string big(40000, 'x');
-    auto files = WriteDictionary(dir, {{"P", "a</P>b</P></P>c</p>d"}, {"N", std::string("before\0after", 12)}, {"B", big}});
+    auto files =
+        WriteDictionary(dir, {{"P", "a</P>b</P></P>c</p>d"}, {"N", std::string("before\0after", 12)}, {"B", big}});
     DictionaryReader reader(files.Index, files.Title, files.Content);
     EXPECT_EQ(reader.GetContent(0), "a\r\n\r\nb\r\n\r\n\r\n\r\nc</p>d");
     EXPECT_EQ(reader.GetContent(1), "before");
@@ -245,10 +247,10 @@ TEST(ReaderRead, DamagedIndexNeverReadsPastTheFiles)
     TempFolder dir;
     WriteBytes(dir.File("t"), std::string("AB\0CD", 5)); // the last headword has no NUL
     WriteBytes(dir.File("c"), "0123456789");
-    std::string index = Record(0, 99, 0, 4)      // TitleLength disagrees: ignored
-                        + Record(3, 2, 8, 100)   // no NUL before the end; content ends early
-                        + Record(5, 0, 10, 5)    // title offset at the end, content at the end
-                        + Record(-1, 0, -7, 5)   // negative offsets
+    std::string index = Record(0, 99, 0, 4)    // TitleLength disagrees: ignored
+                        + Record(3, 2, 8, 100) // no NUL before the end; content ends early
+                        + Record(5, 0, 10, 5)  // title offset at the end, content at the end
+                        + Record(-1, 0, -7, 5) // negative offsets
                         + Record(1 << 30, 0, 1 << 30, 65535) + std::string("partial", 7);
     WriteBytes(dir.File("i"), index);
     DictionaryReader reader(dir.File("i"), dir.File("t"), dir.File("c"));
@@ -296,7 +298,9 @@ TEST(ReaderFiles, FilesChangedSeesEveryKindOfChange)
     } cases[] = {
         {"nothing", {}, false},
         {"title cut", [](const DictFiles &f, const TempFolder &) { std::filesystem::resize_file(f.Title, 3); }, true},
-        {"index grown", [](const DictFiles &f, const TempFolder &) { WriteBytes(f.Index, ReadBytes(f.Index) + Record(0, 1, 0, 1)); }, true},
+        {"index grown",
+         [](const DictFiles &f, const TempFolder &) { WriteBytes(f.Index, ReadBytes(f.Index) + Record(0, 1, 0, 1)); },
+         true},
         {"content replaced by rename",
          [](const DictFiles &f, const TempFolder &dir) {
              WriteBytes(dir.File("new"), ReadBytes(f.Content));
@@ -414,7 +418,8 @@ TEST(ReaderFiles, NewReaderSeesFilesMadeSoundAgain)
 
     // Replaced by rename, as an editor saves.
     const DictFiles other = WriteDictionary(dir, {{"C", "z"}, {"B", "w"}, {"BB", "v"}}, "other");
-    for (const auto &[from, to] : {std::pair{other.Index, files.Index}, {other.Title, files.Title}, {other.Content, files.Content}}) {
+    for (const auto &[from, to] :
+         {std::pair{other.Index, files.Index}, {other.Title, files.Title}, {other.Content, files.Content}}) {
         std::filesystem::rename(from, to);
     }
     DictionaryReader renamed(files.Index, files.Title, files.Content);

@@ -184,10 +184,15 @@ TEST(Favourites, LastLineWithoutLineEndIsEndedFirst)
         std::string before;
         std::string after;
     } cases[] = {
-        {"OLD"s, "OLD\r\nNEW\r\n"s}, {"OLD\r\n"s, "OLD\r\nNEW\r\n"s}, {"OLD\n"s, "OLD\nNEW\r\n"s},
-        {"OLD\r"s, "OLD\rNEW\r\n"s}, {""s, "NEW\r\n"s},
+        {"OLD"s, "OLD\r\nNEW\r\n"s},
+        {"OLD\r\n"s, "OLD\r\nNEW\r\n"s},
+        {"OLD\n"s, "OLD\nNEW\r\n"s},
+        {"OLD\r"s, "OLD\rNEW\r\n"s},
+        {""s, "NEW\r\n"s},
         // NULs after the last line count for nothing.
-        {"OLD\r\n\0\0"s, "OLD\r\n\0\0NEW\r\n"s}, {"OLD\0"s, "OLD\0\r\nNEW\r\n"s}, {"\0"s, "\0NEW\r\n"s},
+        {"OLD\r\n\0\0"s, "OLD\r\n\0\0NEW\r\n"s},
+        {"OLD\0"s, "OLD\0\r\nNEW\r\n"s},
+        {"\0"s, "\0NEW\r\n"s},
     };
     for (const auto &c : cases) {
         TempFolder dir;

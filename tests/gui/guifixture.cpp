@@ -127,10 +127,8 @@ Controls::Controls(const MainWindow &window)
       N16(Child<QAction>(window, "N16")), N14(Child<QAction>(window, "N14")), N15(Child<QAction>(window, "N15")),
       N33(Child<QAction>(window, "N33")), N31(Child<QAction>(window, "N31")),
       Menu_Normal(Child<QAction>(window, "Menu_Normal")), Menu_Exact(Child<QAction>(window, "Menu_Exact")),
-      Menu_Include(Child<QAction>(window, "Menu_Include")),
-      Menu_Pinyin(Child<QAction>(window, "Menu_Pinyin")),
-      Menu_FullText(Child<QAction>(window, "Menu_FullText")),
-      Menu_Fold(Child<QAction>(window, "Menu_Fold"))
+      Menu_Include(Child<QAction>(window, "Menu_Include")), Menu_Pinyin(Child<QAction>(window, "Menu_Pinyin")),
+      Menu_FullText(Child<QAction>(window, "Menu_FullText")), Menu_Fold(Child<QAction>(window, "Menu_Fold"))
 {
 }
 

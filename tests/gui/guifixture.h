@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;

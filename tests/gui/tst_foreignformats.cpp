@@ -83,16 +83,20 @@ void ForeignFormatsTest::importQuestionNamesTheEncoding_data()
     QTest::addColumn<QString>("questionEnd"); // after "中吗？"; empty: nothing added
     QTest::addColumn<QString>("headword");    // the imported entry's headword as shown
     QTest::newRow("UTF-8, recognised") << text.toUtf8() << 0 << "识别为 UTF-8"
-                                       << "\n源文件编码：UTF-8，按 UTF-8 读入，转换为 GB18030。" << "你好";
+                                       << "\n源文件编码：UTF-8，按 UTF-8 读入，转换为 GB18030。"
+                                       << "你好";
     QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbf") + text.toUtf8() << 0 << "识别为 UTF-8"
-                                       << "\n源文件编码：UTF-8，按 UTF-8 读入，转换为 GB18030。" << "你好";
+                                       << "\n源文件编码：UTF-8，按 UTF-8 读入，转换为 GB18030。"
+                                       << "你好";
     QTest::newRow("UTF-8 read as GB18030 by choice") << text.toUtf8() << 1 << "识别为 UTF-8"
                                                      << "\n源文件编码：UTF-8，按 GB18030 读入，转换为 GB18030。"
                                                      << "浣犲ソ";
     QTest::newRow("UTF-16 with a mark") << Utf16Le(text) << 0 << "识别为 UTF-16"
-                                        << "\n源文件编码：UTF-16，按 UTF-16 读入，转换为 GB18030。" << "你好";
-    QTest::newRow("GBK: the question as ever")
-        << QByteArray::fromStdString(Gbk(text)) << 0 << "识别为 GB18030" << "" << "你好";
+                                        << "\n源文件编码：UTF-16，按 UTF-16 读入，转换为 GB18030。"
+                                        << "你好";
+    QTest::newRow("GBK: the question as ever") << QByteArray::fromStdString(Gbk(text)) << 0 << "识别为 GB18030"
+                                               << ""
+                                               << "你好";
 }
 
 void ForeignFormatsTest::importQuestionNamesTheEncoding()
@@ -130,7 +134,8 @@ void ForeignFormatsTest::importQuestionNamesTheEncoding()
 
     QCOMPARE(choices, (QStringList{"自动", "GB18030", "UTF-8", "UTF-16"}));
     QCOMPARE(found, shownFound);
-    QCOMPARE(Questions(fixture.Ui), QStringList{"警告|确实要将" + fixture.Path("src.txt") + "导入词典一中吗？" + questionEnd});
+    QCOMPARE(Questions(fixture.Ui),
+             QStringList{"警告|确实要将" + fixture.Path("src.txt") + "导入词典一中吗？" + questionEnd});
     QCOMPARE(fixture.Ui.Messages().size(), 1); // the import's message, whatever its status
     QCOMPARE(fixture.Ui.Messages().first(), QStringLiteral("文件导入完成"));
     form.browse(0);
@@ -178,8 +183,8 @@ void ForeignFormatsTest::exportInTheChosenEncoding()
 void ForeignFormatsTest::importOtherFormatMakesNewDictionaries_data()
 {
     QTest::addColumn<QByteArray>("source");
-    QTest::addColumn<QString>("name");  // typed into the name box
-    QTest::addColumn<bool>("accepted"); // the name box confirmed
+    QTest::addColumn<QString>("name");     // typed into the name box
+    QTest::addColumn<bool>("accepted");    // the name box confirmed
     QTest::addColumn<QStringList>("rows"); // the management dialog's rows afterwards
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("hits");

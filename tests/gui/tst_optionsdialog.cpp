@@ -9,13 +9,13 @@
 #include "userlists.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -268,15 +268,18 @@ void OptionsDialogTest::newModesAndFoldLoadedAndApplied_data()
     QTest::addColumn<QString>("radio");      // radio button to switch on, or empty
     QTest::addColumn<bool>("fold");          // the check box set before the button
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("mode");     // mode afterwards
+    QTest::addColumn<int>("mode");       // mode afterwards
     QTest::addColumn<int>("storedFold"); // "简繁通查" afterwards
-    QTest::newRow("拼音 shown, 全文 applied, fold turned off")
-        << 3 << 1 << "Rb_Pinyin" << "Rb_FullText" << false << "BitBtn3" << 4 << 0;
-    QTest::newRow("全文 shown, 拼音 applied with 确定, fold turned on")
-        << 4 << 0 << "Rb_FullText" << "Rb_Pinyin" << true << "BitBtn2" << 3 << 1;
-    QTest::newRow("正常 to 拼音, fold left on") << 0 << 1 << "Rb_Normal" << "Rb_Pinyin" << true << "BitBtn3" << 3 << 1;
-    QTest::newRow("关闭 applies neither") << 3 << 1 << "Rb_Pinyin" << "Rb_Exact" << false << "BitBtn1" << 3 << 1;
-    QTest::newRow("no mode: no radio, the fold still applies") << 9 << 0 << "" << "" << true << "BitBtn3" << 9 << 1;
+    QTest::newRow("拼音 shown, 全文 applied, fold turned off") << 3 << 1 << "Rb_Pinyin"
+                                                               << "Rb_FullText" << false << "BitBtn3" << 4 << 0;
+    QTest::newRow("全文 shown, 拼音 applied with 确定, fold turned on") << 4 << 0 << "Rb_FullText"
+                                                                        << "Rb_Pinyin" << true << "BitBtn2" << 3 << 1;
+    QTest::newRow("正常 to 拼音, fold left on") << 0 << 1 << "Rb_Normal"
+                                                << "Rb_Pinyin" << true << "BitBtn3" << 3 << 1;
+    QTest::newRow("关闭 applies neither") << 3 << 1 << "Rb_Pinyin"
+                                          << "Rb_Exact" << false << "BitBtn1" << 3 << 1;
+    QTest::newRow("no mode: no radio, the fold still applies") << 9 << 0 << ""
+                                                               << "" << true << "BitBtn3" << 9 << 1;
 }
 
 void OptionsDialogTest::newModesAndFoldLoadedAndApplied()

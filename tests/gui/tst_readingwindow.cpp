@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -39,8 +39,7 @@ void WriteFolder(WindowFixture &fixture)
                    {Gbk("研究生"), Gbk("大学毕业后继续学习的人")}});
     AddDictionary(fixture.Folder(), QStringLiteral("b"), QStringLiteral("乙典"), true,
                   {{Gbk("研究"), Gbk("考虑或商讨")}});
-    AddDictionary(fixture.Folder(), QStringLiteral("c"), QStringLiteral("丙典"), false,
-                  {{Gbk("尚未"), Gbk("还没有")}});
+    AddDictionary(fixture.Folder(), QStringLiteral("c"), QStringLiteral("丙典"), false, {{Gbk("尚未"), Gbk("还没有")}});
     std::string table;
     for (const auto &[word, count] : std::vector<std::pair<const char *, int>>{
              {"研究", 20000}, {"生命", 20000}, {"研究生", 3000}, {"的", 300000}, {"起源", 5000}, {"命", 500}}) {
@@ -150,10 +149,8 @@ void ReadingWindowTest::pasteIsSplitIntoWords_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
-    QTest::newRow("sentence") << QStringLiteral("研究生命的起源")
-                              << QStringList{"研究", "生命", "的", "起源"};
-    QTest::newRow("punctuation and Latin") << QStringLiteral("起源，DNA2研究。")
-                                           << QStringList{"起源", "DNA2", "研究"};
+    QTest::newRow("sentence") << QStringLiteral("研究生命的起源") << QStringList{"研究", "生命", "的", "起源"};
+    QTest::newRow("punctuation and Latin") << QStringLiteral("起源，DNA2研究。") << QStringList{"起源", "DNA2", "研究"};
     // 尚未 is a headword of a dictionary not ticked: two characters.
     QTest::newRow("unticked dictionary") << QStringLiteral("尚未") << QStringList{"尚", "未"};
     QTest::newRow("lines") << QStringLiteral("生命\n的起源") << QStringList{"生命", "的", "起源"};

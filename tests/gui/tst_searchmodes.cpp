@@ -49,9 +49,9 @@ QStringList Highlights(const MainWindow &form)
 std::vector<std::pair<std::string, std::string>> Readings()
 {
     return {
-        {"水", "shui3"},       {"谁", "shei2\tshui2"}, {"睡", "shui4"}, {"水果", "shui3 guo3"},
-        {"中", "zhong1\tzhong4"}, {"国", "guo2"},       {"中国", "zhong1 guo2"}, {"人", "ren2"},
-        {"绿", "lv4\tlu4"},    {"西", "xi1"},          {"安", "an1"},   {"先", "xian1"},
+        {"水", "shui3"},          {"谁", "shei2\tshui2"}, {"睡", "shui4"},         {"水果", "shui3 guo3"},
+        {"中", "zhong1\tzhong4"}, {"国", "guo2"},         {"中国", "zhong1 guo2"}, {"人", "ren2"},
+        {"绿", "lv4\tlu4"},       {"西", "xi1"},          {"安", "an1"},           {"先", "xian1"},
     };
 }
 
@@ -223,10 +223,15 @@ void SearchModesTest::pinyinSearch()
     QFETCH(QStringList, rows);
     WindowFixture fixture;
     WriteReadingTable(fixture.Folder(), Readings());
-    AddDictionary(fixture.Folder(), "d0", "甲", true, {{Gbk("睡"), "sleep"}, {Gbk("水"), "water"}, {Gbk("水果"), "fruit"}});
+    AddDictionary(fixture.Folder(), "d0", "甲", true,
+                  {{Gbk("睡"), "sleep"}, {Gbk("水"), "water"}, {Gbk("水果"), "fruit"}});
     AddDictionary(fixture.Folder(), "d1", "乙", true,
-                  {{Gbk("水"), "w"}, {Gbk("谁"), "who"}, {Gbk("中国"), "China"}, {Gbk("绿"), "green"},
-                   {Gbk("西安"), "Xi'an"}, {Gbk("先"), "first"}});
+                  {{Gbk("水"), "w"},
+                   {Gbk("谁"), "who"},
+                   {Gbk("中国"), "China"},
+                   {Gbk("绿"), "green"},
+                   {Gbk("西安"), "Xi'an"},
+                   {Gbk("先"), "first"}});
     fixture.SetSetting(QStringLiteral("查找方式"), 3);
     MainWindow &form = fixture.Open();
     QCOMPARE(form.searchMode(), 3);
@@ -243,11 +248,15 @@ void SearchModesTest::pinyinRefusals_data()
     QTest::addColumn<QString>("table"); // "good", "missing", "damaged"
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a Latin query that is no pinyin")
-        << "good" << "hello"
-        << "这不是拼音：请输入拼音音节，如 shui3、shuǐ、shui 或 zhongguo";
-    QTest::newRow("no reading table") << "missing" << "shui3" << "没有拼音读音表(readings.tbl)，不能按拼音查找";
-    QTest::newRow("damaged reading table") << "damaged" << "shui3" << "拼音读音表(readings.tbl)已损坏，不能按拼音查找";
+    QTest::newRow("a Latin query that is no pinyin") << "good"
+                                                     << "hello"
+                                                     << "这不是拼音：请输入拼音音节，如 shui3、shuǐ、shui 或 zhongguo";
+    QTest::newRow("no reading table") << "missing"
+                                      << "shui3"
+                                      << "没有拼音读音表(readings.tbl)，不能按拼音查找";
+    QTest::newRow("damaged reading table") << "damaged"
+                                           << "shui3"
+                                           << "拼音读音表(readings.tbl)已损坏，不能按拼音查找";
 }
 
 void SearchModesTest::pinyinRefusals()
@@ -295,8 +304,7 @@ void SearchModesTest::fullTextSearchInShelfOrder_data()
     QTest::addColumn<QStringList>("rows");
     // A sense that is the query first, then a sense beginning with it, then the rest; shorter
     // headwords first within a group, then slot and entry order.
-    QTest::newRow("a word, ranked across slots")
-        << "water" << QStringList{"1:水", "0:水流", "0:汽水", "1:饮用水"};
+    QTest::newRow("a word, ranked across slots") << "water" << QStringList{"1:水", "0:水流", "0:汽水", "1:饮用水"};
     QTest::newRow("any letter case") << "WATER" << QStringList{"1:水", "0:水流", "0:汽水", "1:饮用水"};
     QTest::newRow("whole words only") << "wate" << QStringList{};
     QTest::newRow("every word must be present") << "drinking water" << QStringList{"1:饮用水"};
@@ -316,10 +324,9 @@ void SearchModesTest::fullTextSearchInShelfOrder()
                    {Gbk("瀑布"), "waterfall"},
                    {Gbk("水流"), "1. water current\r\n2. flow"},
                    {Gbk("静夜思"), Gbk("床前明月光，疑是地上霜。")}});
-    AddDictionary(fixture.Folder(), "d1", "乙", true,
-                  {{Gbk("饮用水"), "drinking water"},
-                   {Gbk("水"), "1. Water\r\n2. river"},
-                   {Gbk("水调歌头"), Gbk("明月几时有")}});
+    AddDictionary(
+        fixture.Folder(), "d1", "乙", true,
+        {{Gbk("饮用水"), "drinking water"}, {Gbk("水"), "1. Water\r\n2. river"}, {Gbk("水调歌头"), Gbk("明月几时有")}});
     fixture.SetSetting(QStringLiteral("查找方式"), 4);
     MainWindow &form = fixture.Open();
 

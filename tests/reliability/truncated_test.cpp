@@ -5,8 +5,8 @@
 #include "harness.h"
 
 #include <atomic>
-#include <fcntl.h>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -117,8 +117,8 @@ TEST(CutFiles, FilesCutWhileSearchesRun)
     int signalled = 0, hits = 0;
     const char *modes[] = {"normal", "exact", "include"};
     for (int run = 0; run < 120; ++run) {
-        CliProcess search({"--folder", folder.Path, "--raw", "search", "--slot", "0", "--mode", modes[run % 3], "--limit", "0",
-                           run % 2 == 0 ? Headword(run * 97) : std::string("1")});
+        CliProcess search({"--folder", folder.Path, "--raw", "search", "--slot", "0", "--mode", modes[run % 3],
+                           "--limit", "0", run % 2 == 0 ? Headword(run * 97) : std::string("1")});
         const Outcome outcome = search.WaitAtMost(kLimit);
         if (outcome.Status < 0) {
             ++signalled;
