@@ -23,6 +23,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,8 +154,11 @@ void MainWindow::setupConnections()
             [this] { runGuarded(*m_ui, this, [this] { showOptions(true); }); });
     connect(m_managerButton, &QToolButton::clicked, this, guarded(&MainWindow::manageDictionaries));
 
-    // Result list; a click on empty space is caught in eventFilter.
+    // Result list; a click on empty space and a change of width are caught in eventFilter.
     m_resultView->viewport()->installEventFilter(this);
+    connect(m_resultModel, &QAbstractItemModel::modelReset, this, &MainWindow::fitNameColumn);
+    connect(m_resultModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::fitNameColumn);
+    connect(m_resultModel, &QAbstractItemModel::layoutChanged, this, &MainWindow::fitNameColumn);
     connect(m_resultView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
                 runGuarded(*m_ui, this, [&] {
@@ -196,6 +200,13 @@ void MainWindow::setupConnections()
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
 
+void MainWindow::fitNameColumn()
+{
+    QHeaderView *header = m_resultView->header();
+    const int wanted = std::max(m_resultView->sizeHintForColumn(1), header->sectionSizeHint(1));
+    header->resizeSection(1, std::max(1, std::min(wanted, m_resultView->viewport()->width() / 2)));
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == m_searchBox || watched == m_searchBox->lineEdit()) && event->type() == QEvent::KeyPress) {
@@ -205,6 +216,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             runGuarded(*m_ui, this, [this] { search(); });
             return true;
         }
+    }
+    if (watched == m_resultView->viewport() && event->type() == QEvent::Resize) {
+        fitNameColumn();
     }
     if (watched == m_resultView->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A click on empty space leaves no row selected.

@@ -141,6 +141,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The dictionary column as wide as its names, at most half the list.
+    void fitNameColumn();
+
     // Building (mainwindow.cpp).
     void setupTopBar(QWidget *central);
     void setupResultsAndDisplay(QWidget *central);

@@ -130,12 +130,13 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultView->setIconSize(QSize(16, 16));
     m_resultView->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The headword takes whatever width the list gets and the dictionary's name is never cut, so
-    // widening the list (splitter, larger window) shows longer headwords.
+    // The headword takes whatever width the list gets; the dictionary's name gets the width its
+    // names need, but never more than half the list (fitNameColumn), so that a narrow list still
+    // shows its headwords. Widening the list (splitter, larger window) shows longer ones.
     m_resultView->header()->setStretchLastSection(false);
     m_resultView->header()->setSectionsMovable(false);
     m_resultView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_resultView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_resultView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_resultView->setMinimumWidth(40);
 
     m_displayPanel = new QWidget(m_splitter);
