@@ -202,9 +202,12 @@ void MainWindow::setupConnections()
 
 void MainWindow::fitNameColumn()
 {
+    m_resultView->resizeColumnToContents(1);
     QHeaderView *header = m_resultView->header();
-    const int wanted = std::max(m_resultView->sizeHintForColumn(1), header->sectionSizeHint(1));
-    header->resizeSection(1, std::max(1, std::min(wanted, m_resultView->viewport()->width() / 2)));
+    const int half = std::max(1, m_resultView->viewport()->width() / 2);
+    if (header->sectionSize(1) > half) {
+        header->resizeSection(1, half);
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -882,7 +882,7 @@ void MainWindowTest::listColumnsFollowWidth()
     QFETCH(int, askedListWidth);
     WindowFixture fixture;
     const std::string longName = Gbk("水调歌头·明月几时有水调歌头·明月几时有");
-    AddDictionary(fixture.Folder(), "d", "汉英词典", true, {{longName, Gbk("内容")}});
+    AddDictionary(fixture.Folder(), "d", "汉英词典(一)A-H", true, {{longName, Gbk("内容")}});
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     form.show();
@@ -911,6 +911,9 @@ void MainWindowTest::listColumnsFollowWidth()
     const int nameWidth = list->fontMetrics().horizontalAdvance(QStringLiteral("汉英词典"));
     QVERIFY2(header->sectionSize(1) >= nameWidth, qPrintable(QString::number(header->sectionSize(1))));
     QVERIFY(header->sectionSize(0) > 0);
+    // A long name takes at most half the list, so that the headwords still show.
+    QVERIFY2(header->sectionSize(1) <= list->viewport()->width() / 2,
+             qPrintable(QString::number(header->sectionSize(1)) + " of " + QString::number(list->viewport()->width())));
     // No button of the row above the display leaves the window.
     for (QPushButton *button :
          {controls.BitBtn2, controls.BitBtn3, controls.BitBtn5, controls.BitBtn6, controls.BitBtn4}) {
