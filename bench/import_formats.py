@@ -35,9 +35,9 @@ def cedict_from_cache(folder):
     return path
 
 
-def stardict(folder, count=100000, seed=7):
+def stardict(folder, count=100000, start=7):
     """Headwords of 2 to 5 Latin syllables, 1 to 4 numbered senses of Chinese characters and words."""
-    rng = random.Random(seed)
+    rng = random.Random(start)
     syllables = "ba ke lo mi nu sa te vi zo qua ri fe do ga hu ji pe ty wo xi".split()
     han = [chr(c) for c in range(0x4E00, 0x4E00 + 3000)]
     seen, entries = set(), []

@@ -191,8 +191,8 @@ TEST_F(FullTextShelfTest, IndexAgreesWithPlainScanAndWithTheMatcher)
     // is met often.
     const char *pieces[] = {"明",   "月",  "水",    "光",    "，",        "。", " ",
                             "\r\n", "1. ", "water", "Water", "waterfall", "the"};
-    uint32_t seed = 12345;
-    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    uint32_t state = 12345;
+    auto next = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
     Entries entries;
     for (int i = 0; i < 400; ++i) {
         std::string content;

@@ -113,22 +113,24 @@ void AddDictionary(const QString &folder, const QString &base, const QString &na
 }
 
 Controls::Controls(const MainWindow &window)
-    : Edit1(Child<QComboBox>(window, "Edit1")), BitBtn1(Child<QPushButton>(window, "BitBtn1")),
-      SpeedButton1(Child<QToolButton>(window, "SpeedButton1")),
-      SpeedButton2(Child<QToolButton>(window, "SpeedButton2")),
-      SpeedButton3(Child<QToolButton>(window, "SpeedButton3")),
-      SpeedButton4(Child<QToolButton>(window, "SpeedButton4")), ListView1(Child<QTreeView>(window, "ListView1")),
-      ListModel(Child<ResultModel>(window, "ListModel")), Memo1(Child<QPlainTextEdit>(window, "Memo1")),
-      BitBtn2(Child<QPushButton>(window, "BitBtn2")), BitBtn3(Child<QPushButton>(window, "BitBtn3")),
-      BitBtn4(Child<QPushButton>(window, "BitBtn4")), BitBtn5(Child<QPushButton>(window, "BitBtn5")),
-      BitBtn6(Child<QPushButton>(window, "BitBtn6")), SpeedButton5(Child<QToolButton>(window, "SpeedButton5")),
-      Timer1(Child<QTimer>(window, "Timer1")), N8(Child<QMenu>(window, "N8")), N10(Child<QAction>(window, "N10")),
-      N11(Child<QAction>(window, "N11")), N27(Child<QAction>(window, "N27")), N13(Child<QAction>(window, "N13")),
-      N16(Child<QAction>(window, "N16")), N14(Child<QAction>(window, "N14")), N15(Child<QAction>(window, "N15")),
-      N33(Child<QAction>(window, "N33")), N31(Child<QAction>(window, "N31")),
-      Menu_Normal(Child<QAction>(window, "Menu_Normal")), Menu_Exact(Child<QAction>(window, "Menu_Exact")),
-      Menu_Include(Child<QAction>(window, "Menu_Include")), Menu_Pinyin(Child<QAction>(window, "Menu_Pinyin")),
-      Menu_FullText(Child<QAction>(window, "Menu_FullText")), Menu_Fold(Child<QAction>(window, "Menu_Fold"))
+    : searchBox(Child<QComboBox>(window, "Edit1")), findButton(Child<QPushButton>(window, "BitBtn1")),
+      onTopButton(Child<QToolButton>(window, "SpeedButton1")),
+      optionsButton(Child<QToolButton>(window, "SpeedButton2")),
+      favouritesButton(Child<QToolButton>(window, "SpeedButton3")),
+      managerButton(Child<QToolButton>(window, "SpeedButton4")), resultList(Child<QTreeView>(window, "ListView1")),
+      resultModel(Child<ResultModel>(window, "ListModel")), display(Child<QPlainTextEdit>(window, "Memo1")),
+      lookUpButton(Child<QPushButton>(window, "BitBtn2")), fontButton(Child<QPushButton>(window, "BitBtn3")),
+      helpButton(Child<QPushButton>(window, "BitBtn4")), printButton(Child<QPushButton>(window, "BitBtn5")),
+      saveButton(Child<QPushButton>(window, "BitBtn6")), sanskritButton(Child<QToolButton>(window, "SpeedButton5")),
+      selectionTimer(Child<QTimer>(window, "Timer1")), optionMenu(Child<QMenu>(window, "N8")),
+      saveAction(Child<QAction>(window, "N10")), printAction(Child<QAction>(window, "N11")),
+      fontAction(Child<QAction>(window, "N27")), exitAction(Child<QAction>(window, "N13")),
+      onTopAction(Child<QAction>(window, "N16")), helpAction(Child<QAction>(window, "N14")),
+      aboutAction(Child<QAction>(window, "N15")), addFavouriteAction(Child<QAction>(window, "N33")),
+      manageAction(Child<QAction>(window, "N31")), normalModeAction(Child<QAction>(window, "Menu_Normal")),
+      exactModeAction(Child<QAction>(window, "Menu_Exact")), includeModeAction(Child<QAction>(window, "Menu_Include")),
+      pinyinModeAction(Child<QAction>(window, "Menu_Pinyin")),
+      fullTextModeAction(Child<QAction>(window, "Menu_FullText")), foldAction(Child<QAction>(window, "Menu_Fold"))
 {
 }
 
@@ -145,34 +147,34 @@ QAction *DictionaryAction(const MainWindow &window, int slot)
 
 int RowCount(const MainWindow &window)
 {
-    return Controls(window).ListModel->rowCount();
+    return Controls(window).resultModel->rowCount();
 }
 
 QString RowCaption(const MainWindow &window, int row)
 {
-    return Controls(window).ListModel->caption(row);
+    return Controls(window).resultModel->caption(row);
 }
 
 void SelectRow(const MainWindow &window, int row)
 {
     const Controls controls(window);
-    if (row < 0 || row >= controls.ListModel->rowCount()) {
-        controls.ListView1->clearSelection();
+    if (row < 0 || row >= controls.resultModel->rowCount()) {
+        controls.resultList->clearSelection();
         return;
     }
-    controls.ListView1->selectionModel()->setCurrentIndex(
-        controls.ListModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    controls.resultList->selectionModel()->setCurrentIndex(
+        controls.resultModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int SelectedRow(const MainWindow &window)
 {
-    const QModelIndexList rows = Controls(window).ListView1->selectionModel()->selectedRows();
+    const QModelIndexList rows = Controls(window).resultList->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
 QStringList HistoryItems(const MainWindow &window)
 {
-    const QComboBox *box = Controls(window).Edit1;
+    const QComboBox *box = Controls(window).searchBox;
     QStringList items;
     for (int i = 0; i < box->count(); ++i) {
         items << box->itemText(i);
@@ -225,8 +227,8 @@ void WindowFixture::SetSetting(const QString &name, const QVariant &value)
 void WindowFixture::Search(const QString &query)
 {
     const Controls controls(*Main);
-    controls.Edit1->setEditText(query);
-    QTest::mouseClick(controls.BitBtn1, Qt::LeftButton);
+    controls.searchBox->setEditText(query);
+    QTest::mouseClick(controls.findButton, Qt::LeftButton);
 }
 
 QStringList WindowFixture::RowCaptions() const

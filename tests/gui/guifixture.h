@@ -72,18 +72,21 @@ struct Controls
 {
     explicit Controls(const MainWindow &window);
 
-    QComboBox *Edit1;     // search box
-    QPushButton *BitBtn1; // find
-    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
-    QTreeView *ListView1;   // result list
-    ResultModel *ListModel; // its rows
-    QPlainTextEdit *Memo1;  // display
-    QPushButton *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6;
-    QToolButton *SpeedButton5; // transliteration font
-    QTimer *Timer1;
-    QMenu *N8; // option menu
-    QAction *N10, *N11, *N27, *N13, *N16, *N14, *N15, *N33, *N31;
-    QAction *Menu_Normal, *Menu_Exact, *Menu_Include, *Menu_Pinyin, *Menu_FullText, *Menu_Fold;
+    // Each found by its object name (docs/object-names.md).
+    QComboBox *searchBox;
+    QPushButton *findButton;
+    QToolButton *onTopButton, *optionsButton, *favouritesButton, *managerButton;
+    QTreeView *resultList;
+    ResultModel *resultModel;
+    QPlainTextEdit *display;
+    QPushButton *lookUpButton, *fontButton, *helpButton, *printButton, *saveButton;
+    QToolButton *sanskritButton; // the transliteration font
+    QTimer *selectionTimer;
+    QMenu *optionMenu;
+    QAction *saveAction, *printAction, *fontAction, *exitAction, *onTopAction, *helpAction, *aboutAction,
+        *addFavouriteAction, *manageAction;
+    QAction *normalModeAction, *exactModeAction, *includeModeAction, *pinyinModeAction, *fullTextModeAction,
+        *foldAction;
 };
 
 /// A status panel's text.

@@ -79,7 +79,7 @@ void AboutTest::aboutBoxShowsVersionComputerUserSystem()
         seen.Result = about.result();
         return about.result();
     });
-    controls.N15->trigger();
+    controls.aboutAction->trigger();
 
     QCOMPARE(seen.Title, QStringLiteral("关于Lexivo"));
     QCOMPARE(seen.Size, QSize(312, 227));
@@ -140,7 +140,7 @@ void AboutTest::helpOpensAtContents()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     form.show();
-    controls.BitBtn4->click();
+    controls.helpButton->click();
     auto *help = form.findChild<HelpWindow *>();
     QVERIFY(help != nullptr);
     QVERIFY(help->isVisible());
@@ -150,7 +150,7 @@ void AboutTest::helpOpensAtContents()
 
     // Following a link and asking again: the same window, back at the contents.
     Child<QTextBrowser>(*help, "HelpBrowser")->setSource(QUrl(QStringLiteral("#search")));
-    controls.N14->trigger();
+    controls.helpAction->trigger();
     QCOMPARE(form.findChildren<HelpWindow *>().size(), 1);
     QVERIFY(Child<QTextBrowser>(*help, "HelpBrowser")->source().fragment().isEmpty());
     help->close();
@@ -163,7 +163,7 @@ void AboutTest::missingHelpFileIsReported()
     WindowFixture fixture;
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    controls.BitBtn4->click();
+    controls.helpButton->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"找不到帮助文件" + fixture.Path("qmtl.hlp")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto *help = form.findChild<HelpWindow *>();
@@ -177,7 +177,7 @@ void AboutTest::escClosesHelp()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     form.show();
-    controls.BitBtn4->click();
+    controls.helpButton->click();
     auto *help = form.findChild<HelpWindow *>();
     QVERIFY(help != nullptr);
     help->activateWindow();

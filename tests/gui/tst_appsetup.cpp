@@ -103,10 +103,10 @@ void AppSetupTest::everyExtensionHasAGlyph()
     const Controls controls(form);
     QMenu popup;
     const std::vector<std::pair<const char *, QFont>> fonts{
-        {"result list", controls.ListView1->font()},
-        {"display", controls.Memo1->font()},
-        {"search box", controls.Edit1->font()},
-        {"history list", controls.Edit1->view()->font()},
+        {"result list", controls.resultList->font()},
+        {"display", controls.display->font()},
+        {"search box", controls.searchBox->font()},
+        {"history list", controls.searchBox->view()->font()},
         {"pop-up menu", popup.font()},
     };
     for (const auto &[where, font] : fonts) {
@@ -115,9 +115,9 @@ void AppSetupTest::everyExtensionHasAGlyph()
     }
     // A display font of the user's choice falls back as well.
     fixture.Ui.Fonts.push_back(QFont(QStringLiteral("DejaVu Sans"), 12));
-    controls.BitBtn3->click();
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
-    QVERIFY(missingGlyphs(controls.Memo1->font(), text).isEmpty());
+    controls.fontButton->click();
+    QCOMPARE(controls.display->font().family(), QStringLiteral("DejaVu Sans"));
+    QVERIFY(missingGlyphs(controls.display->font(), text).isEmpty());
 }
 
 QTEST_MAIN(AppSetupTest)

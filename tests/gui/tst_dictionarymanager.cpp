@@ -192,7 +192,7 @@ void ManagementDialogTest::creationUpToTwentyDictionaries()
         QTest::mouseClick(Child<QPushButton>(cre, "BitBtn1"), Qt::LeftButton);
         return cre.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QCOMPARE(DialogsShown(fixture.Ui), (QStringList{"MngForm", "CreForm"}));
     QCOMPARE(fixture.Ui.Messages(), QStringList{"不能再增加了"});
@@ -244,7 +244,7 @@ void ManagementDialogTest::creationOfferDefaultNameEveryTime()
         cre.accept();
         return cre.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QCOMPARE(offered, (QStringList{"自定义词典", "自定义词典"}));
     QCOMPARE(form.dictionaryNames().size(), 2);
     QVERIFY(ReadFileBytes(fixture.Path("cd2.ini")).contains(QByteArray::fromStdString("NAME=" + Gbk("自定义词典"))));
@@ -260,7 +260,7 @@ void ManagementDialogTest::creationCancelledCreatesNothing()
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return dialog.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QCOMPARE(form.dictionaryNames().size(), 0);
     QVERIFY(!QFile::exists(fixture.Path("cd1.ini")));
 }
@@ -273,7 +273,7 @@ void ManagementDialogTest::exportWithoutSelectionDoesNothing()
     const Controls controls(form);
     fixture.Ui.FileNames.push_back(fixture.Path("out.txt"));
     WorkManagement(fixture, [](DictionaryManager &mng) { Child<QPushButton>(mng, "BitBtn3")->click(); });
-    controls.N31->trigger(); // the result list's pop-up item opens the same dialog
+    controls.manageAction->trigger(); // the result list's pop-up item opens the same dialog
     QCOMPARE(DialogsShown(fixture.Ui), QStringList{"MngForm"});
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{0});
     QVERIFY(fixture.Ui.Messages().isEmpty());
@@ -293,7 +293,7 @@ void ManagementDialogTest::exportProposesNameAndWritesTaggedText()
         SelectRow(mng, 1);
         Child<QPushButton>(mng, "BitBtn3")->click();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{1});
     const FileDialogSetup &setup = fixture.Ui.FileDialogs.front();
@@ -320,7 +320,7 @@ void ManagementDialogTest::exportOfDictionaryNotOpenIsRefused()
         SelectRow(mng, 0);
         Child<QPushButton>(mng, "BitBtn3")->click();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"词典未打开，不能导出"});
     QVERIFY(!QFile::exists(fixture.Path("out.txt")));
 }
@@ -332,7 +332,7 @@ void ManagementDialogTest::importWithoutSelectionShowsNoDialog()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     WorkManagement(fixture, [](DictionaryManager &mng) { Child<QPushButton>(mng, "BitBtn4")->click(); });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QCOMPARE(DialogsShown(fixture.Ui), QStringList{"MngForm"});
     QVERIFY(Questions(fixture.Ui).isEmpty());
 }
@@ -368,7 +368,7 @@ void ManagementDialogTest::importAsksWithPathAsTyped()
         QTest::mouseClick(Child<QPushButton>(im, "BitBtn1"), Qt::LeftButton);
         return im.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QDir::setCurrent(previous);
 
     QCOMPARE(Questions(fixture.Ui), QStringList{"警告|确实要将" + typed + "导入自定义词典中吗？"});
@@ -398,7 +398,7 @@ void ManagementDialogTest::importReplacesReaderAndAppends()
         im.accept();
         return im.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QCOMPARE(fixture.Ui.Messages(), QStringList{"文件导入完成"});
     QCOMPARE(PanelText(form, 0), status); // not refreshed by the import
@@ -473,7 +473,7 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
         im.accept();
         return im.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QVERIFY(seen.Probed);
     QVERIFY(seen.ReaderGone);
@@ -528,7 +528,7 @@ void ManagementDialogTest::browseClosesWithOk()
             QTest::mouseClick(Child<QPushButton>(mng, "BitBtn5"), Qt::LeftButton);
         }
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
     QCOMPARE(RowCount(form), rows);
 }
 

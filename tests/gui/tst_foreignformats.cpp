@@ -130,7 +130,7 @@ void ForeignFormatsTest::importQuestionNamesTheEncoding()
         im.accept();
         return im.result();
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QCOMPARE(choices, (QStringList{"自动", "GB18030", "UTF-8", "UTF-16"}));
     QCOMPARE(found, shownFound);
@@ -173,7 +173,7 @@ void ForeignFormatsTest::exportInTheChosenEncoding()
         SelectSlot(mng, 0);
         Child<QPushButton>(mng, "BitBtn3")->click();
     });
-    Controls(form).SpeedButton4->click();
+    Controls(form).managerButton->click();
 
     QCOMPARE(choices, (QStringList{"导出为 GBK", "导出为 UTF-8"}));
     QVERIFY(fixture.Ui.Messages().isEmpty());
@@ -228,7 +228,7 @@ void ForeignFormatsTest::importOtherFormatMakesNewDictionaries()
         input.setTextValue(name);
         return accepted ? QDialog::Accepted : QDialog::Rejected;
     });
-    controls.SpeedButton4->click();
+    controls.managerButton->click();
 
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{1});
     QVERIFY(fixture.Ui.FileDialogs.front().Filter.contains("*.ifo *.index *.u8 *.txt *.idx *.dict *.dz"));

@@ -36,7 +36,7 @@ namespace {
 QStringList SlotItemCaptions(const MainWindow &form)
 {
     QStringList captions;
-    const QList<QAction *> items = Controls(form).N8->actions();
+    const QList<QAction *> items = Controls(form).optionMenu->actions();
     int last = -1;
     for (int i = 0; i < items.size(); ++i) {
         if (items[i]->isSeparator()) {
@@ -52,7 +52,7 @@ QStringList SlotItemCaptions(const MainWindow &form)
 /// Selects text of the display from position from, count characters.
 void SelectInMemo(const MainWindow &form, int from, int count)
 {
-    QPlainTextEdit *display = Controls(form).Memo1;
+    QPlainTextEdit *display = Controls(form).display;
     QTextCursor cursor = display->textCursor();
     cursor.setPosition(from);
     cursor.setPosition(from + count, QTextCursor::KeepAnchor);
@@ -139,19 +139,19 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
 
     QCOMPARE(form.searchMode(), 0);
     QCOMPARE(form.history().Capacity(), 10);
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(controls.Memo1->font().pointSize(), 9);
+    QCOMPARE(controls.display->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(controls.display->font().pointSize(), 9);
     QVERIFY(QFile::exists(fixture.Path("history.txt")));
     QCOMPARE(PanelText(form, 0), QStringLiteral("0本词典可用/选择了0本词典"));
     for (int panel = 1; panel < kStatusPanels; ++panel) {
         QCOMPARE(PanelText(form, panel), QString());
     }
     QVERIFY(SlotItemCaptions(form).isEmpty());
-    QVERIFY(controls.Menu_Normal->isChecked());
-    QVERIFY(!controls.Menu_Exact->isChecked() && !controls.Menu_Include->isChecked());
+    QVERIFY(controls.normalModeAction->isChecked());
+    QVERIFY(!controls.exactModeAction->isChecked() && !controls.includeModeAction->isChecked());
     QCOMPARE(RowCount(form), 0);
-    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条"));
-    QVERIFY(controls.BitBtn2->isEnabled());
+    QCOMPARE(controls.resultModel->firstColumnCaption(), QStringLiteral("词条"));
+    QVERIFY(controls.lookUpButton->isEnabled());
     QVERIFY(fixture.Ui.Log.empty());
 
     // Controls keep their names, and the status panels are real labels with names.
@@ -168,7 +168,7 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
         const QByteArray name = "StatusPanel" + QByteArray::number(panel);
         QVERIFY2(!Child<QLabel>(form, name.constData())->accessibleName().isEmpty(), name.constData());
     }
-    QVERIFY(!controls.SpeedButton1->icon().isNull() && !controls.BitBtn1->icon().isNull());
+    QVERIFY(!controls.onTopButton->icon().isNull() && !controls.findButton->icon().isNull());
 
     // No dictionary at all: nothing to search.
     fixture.Search("a");
@@ -232,10 +232,10 @@ void MainWindowTest::storedSettingsAreUsedUnchecked()
 
     QCOMPARE(form.searchMode(), 7);
     QCOMPARE(form.history().Capacity(), 0);
-    QVERIFY(!controls.Menu_Normal->isChecked() && !controls.Menu_Exact->isChecked() &&
-            !controls.Menu_Include->isChecked());
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(controls.Memo1->font().pointSize(), 14);
+    QVERIFY(!controls.normalModeAction->isChecked() && !controls.exactModeAction->isChecked() &&
+            !controls.includeModeAction->isChecked());
+    QCOMPARE(controls.display->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(controls.display->font().pointSize(), 14);
 }
 
 void MainWindowTest::catalogueGivesMenuItemsAndStatus()
@@ -271,7 +271,7 @@ void MainWindowTest::unreadableHistoryIsReportedAndStartUpGoesOn()
     QCOMPARE(fixture.Ui.Messages().size(), 1);
     QVERIFY(fixture.Ui.Messages().constFirst().startsWith(QStringLiteral("无法读写历史记录文件")));
     QVERIFY(form.history().Items().empty());
-    QCOMPARE(controls.Edit1->count(), 0);
+    QCOMPARE(controls.searchBox->count(), 0);
 }
 
 // ---- Search ------------------------------------------------------------------------------------
@@ -321,18 +321,18 @@ void MainWindowTest::searchModes()
 
     fixture.Search(query);
 
-    QCOMPARE(controls.Edit1->currentText(), shownQuery);
+    QCOMPARE(controls.searchBox->currentText(), shownQuery);
     QCOMPARE(fixture.RowCaptions(), rows);
     QCOMPARE(RowCount(form), rows.size());
     for (int32_t i = 0; i < RowCount(form); ++i) {
-        QCOMPARE(controls.ListModel->hit(i)->Slot, 0);
-        QCOMPARE(controls.ListModel->dictionary(i), QStringLiteral("词典"));
+        QCOMPARE(controls.resultModel->hit(i)->Slot, 0);
+        QCOMPARE(controls.resultModel->dictionary(i), QStringLiteral("词典"));
     }
     const QString count = QString::number(rows.size());
     QCOMPARE(PanelText(form, 4), "检索完成。共找到" + count + "条");
-    QCOMPARE(controls.ListModel->firstColumnCaption(), "词条[" + count + "]");
+    QCOMPARE(controls.resultModel->firstColumnCaption(), "词条[" + count + "]");
     QCOMPARE(fixture.Ui.Messages(), rows.isEmpty() ? QStringList{"没有找到!"} : QStringList{});
-    QCOMPARE(controls.Edit1->itemText(0), shownQuery); // added to the history, upper-cased
+    QCOMPARE(controls.searchBox->itemText(0), shownQuery); // added to the history, upper-cased
 }
 
 void MainWindowTest::searchOrderAndRefusals_data()
@@ -398,9 +398,9 @@ void MainWindowTest::searchOrderAndRefusals()
     QCOMPARE(form.history().Items().size(), historyBefore + (addedToHistory ? 1 : 0));
     if (rows.size() == 5) {
         // The lower slot's hits come first.
-        QCOMPARE(controls.ListModel->hit(0)->Slot, 1);
-        QCOMPARE(controls.ListModel->hit(4)->Slot, 3);
-        QCOMPARE(controls.ListModel->dictionary(4), QStringLiteral("词典3"));
+        QCOMPARE(controls.resultModel->hit(0)->Slot, 1);
+        QCOMPARE(controls.resultModel->hit(4)->Slot, 3);
+        QCOMPARE(controls.resultModel->dictionary(4), QStringLiteral("词典3"));
     }
 }
 
@@ -414,12 +414,12 @@ void MainWindowTest::searchKeepsFirst5000Hits()
     fixture.Search("A");
 
     QCOMPARE(RowCount(form), kMaxHits);
-    QCOMPARE(controls.ListModel->totalRows(), kMaxHits);
+    QCOMPARE(controls.resultModel->totalRows(), kMaxHits);
     QCOMPARE(RowCaption(form, 0), QStringLiteral("A00000"));
     QCOMPARE(RowCaption(form, 4999), QStringLiteral("A04999"));
-    QCOMPARE(controls.ListModel->hit(4999), std::optional<Hit>(Hit{0, 4999}));
+    QCOMPARE(controls.resultModel->hit(4999), std::optional<Hit>(Hit{0, 4999}));
     QCOMPARE(PanelText(form, 4), QStringLiteral("检索完成。共找到5000条"));
-    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条[5000]"));
+    QCOMPARE(controls.resultModel->firstColumnCaption(), QStringLiteral("词条[5000]"));
     QVERIFY(fixture.Ui.Messages().isEmpty());
 }
 
@@ -442,12 +442,12 @@ void MainWindowTest::enterWithAnyModifierSearches()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
 
-    controls.Edit1->setEditText("ke");
-    QTest::keyClick(controls.Edit1->lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    controls.searchBox->setEditText("ke");
+    QTest::keyClick(controls.searchBox->lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(fixture.RowCaptions(), QStringList{"KEY"});
-    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("KE"));
-    QCOMPARE(controls.Edit1->count(), 1); // the history gained the query, the box inserted nothing
+    QCOMPARE(controls.searchBox->currentText(), QStringLiteral("KE"));
+    QCOMPARE(controls.searchBox->count(), 1); // the history gained the query, the box inserted nothing
 }
 
 void MainWindowTest::modeItemsAreExclusiveAndNotStored()
@@ -457,7 +457,8 @@ void MainWindowTest::modeItemsAreExclusiveAndNotStored()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
 
-    const std::array<QAction *, 3> items{controls.Menu_Normal, controls.Menu_Exact, controls.Menu_Include};
+    const std::array<QAction *, 3> items{controls.normalModeAction, controls.exactModeAction,
+                                         controls.includeModeAction};
     for (int chosen : {1, 2, 0, 1}) {
         items[static_cast<size_t>(chosen)]->trigger();
         QCOMPARE(form.searchMode(), chosen);
@@ -482,7 +483,7 @@ void MainWindowTest::tickToggleRewritesCatalogueAndMode()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     const QString panel0 = PanelText(form, 0);
-    controls.Menu_Include->trigger();
+    controls.includeModeAction->trigger();
 
     DictionaryAction(form, 0)->trigger();
 
@@ -547,14 +548,14 @@ void MainWindowTest::choosingRowShowsEntry()
 
     QCOMPARE(QString::fromStdString(form.entryTitle()), QString::fromStdString(Gbk(title)));
     // "</P>" becomes two line breaks in the stored explanation.
-    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(controls.display->toPlainText(), shown);
     QCOMPARE(PanelText(form, 3), "长度:" + QString::number(length) + " bytes");
     QCOMPARE(PanelText(form, 2), QStringLiteral("3/6"));
-    QCOMPARE(controls.Memo1->textCursor().position(), 0);
+    QCOMPARE(controls.display->textCursor().position(), 0);
 
     // A new search leaves the entry on show and panel 2 as they were.
     fixture.Search("Q0000");
-    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(controls.display->toPlainText(), shown);
     QCOMPARE(PanelText(form, 2), QStringLiteral("3/6"));
 }
 
@@ -572,26 +573,26 @@ void MainWindowTest::rowPicturesFollowSelection()
     const auto images = [&form, &controls] {
         QList<int> list;
         for (int32_t row = 0; row < RowCount(form); ++row) {
-            list << controls.ListModel->imageIndex(row);
+            list << controls.resultModel->imageIndex(row);
         }
         return list;
     };
     SelectRow(form, 0);
     QCOMPARE(images(), QList<int>({1, 0, 0}));
-    QTest::mouseClick(controls.ListView1->viewport(), Qt::LeftButton, {},
-                      controls.ListView1->visualRect(controls.ListModel->index(2, 0)).center());
+    QTest::mouseClick(controls.resultList->viewport(), Qt::LeftButton, {},
+                      controls.resultList->visualRect(controls.resultModel->index(2, 0)).center());
     QCOMPARE(images(), QList<int>({0, 0, 1}));
     QCOMPARE(PanelText(form, 2), QStringLiteral("3/3"));
-    const QString shown = controls.Memo1->toPlainText();
+    const QString shown = controls.display->toPlainText();
 
     // A click on empty space deselects; the entry stays on show.
-    QTest::mouseClick(controls.ListView1->viewport(), Qt::LeftButton, {},
-                      QPoint(10, controls.ListView1->viewport()->height() - 5));
+    QTest::mouseClick(controls.resultList->viewport(), Qt::LeftButton, {},
+                      QPoint(10, controls.resultList->viewport()->height() - 5));
     QCOMPARE(images(), QList<int>({0, 0, 0}));
     QCOMPARE(SelectedRow(form), -1);
-    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(controls.display->toPlainText(), shown);
     QCOMPARE(PanelText(form, 2), QStringLiteral("3/3"));
-    controls.N33->trigger(); // no row: nothing to add
+    controls.addFavouriteAction->trigger(); // no row: nothing to add
 }
 
 void MainWindowTest::lookupSelectedText_data()
@@ -626,20 +627,20 @@ void MainWindowTest::lookupSelectedText()
     SelectRow(form, 0);
     SelectInMemo(form, from, count);
     fixture.Ui.ClearLog();
-    const QString selected = controls.Memo1->textCursor().selectedText();
+    const QString selected = controls.display->textCursor().selectedText();
 
-    QTest::mouseClick(controls.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(controls.lookUpButton, Qt::LeftButton);
 
     if (message.isEmpty()) {
         // Looked up as a query: the box holds the selection, upper-cased, with stored line ends.
         QString query = selected;
         query.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-        QCOMPARE(controls.Edit1->currentText(), query.toUpper());
+        QCOMPARE(controls.searchBox->currentText(), query.toUpper());
         QCOMPARE(form.history().Items().front(), Gbk(query.toUpper()));
         QVERIFY(PanelText(form, 4).startsWith(QStringLiteral("检索完成。共找到")));
     } else {
         QCOMPARE(fixture.Ui.Messages(), QStringList{message});
-        QCOMPARE(controls.Edit1->currentText(), QStringLiteral("X"));
+        QCOMPARE(controls.searchBox->currentText(), QStringLiteral("X"));
     }
 }
 
@@ -649,16 +650,16 @@ void MainWindowTest::lookupButtonFollowsSelection()
     AddDictionary(fixture.Folder(), "d", "词典", true, {{"X", "content"}});
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    QCOMPARE(controls.Timer1->interval(), 1000);
-    QVERIFY(controls.Timer1->isActive());
-    QVERIFY(controls.BitBtn2->isEnabled());
+    QCOMPARE(controls.selectionTimer->interval(), 1000);
+    QVERIFY(controls.selectionTimer->isActive());
+    QVERIFY(controls.lookUpButton->isEnabled());
     form.updateLookUpButton();
-    QVERIFY(!controls.BitBtn2->isEnabled());
+    QVERIFY(!controls.lookUpButton->isEnabled());
     fixture.Search("X");
     SelectRow(form, 0);
     SelectInMemo(form, 0, 2);
     form.updateLookUpButton();
-    QVERIFY(controls.BitBtn2->isEnabled());
+    QVERIFY(controls.lookUpButton->isEnabled());
 }
 
 // ---- History -----------------------------------------------------------------------------------
@@ -701,12 +702,12 @@ void MainWindowTest::historyThroughTheWindow()
     fixture.Search(query);
 
     QStringList shown;
-    for (int i = 0; i < controls.Edit1->count(); ++i) {
-        shown << controls.Edit1->itemText(i);
+    for (int i = 0; i < controls.searchBox->count(); ++i) {
+        shown << controls.searchBox->itemText(i);
     }
     QCOMPARE(shown, list);
     QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), fileAfter);
-    QCOMPARE(controls.Edit1->currentText(), query.toUpper()); // the box keeps the query
+    QCOMPARE(controls.searchBox->currentText(), query.toUpper()); // the box keeps the query
 }
 
 void MainWindowTest::historyLoadKeepsCapacityLines()
@@ -720,8 +721,8 @@ void MainWindowTest::historyLoadKeepsCapacityLines()
     WriteFileBytes(fixture.Path("history.txt"), file);
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    QCOMPARE(controls.Edit1->count(), 10);
-    QCOMPARE(controls.Edit1->itemText(9), QStringLiteral("Q10"));
+    QCOMPARE(controls.searchBox->count(), 10);
+    QCOMPARE(controls.searchBox->itemText(9), QStringLiteral("Q10"));
     QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), file); // not rewritten at start-up
 
     // A list longer than the capacity keeps its length: the item at the capacity goes.
@@ -729,7 +730,7 @@ void MainWindowTest::historyLoadKeepsCapacityLines()
     fixture.Search("new");
     QCOMPARE(Lines(ReadFileBytes(fixture.Path("history.txt"))),
              QStringList({"NEW", "H1", "H2", "H3", "H4", "H6", "H7", "H8"}));
-    QCOMPARE(controls.Edit1->count(), 8);
+    QCOMPARE(controls.searchBox->count(), 8);
 }
 
 // ---- Re-entry and shutdown ---------------------------------------------------------------------
@@ -749,7 +750,7 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     QTimer::singleShot(0, &form, [&] {
         ++yields;
         QVERIFY(form.isBusy());
-        controls.Edit1->setEditText("Q");
+        controls.searchBox->setEditText("Q");
         form.search();          // refused
         form.browse(0);         // refused
         QVERIFY(!form.close()); // deferred
@@ -763,7 +764,7 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     // with the hit it stands for.
     QCOMPARE(fixture.RowCaptions(), QStringList({"P00000", "P00001", "P00002"}));
     for (int i = 0; i < RowCount(form); ++i) {
-        QCOMPARE(controls.ListModel->hit(i), std::optional<Hit>(Hit{0, i}));
+        QCOMPARE(controls.resultModel->hit(i), std::optional<Hit>(Hit{0, i}));
     }
     QVERIFY(!form.isVisible());
     QVERIFY(!form.isDictionaryOpen(0) && !form.isDictionaryOpen(1));
@@ -787,7 +788,7 @@ void MainWindowTest::dictionaryCutAndReplacedByAnotherProgram()
     SelectRow(form, 19); // a row listed before the cut: shown or not, the window goes on
     form.browse(0);      // the index holds no whole record any more
     QCOMPARE(RowCount(form), 0);
-    QCOMPARE(controls.ListModel->firstColumnCaption(), QStringLiteral("词条[0]"));
+    QCOMPARE(controls.resultModel->firstColumnCaption(), QStringLiteral("词条[0]"));
     fixture.Search("OLD");
     QCOMPARE(RowCount(form), 0);
     QCOMPARE(fixture.Ui.Messages(), QStringList{"没有找到!"});
@@ -803,7 +804,7 @@ void MainWindowTest::dictionaryCutAndReplacedByAnotherProgram()
     fixture.Search("NEW");
     QCOMPARE(fixture.RowCaptions(), QStringList({"NEW00000", "NEW00001", "NEW00002"}));
     SelectRow(form, 2);
-    QCOMPARE(controls.Memo1->toPlainText(), QStringLiteral("【NEW00002】\nC00002\n"));
+    QCOMPARE(controls.display->toPlainText(), QStringLiteral("【NEW00002】\nC00002\n"));
     QVERIFY(form.isDictionaryOpen(0));
 }
 
@@ -814,12 +815,12 @@ void MainWindowTest::closeWritesOnlyFont()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     form.show();
-    controls.Menu_Exact->trigger();
+    controls.exactModeAction->trigger();
     fixture.Ui.Fonts.push_back(QFont(QStringLiteral("DejaVu Sans"), 12));
-    controls.BitBtn3->click();
+    controls.fontButton->click();
     const QByteArray descriptor = ReadFileBytes(fixture.Path("d.ini"));
 
-    controls.N13->trigger();
+    controls.exitAction->trigger();
 
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Sans"));
@@ -895,7 +896,7 @@ void MainWindowTest::listColumnsFollowWidth()
     fixture.Search(QStringLiteral("水"));
     QCoreApplication::processEvents();
 
-    QTreeView *list = controls.ListView1;
+    QTreeView *list = controls.resultList;
     QHeaderView *header = list->header();
     if (windowWidth == 734 && askedListWidth == 0) {
         QCOMPARE(list->width(), 152); // the first-start layout
@@ -916,7 +917,7 @@ void MainWindowTest::listColumnsFollowWidth()
              qPrintable(QString::number(header->sectionSize(1)) + " of " + QString::number(list->viewport()->width())));
     // No button of the row above the display leaves the window.
     for (QPushButton *button :
-         {controls.BitBtn2, controls.BitBtn3, controls.BitBtn5, controls.BitBtn6, controls.BitBtn4}) {
+         {controls.lookUpButton, controls.fontButton, controls.printButton, controls.saveButton, controls.helpButton}) {
         const QRect place(button->mapTo(&form, QPoint(0, 0)), button->size());
         QVERIFY2(form.rect().contains(place), button->objectName().toLatin1().constData());
         QVERIFY2(button->visibleRegion().boundingRect() == button->rect(), button->objectName().toLatin1().constData());

@@ -256,7 +256,7 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
         QCOMPARE(after, descriptor2);
     }
     // The Option menu follows an applied page.
-    QCOMPARE(controls.Menu_Exact->isChecked(), written ? mode == 1 : startMode == 1);
+    QCOMPARE(controls.exactModeAction->isChecked(), written ? mode == 1 : startMode == 1);
     QCOMPARE(DictionaryAction(form, 1)->isChecked(), bool(form.dictionaryTicks()[1]));
 }
 
@@ -320,12 +320,12 @@ void OptionsDialogTest::newModesAndFoldLoadedAndApplied()
     QCOMPARE(form.foldsCharacters(), storedFold != 0);
     QCOMPARE(fixture.Setting("简繁通查").toInt(), storedFold);
     // The Option menu is in step with the dialog.
-    QCOMPARE(controls.Menu_Pinyin->isChecked(), mode == 3);
-    QCOMPARE(controls.Menu_FullText->isChecked(), mode == 4);
-    QCOMPARE(controls.Menu_Fold->isChecked(), storedFold != 0);
+    QCOMPARE(controls.pinyinModeAction->isChecked(), mode == 3);
+    QCOMPARE(controls.fullTextModeAction->isChecked(), mode == 4);
+    QCOMPARE(controls.foldAction->isChecked(), storedFold != 0);
     // And the dialog opened again shows what the menu changed.
-    controls.Menu_Fold->trigger();
-    controls.Menu_Pinyin->trigger();
+    controls.foldAction->trigger();
+    controls.pinyinModeAction->trigger();
     OptionsDialog again(form);
     again.show();
     QVERIFY(Child<QRadioButton>(again, "Rb_Pinyin")->isChecked());
@@ -401,7 +401,7 @@ void OptionsDialogTest::historyPageApplied_data()
 {
     QTest::addColumn<int>("items");
     QTest::addColumn<QString>("typed");  // typed into the capacity box, "-" for nothing
-    QTest::addColumn<QString>("button"); // BitBtn5 "应用", BitBtn1 "关闭(&C)", BitBtn3 page 1's "应用"
+    QTest::addColumn<QString>("button"); // BitBtn5 "应用", findButton "关闭(&C)", fontButton page 1's "应用"
     QTest::addColumn<int>("capacity");   // HistoryCapacity afterwards
     QTest::addColumn<int>("stored");     // stored capacity afterwards
     QTest::newRow("lowered below the rows: every row kept") << 6 << "3"
@@ -430,7 +430,7 @@ void OptionsDialogTest::historyPageApplied()
     WriteHistory(fixture, history);
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    controls.Edit1->setEditText(QStringLiteral("正在输入"));
+    controls.searchBox->setEditText(QStringLiteral("正在输入"));
     OptionsDialog dialog(form);
     dialog.show();
     if (typed != "-") {
@@ -445,7 +445,7 @@ void OptionsDialogTest::historyPageApplied()
     QCOMPARE(fixture.Setting("历史词条数").toInt(), stored);
     QCOMPARE(DropDown(form), applied ? rows : history);
     QCOMPARE(FileLines(fixture.Path("history.txt")), applied ? rows : history);
-    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("正在输入"));
+    QCOMPARE(controls.searchBox->currentText(), QStringLiteral("正在输入"));
     if (applied) {
         QCOMPARE(Child<SpinEdit>(dialog, "HisSe")->text(), QString::number(capacity));
     }
@@ -510,18 +510,18 @@ void OptionsDialogTest::favouritesAddedAndChosen()
     const Controls controls(form);
     fixture.Search("词条");
     SelectRow(form, -1);
-    controls.N33->trigger(); // no row selected: nothing
+    controls.addFavouriteAction->trigger(); // no row selected: nothing
     QVERIFY(!QFile::exists(fixture.Path("ReUse.txt")));
     SelectRow(form, 1);
-    controls.N33->trigger();
-    controls.N33->trigger(); // the same headword twice gives two lines
+    controls.addFavouriteAction->trigger();
+    controls.addFavouriteAction->trigger(); // the same headword twice gives two lines
     SelectRow(form, 0);
-    controls.N33->trigger();
+    controls.addFavouriteAction->trigger();
     QCOMPARE(ReadFileBytes(fixture.Path("ReUse.txt")),
              QByteArray::fromStdString(Gbk("词条二\r\n词条二\r\n词条一\r\n")));
 
     const int rowsBefore = RowCount(form);
-    controls.Edit1->setEditText(QStringLiteral("别的"));
+    controls.searchBox->setEditText(QStringLiteral("别的"));
     QStringList shown;
     bool closed = false;
     fixture.Ui.Dialogs.push_back([&](QDialog &dialog) {
@@ -536,12 +536,12 @@ void OptionsDialogTest::favouritesAddedAndChosen()
         closed = !setup.isVisible();
         return setup.result();
     });
-    controls.SpeedButton3->click();
+    controls.favouritesButton->click();
     QCOMPARE(shown, (QStringList{"词条二", "词条二", "词条一"}));
     QVERIFY(closed);
-    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("词条一"));
-    QCOMPARE(RowCount(form), rowsBefore); // no search was started
-    QCOMPARE(controls.Edit1->count(), 1); // the drop-down list holds the one search
+    QCOMPARE(controls.searchBox->currentText(), QStringLiteral("词条一"));
+    QCOMPARE(RowCount(form), rowsBefore);     // no search was started
+    QCOMPARE(controls.searchBox->count(), 1); // the drop-down list holds the one search
 }
 
 void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
@@ -550,17 +550,17 @@ void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
     WriteFileBytes(fixture.Path("ReUse.txt"), QByteArray::fromStdString(Gbk("常用一\r\n")));
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    controls.Edit1->setEditText(QStringLiteral("原来的"));
+    controls.searchBox->setEditText(QStringLiteral("原来的"));
     OptionsDialog dialog(form);
     dialog.show();
     Child<QTabWidget>(dialog, "PageControl1")->setCurrentWidget(Child<QWidget>(dialog, "TabSheet3"));
     QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("原来的"));
+    QCOMPARE(controls.searchBox->currentText(), QStringLiteral("原来的"));
     Child<QListWidget>(dialog, "UseLb")->setCurrentRow(0);
     QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(controls.Edit1->currentText(), QStringLiteral("常用一"));
+    QCOMPARE(controls.searchBox->currentText(), QStringLiteral("常用一"));
 }
 
 QTEST_MAIN(OptionsDialogTest)

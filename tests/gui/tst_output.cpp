@@ -260,9 +260,9 @@ void OutputTest::printsIntoPdf()
     const Controls controls(form);
     form.browse(0);
     SelectRow(form, 0);
-    controls.SpeedButton5->click();
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("Diacritic"));
-    controls.BitBtn5->click();
+    controls.sanskritButton->click();
+    QCOMPARE(controls.display->font().family(), QStringLiteral("Diacritic"));
+    controls.printButton->click();
 
     QCOMPARE(ui.Log.back().Kind, QStringLiteral("print"));
     QCOMPARE(ui.Log.back().Text, QStringLiteral("Lexivo【词条】")); // the job's title
@@ -307,14 +307,14 @@ void OutputTest::noPrinterOffersPdfFile()
     const Controls controls(form);
     form.browse(0);
     SelectRow(form, 0);
-    controls.BitBtn5->click(); // with a printer: the print dialog, here into a file
+    controls.printButton->click(); // with a printer: the print dialog, here into a file
     ui.ClearLog();
 
     ui.PrinterInstalled = false;
     ui.Answers.push_back(accept);
     const QString chosen = fileName.isEmpty() ? QString() : fixture.Path(fileName);
     ui.FileNames.push_back(fileName.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
-    controls.BitBtn5->click();
+    controls.printButton->click();
 
     // The user is told, never shown a print dialog that could only fail.
     QCOMPARE(ui.Log.front().Kind, QStringLiteral("question"));
@@ -387,8 +387,8 @@ void OutputTest::saveWritesDisplayBytes()
     const QString path = fixture.Path("saved.txt");
     WriteFileBytes(path, QByteArray(1000, 'x')); // replaced, no tail left
     fixture.Ui.FileNames = {path, std::nullopt};
-    controls.BitBtn6->click();
-    controls.N10->trigger(); // the menu item does the same; cancelled here
+    controls.saveButton->click();
+    controls.saveAction->trigger(); // the menu item does the same; cancelled here
 
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{2});
     const FileDialogSetup &setup = fixture.Ui.FileDialogs.front();
@@ -410,14 +410,14 @@ void OutputTest::saveFailureIsReported()
     const Controls controls(form);
     const QString path = fixture.Path("missing/saved.txt");
     fixture.Ui.FileNames = {path};
-    controls.BitBtn6->click();
+    controls.saveButton->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"创建文件:" + path + "失败"});
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("information"));
 
     // A target that cannot be replaced keeps what it held.
     QVERIFY(QDir(fixture.Folder()).mkpath("busy.txt/inside"));
     fixture.Ui.FileNames = {fixture.Path("busy.txt")};
-    controls.BitBtn6->click();
+    controls.saveButton->click();
     QVERIFY(QFileInfo(fixture.Path("busy.txt/inside")).isDir());
     QCOMPARE(fixture.Ui.Messages().size(), 2);
     QCOMPARE(QDir(fixture.Folder()).entryList({"*.tmp*", ".*saved*", ".*busy*"}, QDir::Files | QDir::Hidden),
@@ -431,9 +431,9 @@ void OutputTest::emptyDisplayNeitherPrintsNorSaves()
     const Controls controls(form);
     fixture.Ui.FileNames = {fixture.Path("x.txt")};
     fixture.Ui.PrintFiles = {fixture.Path("x.pdf")};
-    controls.BitBtn5->click();
-    controls.BitBtn6->click();
-    controls.N11->trigger();
+    controls.printButton->click();
+    controls.saveButton->click();
+    controls.printAction->trigger();
     QVERIFY(fixture.Ui.Log.empty());
 }
 
@@ -442,16 +442,16 @@ void OutputTest::fontDialogSetsDisplayFont()
     WindowFixture fixture;
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    const QFont before = controls.Memo1->font();
+    const QFont before = controls.display->font();
     fixture.Ui.Fonts = {std::nullopt, QFont(QStringLiteral("DejaVu Serif"), 14)};
-    controls.BitBtn3->click(); // cancelled
-    QCOMPARE(controls.Memo1->font(), before);
-    controls.N27->trigger();
+    controls.fontButton->click(); // cancelled
+    QCOMPARE(controls.display->font(), before);
+    controls.fontAction->trigger();
     QCOMPARE(fixture.Ui.Log.back().Text, QStringLiteral("宋体")); // offered: the display's face, none chosen
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(controls.display->font().family(), QStringLiteral("DejaVu Serif"));
     // The chosen font is what the close stores.
     form.show();
-    controls.N13->trigger();
+    controls.exitAction->trigger();
     QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(fixture.Setting("字体大小").toInt(), 14);
 }
@@ -462,39 +462,39 @@ void OutputTest::sanskritToggle()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     QVERIFY(!isFontInstalled(QStringLiteral("Diacritic")));
-    const int size = controls.Memo1->font().pointSize();
+    const int size = controls.display->font().pointSize();
 
     // Not installed, Cancel: the face is switched all the same.
     fixture.Ui.Answers = {false};
-    controls.SpeedButton5->click();
+    controls.sanskritButton->click();
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("question"));
     QCOMPARE(fixture.Ui.Log.back().Text, QStringLiteral("梵文字体未安装，要安装吗？"));
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("Diacritic"));
-    QVERIFY(controls.SpeedButton5->isChecked());
-    QVERIFY(controls.SpeedButton5->isChecked());
+    QCOMPARE(controls.display->font().family(), QStringLiteral("Diacritic"));
+    QVERIFY(controls.sanskritButton->isChecked());
+    QVERIFY(controls.sanskritButton->isChecked());
 
     // Off again: the default face while no font was chosen, the size as it was.
-    controls.SpeedButton5->click();
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("宋体"));
-    QCOMPARE(controls.Memo1->font().pointSize(), size);
-    QVERIFY(!controls.SpeedButton5->isChecked());
-    QVERIFY(!controls.SpeedButton5->isChecked());
+    controls.sanskritButton->click();
+    QCOMPARE(controls.display->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(controls.display->font().pointSize(), size);
+    QVERIFY(!controls.sanskritButton->isChecked());
+    QVERIFY(!controls.sanskritButton->isChecked());
 
     // OK without "Dia.ttf": "安装字体失败", and the toggle still goes on.
     fixture.Ui.ClearLog();
     fixture.Ui.Answers = {true};
-    controls.SpeedButton5->click();
+    controls.sanskritButton->click();
     QCOMPARE(fixture.Ui.Messages(), QStringList{"安装字体失败"});
-    QVERIFY(controls.SpeedButton5->isChecked());
+    QVERIFY(controls.sanskritButton->isChecked());
 
     // A font chosen meanwhile replaces the face; the button stays down; off restores that font.
     fixture.Ui.Fonts = {QFont(QStringLiteral("DejaVu Sans"), 11)};
-    controls.BitBtn3->click();
-    QVERIFY(controls.SpeedButton5->isChecked());
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
-    controls.SpeedButton5->click();
-    QCOMPARE(controls.Memo1->font().family(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(controls.Memo1->font().pointSize(), 11);
+    controls.fontButton->click();
+    QVERIFY(controls.sanskritButton->isChecked());
+    QCOMPARE(controls.display->font().family(), QStringLiteral("DejaVu Sans"));
+    controls.sanskritButton->click();
+    QCOMPARE(controls.display->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(controls.display->font().pointSize(), 11);
 }
 
 void OutputTest::sanskritFontInstalledAndRecognisedExactly()
@@ -511,24 +511,24 @@ void OutputTest::sanskritFontInstalledAndRecognisedExactly()
     QVERIFY(!isFontInstalled(QStringLiteral("Diacritic")));
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    controls.SpeedButton5->click(); // asked; the queue answers Cancel
+    controls.sanskritButton->click(); // asked; the queue answers Cancel
     QCOMPARE(fixture.Ui.Log.back().Kind, QStringLiteral("question"));
-    controls.SpeedButton5->click();
+    controls.sanskritButton->click();
     QFontDatabase::removeApplicationFont(lowerId);
 
     // "Dia.ttf" beside the program is loaded for this run, and then nothing is asked.
     QVERIFY(!RenamedFont(fixture.Folder(), "Dia.ttf", "Diacritic").isEmpty());
     fixture.Ui.ClearLog();
     fixture.Ui.Answers = {true};
-    controls.SpeedButton5->click();
+    controls.sanskritButton->click();
     QVERIFY(fixture.Ui.Messages().isEmpty());
     QVERIFY(isFontInstalled(QStringLiteral("Diacritic")));
-    QCOMPARE(QFontInfo(controls.Memo1->font()).family(), QStringLiteral("Diacritic"));
-    controls.SpeedButton5->click();
+    QCOMPARE(QFontInfo(controls.display->font()).family(), QStringLiteral("Diacritic"));
+    controls.sanskritButton->click();
     fixture.Ui.ClearLog();
-    controls.SpeedButton5->click();
+    controls.sanskritButton->click();
     QVERIFY(fixture.Ui.Log.empty());
-    QVERIFY(controls.SpeedButton5->isChecked());
+    QVERIFY(controls.sanskritButton->isChecked());
 }
 
 void OutputTest::alwaysOnTopButtonAndMenuAgree()
@@ -539,14 +539,15 @@ void OutputTest::alwaysOnTopButtonAndMenuAgree()
     form.show();
     const QRect place = form.geometry();
     // Button, menu, menu, button: the state flips each time, whichever is used.
-    const QList<std::function<void()>> steps{[&] { controls.SpeedButton1->click(); }, [&] { controls.N16->trigger(); },
-                                             [&] { controls.N16->trigger(); }, [&] { controls.SpeedButton1->click(); }};
+    const QList<std::function<void()>> steps{
+        [&] { controls.onTopButton->click(); }, [&] { controls.onTopAction->trigger(); },
+        [&] { controls.onTopAction->trigger(); }, [&] { controls.onTopButton->click(); }};
     bool expected = false;
     for (const auto &step : steps) {
         step();
         expected = !expected;
-        QCOMPARE(controls.SpeedButton1->isChecked(), expected);
-        QCOMPARE(controls.N16->isChecked(), expected);
+        QCOMPARE(controls.onTopButton->isChecked(), expected);
+        QCOMPARE(controls.onTopAction->isChecked(), expected);
         QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), expected);
         QCOMPARE(bool(form.windowHandle()->flags() & Qt::WindowStaysOnTopHint), expected);
         QVERIFY(form.isVisible());

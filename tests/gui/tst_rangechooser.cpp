@@ -216,7 +216,7 @@ void BrowseTest::browse()
     QCOMPARE(RowCount(form), std::min(entries, 10));
     Child<QLabel>(form, "StatusPanel4")->setText("kept");
     const QStringList before = fixture.RowCaptions();
-    const QString captionBefore = controls.ListModel->firstColumnCaption();
+    const QString captionBefore = controls.resultModel->firstColumnCaption();
 
     QStringList ranges;
     QStringList shownFields;
@@ -234,17 +234,17 @@ void BrowseTest::browse()
     }
     if (rows < 0) {
         QCOMPARE(fixture.RowCaptions(), before);
-        QCOMPARE(controls.ListModel->firstColumnCaption(), captionBefore);
+        QCOMPARE(controls.resultModel->firstColumnCaption(), captionBefore);
         return;
     }
     QCOMPARE(RowCount(form), rows);
     QCOMPARE(RowCount(form), rows);
-    QCOMPARE(controls.ListModel->firstColumnCaption(), "词条[" + QString::number(rows) + "]");
+    QCOMPARE(controls.resultModel->firstColumnCaption(), "词条[" + QString::number(rows) + "]");
     QCOMPARE(PanelText(form, 4), QStringLiteral("kept")); // the browse writes no status
     if (rows > 0) {
         QCOMPARE(RowCaption(form, 0), firstRow);
         QCOMPARE(RowCaption(form, rows - 1), lastRow);
-        QCOMPARE(controls.ListModel->dictionary(0), QStringLiteral("大"));
+        QCOMPARE(controls.resultModel->dictionary(0), QStringLiteral("大"));
         // A listed row shows its entry like a hit.
         SelectRow(form, rows - 1);
         QCOMPARE(QString::fromStdString(form.entryTitle()), lastRow);
@@ -286,15 +286,15 @@ void BrowseTest::browseWithoutReadableDictionary()
     if (!none) {
         fixture.Search("A");
     }
-    const QString caption = controls.ListModel->firstColumnCaption();
+    const QString caption = controls.resultModel->firstColumnCaption();
     QCOMPARE(RowCount(form), before);
 
     form.browse(slot);
 
     QVERIFY(fixture.Ui.Log.empty()); // no chooser, no message
     QCOMPARE(RowCount(form), emptied ? 0 : before);
-    QCOMPARE(controls.ListModel->totalRows(), RowCount(form));
-    QCOMPARE(controls.ListModel->firstColumnCaption(), emptied ? QStringLiteral("词条[0]") : caption);
+    QCOMPARE(controls.resultModel->totalRows(), RowCount(form));
+    QCOMPARE(controls.resultModel->firstColumnCaption(), emptied ? QStringLiteral("词条[0]") : caption);
 }
 
 QTEST_MAIN(BrowseTest)

@@ -183,8 +183,8 @@ void ReadingWindowTest::clickListsHitsAndShowsFirstEntry()
     // Exact search over the ticked dictionaries: 研究 in both, not 研究生.
     QCOMPARE(m_fixture->RowCaptions(), (QStringList{"研究", "研究"}));
     QCOMPARE(SelectedRow(form), 0);
-    QVERIFY(Controls(form).Memo1->toPlainText().startsWith(QStringLiteral("【研究】\n探求事物的真相")));
-    QCOMPARE(Controls(form).Edit1->currentText(), QStringLiteral("研究"));
+    QVERIFY(Controls(form).display->toPlainText().startsWith(QStringLiteral("【研究】\n探求事物的真相")));
+    QCOMPARE(Controls(form).searchBox->currentText(), QStringLiteral("研究"));
     QVERIFY(HistoryItems(form).isEmpty()); // clicking through a text leaves the history alone
     QCOMPARE(form.searchMode(), int8_t(0));
     QVERIFY(m_fixture->Ui.Messages().isEmpty());
@@ -219,7 +219,7 @@ void ReadingWindowTest::secondClickOffersShorterAndLongerWords()
     QCOMPARE(MenuTexts(menu), (QStringList{"研", "研究生"}));
     menu->actions().last()->trigger();
     QCOMPARE(m_fixture->RowCaptions(), QStringList{"研究生"});
-    QVERIFY(Controls(form).Memo1->toPlainText().startsWith(QStringLiteral("【研究生】")));
+    QVERIFY(Controls(form).display->toPlainText().startsWith(QStringLiteral("【研究生】")));
     menu->hide();
 
     // A word with no other word starting there: one disabled line.
@@ -242,8 +242,8 @@ void ReadingWindowTest::buttonAndMenuItemOpenTheWindow()
     QVERIFY(reading->isVisible());
     QCOMPARE(form.readingTools().readingWindow(), reading); // one reading window, kept
     // Both items sit in the option menu.
-    QVERIFY(Controls(form).N8->actions().contains(Child<QAction>(form, "ReadingItem")));
-    QVERIFY(Controls(form).N8->actions().contains(Child<QAction>(form, "SelectionLookUpItem")));
+    QVERIFY(Controls(form).optionMenu->actions().contains(Child<QAction>(form, "ReadingItem")));
+    QVERIFY(Controls(form).optionMenu->actions().contains(Child<QAction>(form, "SelectionLookUpItem")));
 }
 
 // ---- The "取词" setting --------------------------------------------------------------------------
@@ -392,7 +392,7 @@ void ReadingWindowTest::popupCloses()
     } else if (how == "far") {
         popup.pointerAt(popup.frameGeometry().bottomRight() + QPoint(400, 400));
     } else if (how == "click") {
-        QTest::mouseClick(Controls(form).Memo1->viewport(), Qt::LeftButton);
+        QTest::mouseClick(Controls(form).display->viewport(), Qt::LeftButton);
     } else if (how == "off") {
         form.readingTools().selectionLookUpAction()->trigger();
     }
@@ -412,7 +412,7 @@ void ReadingWindowTest::clickInPopupOpensEntryInMainWindow()
     emit Child<QLabel>(popup, "SelectionPopupText")->linkActivated(QStringLiteral("3"));
     QVERIFY(!popup.isVisible());
     QCOMPARE(m_fixture->RowCaptions(), QStringList{"起源"});
-    QVERIFY(Controls(form).Memo1->toPlainText().startsWith(QStringLiteral("【起源】")));
+    QVERIFY(Controls(form).display->toPlainText().startsWith(QStringLiteral("【起源】")));
     QVERIFY(form.isVisible());
 }
 

@@ -27,7 +27,7 @@ QStringList SlotRows(const MainWindow &form)
     const Controls controls(form);
     QStringList rows;
     for (int row = 0; row < RowCount(form); ++row) {
-        rows << QString::number(controls.ListModel->hit(row)->Slot) + QStringLiteral(":") + RowCaption(form, row);
+        rows << QString::number(controls.resultModel->hit(row)->Slot) + QStringLiteral(":") + RowCaption(form, row);
     }
     return rows;
 }
@@ -36,7 +36,7 @@ QStringList SlotRows(const MainWindow &form)
 QStringList Highlights(const MainWindow &form)
 {
     QStringList marks;
-    for (const QTextEdit::ExtraSelection &mark : Controls(form).Memo1->extraSelections()) {
+    for (const QTextEdit::ExtraSelection &mark : Controls(form).display->extraSelections()) {
         marks << QStringLiteral("%1-%2:%3")
                      .arg(mark.cursor.selectionStart())
                      .arg(mark.cursor.selectionEnd())
@@ -105,16 +105,16 @@ void SearchModesTest::foldSettingAndMenuItem()
 
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), storedAfter);
     QCOMPARE(form.foldsCharacters(), on);
-    QVERIFY(controls.Menu_Fold->isCheckable());
-    QCOMPARE(controls.Menu_Fold->isChecked(), on);
-    QCOMPARE(controls.Menu_Fold->text(), QStringLiteral("简繁通查(&Traditional = Simplified)"));
+    QVERIFY(controls.foldAction->isCheckable());
+    QCOMPARE(controls.foldAction->isChecked(), on);
+    QCOMPARE(controls.foldAction->text(), QStringLiteral("简繁通查(&Traditional = Simplified)"));
 
     // The menu item turns it over and stores it at once.
-    controls.Menu_Fold->trigger();
+    controls.foldAction->trigger();
     QCOMPARE(form.foldsCharacters(), !on);
-    QCOMPARE(controls.Menu_Fold->isChecked(), !on);
+    QCOMPARE(controls.foldAction->isChecked(), !on);
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), on ? 0 : 1);
-    controls.Menu_Fold->trigger();
+    controls.foldAction->trigger();
     QCOMPARE(form.foldsCharacters(), on);
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), on ? 1 : 0);
     QVERIFY(fixture.Ui.Log.empty());
@@ -125,11 +125,12 @@ void SearchModesTest::modeItemsIncludePinyinAndFullText()
     WindowFixture fixture;
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    QCOMPARE(controls.Menu_Pinyin->text(), QStringLiteral("拼音(&Pinyin)"));
-    QCOMPARE(controls.Menu_FullText->text(), QStringLiteral("全文(&Full Text)"));
+    QCOMPARE(controls.pinyinModeAction->text(), QStringLiteral("拼音(&Pinyin)"));
+    QCOMPARE(controls.fullTextModeAction->text(), QStringLiteral("全文(&Full Text)"));
 
-    const std::array<QAction *, 5> items{controls.Menu_Normal, controls.Menu_Exact, controls.Menu_Include,
-                                         controls.Menu_Pinyin, controls.Menu_FullText};
+    const std::array<QAction *, 5> items{controls.normalModeAction, controls.exactModeAction,
+                                         controls.includeModeAction, controls.pinyinModeAction,
+                                         controls.fullTextModeAction};
     for (int chosen : {3, 4, 0, 4, 2, 3}) {
         items[static_cast<size_t>(chosen)]->trigger();
         QCOMPARE(form.searchMode(), chosen);
@@ -145,9 +146,9 @@ void SearchModesTest::modeItemsIncludePinyinAndFullText()
         other.SetSetting(QStringLiteral("查找方式"), stored);
         MainWindow &window = other.Open();
         QCOMPARE(window.searchMode(), stored);
-        QVERIFY(Controls(window).Menu_Pinyin->isChecked() == (stored == 3));
-        QVERIFY(Controls(window).Menu_FullText->isChecked() == (stored == 4));
-        QVERIFY(!Controls(window).Menu_Normal->isChecked());
+        QVERIFY(Controls(window).pinyinModeAction->isChecked() == (stored == 3));
+        QVERIFY(Controls(window).fullTextModeAction->isChecked() == (stored == 4));
+        QVERIFY(!Controls(window).normalModeAction->isChecked());
     }
 }
 
@@ -188,7 +189,7 @@ void SearchModesTest::foldedSearch()
     if (!rows.isEmpty()) {
         // The display shows the entry as stored.
         SelectRow(form, 0);
-        QVERIFY(Controls(form).Memo1->toPlainText().startsWith("【" + rows.first() + "】"));
+        QVERIFY(Controls(form).display->toPlainText().startsWith("【" + rows.first() + "】"));
     }
 }
 
@@ -276,10 +277,10 @@ void SearchModesTest::pinyinRefusals()
     fixture.Search("HELLO"); // fills the list, so what a refusal leaves can be seen
     QCOMPARE(RowCount(form), 0);
     fixture.Ui.ClearLog();
-    Controls(form).Menu_Normal->trigger();
+    Controls(form).normalModeAction->trigger();
     fixture.Search("HELLO");
     QCOMPARE(RowCount(form), 1);
-    Controls(form).Menu_Pinyin->trigger();
+    Controls(form).pinyinModeAction->trigger();
     fixture.Ui.ClearLog();
     const size_t historyBefore = form.history().Items().size();
 
@@ -289,7 +290,7 @@ void SearchModesTest::pinyinRefusals()
     QCOMPARE(RowCount(form), 0);
     QCOMPARE(form.history().Items().size(), historyBefore); // nothing was searched
     // The other modes still search.
-    Controls(form).Menu_Normal->trigger();
+    Controls(form).normalModeAction->trigger();
     fixture.Ui.ClearLog();
     fixture.Search("水");
     QCOMPARE(fixture.RowCaptions(), QStringList{"水"});
@@ -335,7 +336,7 @@ void SearchModesTest::fullTextSearchInShelfOrder()
     QCOMPARE(SlotRows(form), rows);
     QCOMPARE(fixture.Ui.Messages(), rows.isEmpty() ? QStringList{"没有找到!"} : QStringList{});
     QCOMPARE(PanelText(form, 4), "检索完成。共找到" + QString::number(rows.size()) + "条");
-    QCOMPARE(Controls(form).ListModel->firstColumnCaption(), "词条[" + QString::number(rows.size()) + "]");
+    QCOMPARE(Controls(form).resultModel->firstColumnCaption(), "词条[" + QString::number(rows.size()) + "]");
 }
 
 void SearchModesTest::fullTextHighlights_data()
@@ -379,16 +380,16 @@ void SearchModesTest::fullTextHighlights()
 
     SelectRow(form, row);
 
-    QCOMPARE(controls.Memo1->toPlainText(), shown);
+    QCOMPARE(controls.display->toPlainText(), shown);
     QCOMPARE(Highlights(form), marks);
     // The first match is where the cursor stands (scrolled into view), nothing selected.
-    const QTextCursor cursor = controls.Memo1->textCursor();
+    const QTextCursor cursor = controls.display->textCursor();
     QVERIFY(!cursor.hasSelection());
     QCOMPARE(cursor.position(), marks.isEmpty() ? 0 : marks.first().section('-', 0, 0).toInt());
 
     // A query typed after the list was made does not change what the list's entries highlight,
     // and a browse lists entries without highlights.
-    controls.Edit1->setEditText(QStringLiteral("river"));
+    controls.searchBox->setEditText(QStringLiteral("river"));
     SelectRow(form, -1);
     SelectRow(form, row);
     QCOMPARE(Highlights(form), marks);
@@ -405,8 +406,9 @@ void SearchModesTest::derivedIndexesStayInTheCacheFolder()
     const QStringList before = QDir(fixture.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    const std::array<std::pair<QAction *, QString>, 3> searches{
-        {{controls.Menu_Pinyin, "shui"}, {controls.Menu_FullText, "water"}, {controls.Menu_Normal, "水"}}};
+    const std::array<std::pair<QAction *, QString>, 3> searches{{{controls.pinyinModeAction, "shui"},
+                                                                 {controls.fullTextModeAction, "water"},
+                                                                 {controls.normalModeAction, "水"}}};
     for (const auto &[mode, query] : searches) {
         mode->trigger();
         fixture.Search(query);

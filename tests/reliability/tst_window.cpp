@@ -38,8 +38,8 @@ constexpr size_t kMiB = size_t{1} << 20;
 void Search(const MainWindow &window, const QString &query)
 {
     const Controls controls(window);
-    controls.Edit1->setEditText(query);
-    QTest::mouseClick(controls.BitBtn1, Qt::LeftButton);
+    controls.searchBox->setEditText(query);
+    QTest::mouseClick(controls.findButton, Qt::LeftButton);
 }
 
 // Every file of a folder with its bytes.
@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(window.history().Items().front(), FromUtf8("词1"));
         lexivo::test::SelectRow(window, 0);
         QCOMPARE(window.entryTitle(), FromUtf8("词1"));
-        QCOMPARE(controls.Memo1->toPlainText(), Text("【词1】\n解释1\n"));
-        controls.N33->trigger();
+        QCOMPARE(controls.display->toPlainText(), Text("【词1】\n解释1\n"));
+        controls.addFavouriteAction->trigger();
         QCOMPARE(Ui->Messages(), QStringList());
 
         // Every other write says why it failed.
@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(lexivo::test::RowCount(window), 11);
             QCOMPARE(window.history().Items().front(), FromUtf8(query));
             lexivo::test::SelectRow(window, 0);
-            Controls(window).N33->trigger();
+            Controls(window).addFavouriteAction->trigger();
         }
         QCOMPARE(Ui->Messages(), QStringList());
         QVERIFY(Contents(disk.Path) == before);
