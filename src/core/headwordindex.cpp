@@ -4,6 +4,7 @@
 #include "fileutil.h"
 #include "fold.h"
 #include "gbtext.h"
+#include "headwordscan.h"
 #include "taggedtext.h"
 
 #include <algorithm>
@@ -62,32 +63,6 @@ int CompareNumbers(const SyllableCode *a, size_t aLength, const SyllableCode *b,
         }
     }
     return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
-}
-
-// The reader's rule of each mode (DictionaryReader::Matches) on a folded headword kept in
-// memory: the same answers as the reader gives over the folded pair on disk.
-bool MatchesRule(std::string_view headword, std::string_view pattern, uint8_t mode)
-{
-    switch (mode) {
-    case kModeNormal:
-        return headword.starts_with(pattern);
-    case kModeExact:
-        return headword == pattern;
-    case kModeInclude: {
-        size_t boundary = 0;
-        for (size_t at = headword.find(pattern); at != std::string_view::npos; at = headword.find(pattern, at + 1)) {
-            while (boundary < at) {
-                boundary += CharLength(headword.data() + boundary, headword.size() - boundary);
-            }
-            if (boundary == at) {
-                return true;
-            }
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
 }
 
 uint64_t FileStamp(const std::string &path)
@@ -512,8 +487,9 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
         }
     }
     if (m_foldedState == Folded::InMemory) {
+        // The per-entry rule the reader's scans agree with, on the folded headwords in memory.
         for (int32_t entry = 0; entry < static_cast<int32_t>(m_folded.size()) && entries.size() < limit; ++entry) {
-            if (MatchesRule(m_folded[static_cast<size_t>(entry)], foldedQuery, mode)) {
+            if (HeadwordMatches(m_folded[static_cast<size_t>(entry)], foldedQuery, mode)) {
                 entries.push_back(entry);
             }
         }

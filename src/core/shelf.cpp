@@ -2,6 +2,7 @@
 #include "shelf.h"
 
 #include "fileutil.h"
+#include "flagscope.h"
 #include "fold.h"
 #include "messages.h"
 
@@ -10,23 +11,6 @@
 #include <unistd.h>
 
 namespace lexivo {
-
-namespace {
-
-/// Sets a flag for the life of a scope, however it is left.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
 
 std::optional<SearchMode> SearchModeFromValue(int32_t value)
 {

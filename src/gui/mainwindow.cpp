@@ -6,6 +6,7 @@
 
 #include "appsetup.h"
 #include "encoding.h"
+#include "flagscope.h"
 #include "fulltext.h"
 #include "fulltextquery.h"
 #include "gbqt.h"
@@ -49,19 +50,6 @@
 namespace lexivo {
 
 namespace {
-
-/// Sets a flag for the life of a scope, however it is left.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 /// The rows in a selection change, each once, in order.
 std::set<int> rowsOf(const QItemSelection &selection)
