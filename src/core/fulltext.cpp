@@ -98,18 +98,6 @@ int Tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text
     return SQLITE_OK;
 }
 
-fts5_api *Fts5Of(sqlite3 *db)
-{
-    fts5_api *api = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
-        sqlite3_step(statement);
-    }
-    sqlite3_finalize(statement);
-    return api;
-}
-
 bool RegisterTokenizer(sqlite3 *db)
 {
     fts5_api *api = Fts5Of(db);

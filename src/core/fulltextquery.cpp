@@ -177,8 +177,6 @@ struct TextSplitter::Impl
     }
 };
 
-namespace {
-
 fts5_api *Fts5Of(sqlite3 *db)
 {
     fts5_api *api = nullptr;
@@ -190,8 +188,6 @@ fts5_api *Fts5Of(sqlite3 *db)
     sqlite3_finalize(statement);
     return api;
 }
-
-} // namespace
 
 TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>())
 {

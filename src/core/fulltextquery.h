@@ -24,8 +24,13 @@
 #include <vector>
 
 struct fts5_api;
+struct sqlite3;
 
 namespace lexivo {
+
+/// The FTS5 extension interface of a database connection, for registering the tokenizer;
+/// nullptr when SQLite was built without FTS5.
+fts5_api *Fts5Of(sqlite3 *db);
 
 /// One word of a text, or a gap between two words.
 struct TextToken

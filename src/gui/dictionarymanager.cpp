@@ -182,7 +182,12 @@ void DictionaryManager::importDictionary()
     if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
         return;
     }
-    // While the import yields to the event loop, this dialog takes no input and stays open.
+    whileImporting([&] { m_window.importDictionary(slot, file, chosen); });
+}
+
+// While an import yields to the event loop, this dialog takes no input and stays open.
+void DictionaryManager::whileImporting(const std::function<void()> &import)
+{
     m_importing = true;
     setEnabled(false);
     struct Restore
@@ -194,7 +199,7 @@ void DictionaryManager::importDictionary()
             Dialog.setEnabled(true);
         }
     } restore{*this};
-    m_window.importDictionary(slot, file, chosen);
+    import();
 }
 
 void DictionaryManager::importOtherFormat()
@@ -215,18 +220,7 @@ void DictionaryManager::importOtherFormat()
     if (m_window.ui().execDialog(nameDialog) != QDialog::Accepted) {
         return;
     }
-    m_importing = true;
-    setEnabled(false);
-    struct Restore
-    {
-        DictionaryManager &Dialog;
-        ~Restore()
-        {
-            Dialog.m_importing = false;
-            Dialog.setEnabled(true);
-        }
-    } restore{*this};
-    m_window.importOtherFormat(*file, nameDialog.textValue().trimmed());
+    whileImporting([&] { m_window.importOtherFormat(*file, nameDialog.textValue().trimmed()); });
     fillDictionaryList();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QTreeWidget;
@@ -43,6 +44,9 @@ private:
     void importDictionary();  // "导入词条"
     void importOtherFormat(); // "导入其他格式": new dictionaries from CC-CEDICT, StarDict or dictd files
     void chooseForBrowsing(); // "浏览词典": browseSlot = selected row, close with OK
+
+    /// Runs an import with this dialog disabled, marked as importing until it returns.
+    void whileImporting(const std::function<void()> &import);
 
     MainWindow &m_window;
     QTreeWidget *m_dictionaryList = nullptr;
