@@ -14,7 +14,7 @@ import collections
 import re
 
 from . import pinyin
-from .tagged import LINE, DataError, Dictionary, Entry, fit_explanation, join_paragraphs, split_volumes
+from .tagged import LINE, DataError, Dictionary, Entry, join_paragraphs, split_volumes
 
 VOLUMES = 3
 VOLUME_NUMBERS = "一二三四五六七八九"
@@ -94,7 +94,7 @@ def build(module_text: str, volumes: int = VOLUMES, key: str = "hy") -> list[Dic
     merged = merge(parse(source_text(module_text)))
     groups: dict[str, list[Entry]] = collections.OrderedDict()
     for initial, _, entry in merged:
-        groups.setdefault(initial, []).extend(fit_explanation(entry))
+        groups.setdefault(initial, []).append(entry)
     result = []
     for n, (first, last, entries) in enumerate(split_volumes(list(groups.items()), volumes)):
         span = first if first == last else f"{first}-{last}"

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Fills a program folder with the bundled dictionaries through lexivo-cli.
 
-The dictionaries are made in an empty staging folder: lexivo-cli creates each one and imports its
-tagged text, then every result is checked (entry count, open, found by a search). Their files are
+The dictionaries are made in an empty staging folder: lexivo-cli import-dict makes each one from
+its tagged text by the program's own rules, then every result is checked (entry count, open,
+found by a search). Their files are
 then given names of their own (hy1.ini, index.hy1, title.hy1, nr.hy1), so that they never meet
 the cdN files of dictionaries that a user creates, and their descriptors are ticked. Only then
 are they moved into the program folder, replacing the bundled files of an earlier build, which
@@ -107,36 +108,49 @@ def read_manifest(path: str) -> list[tuple[str, str, int]]:
 
 
 def build_staging(cli_path: str, tagged_folder: str, staging: str, probe: str = "水") -> list[str]:
-    """Creates, imports, checks, renames and ticks every dictionary of the manifest in an empty
-    staging folder. Returns the names of the files made there."""
+    """Imports, checks, renames and ticks every dictionary of the manifest in an empty staging
+    folder. Returns the names of the files made there."""
     shutil.rmtree(staging, ignore_errors=True)
     os.makedirs(staging)
     cli = Cli(cli_path, staging)
     dictionaries = read_manifest(os.path.join(tagged_folder, "dictionaries.tsv"))
     files: list[str] = []
+    made: dict[str, int] = {}
     for key, name, count in dictionaries:
-        created = cli.run("create", name).stdout.decode().strip()
-        if not created.isdigit():
-            raise DataError(f"lexivo-cli create printed {created!r}")
-        # Slot numbers follow the directory listing of each run: look the new one up again.
         print(f"  {name}: importing {count} entries", flush=True)
-        slot = _slot_of(cli, name)
-        cli.run("import", slot, os.path.join(tagged_folder, f"{key}.txt"))
-        cli.run("tick", slot, "on")
+        made[name] = import_volume(cli, os.path.join(tagged_folder, f"{key}.txt"), name, count)
         files += _rename(staging, name, key)
 
     listed = cli.lines("list")
     by_name = {row[4]: row for row in listed}
-    for key, name, count in dictionaries:
+    for name, entries in made.items():
         row = by_name.get(name)
-        if row is None or row[1] != "open" or row[2] != "ticked" or int(row[3]) != count:
-            raise DataError(f"{name}: expected an open, ticked dictionary of {count} entries, lexivo-cli lists {row}")
+        if row is None or row[1] != "open" or row[2] != "ticked" or int(row[3]) != entries:
+            raise DataError(f"{name}: expected an open, ticked dictionary of {entries} entries, lexivo-cli lists {row}")
     # Every dictionary answers the first search a user is likely to try.
     hits = cli.lines("search", "--mode", "include", probe, ok=(0, 1))
-    missing = {name for _, name, _ in dictionaries} - {row[3] for row in hits}
+    missing = set(made) - {row[3] for row in hits}
     if missing:
         raise DataError(f"an include search of {probe} finds nothing in: {', '.join(sorted(missing))}")
     return files
+
+
+def import_volume(cli: Cli, source: str, name: str, count: int) -> int:
+    """Makes the dictionary called name from one volume's tagged text with lexivo-cli import-dict,
+    which applies the program's own limits, and ticks it. The volume must come out as one
+    dictionary holding every entry written (more when a long explanation was continued in
+    "（续）" entries). Returns its number of entries."""
+    made = cli.lines("import-dict", "--format", "tagged", "--name", name, source)
+    if len(made) != 1 or len(made[0]) != 3 or not made[0][0].isdigit() or made[0][2] != name:
+        raise DataError(f"{name}: lexivo-cli import-dict made {made}, not one dictionary of that name")
+    entries = int(made[0][1])
+    if entries < count:
+        raise DataError(f"{name}: {count} entries written, {entries} imported")
+    if entries > count:
+        print(f"  {name}: {entries - count} entries continue long explanations", flush=True)
+    # Slot numbers follow the directory listing of each run: look the new one up again.
+    cli.run("tick", _slot_of(cli, name), "on")
+    return entries
 
 
 def _slot_of(cli: Cli, name: str) -> str:

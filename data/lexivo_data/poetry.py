@@ -15,7 +15,7 @@ import re
 import subprocess
 from typing import Callable
 
-from .tagged import LINE, Dictionary, Entry, fit_explanation, join_paragraphs
+from .tagged import LINE, Dictionary, Entry, join_paragraphs
 
 Simplifier = Callable[[str], str]
 
@@ -109,13 +109,9 @@ def quansongci(dist: str) -> list[Entry]:
     return [ci_entry(ci) for name in _ci_files(dist) for ci in _json(dist, "songci", name)]
 
 
-def _fitted(entries: list[Entry]) -> list[Entry]:
-    return [part for e in entries for part in fit_explanation(e)]
-
-
 def build(dist: str, simplify: Simplifier) -> list[Dictionary]:
     selection = tang300(dist, simplify) + song300(dist) + shijing(dist) + chuci(dist) + lunyu(dist)
     return [
-        Dictionary("gs", "古诗文选", _fitted(selection)),
-        Dictionary("sc", "全宋词", _fitted(quansongci(dist))),
+        Dictionary("gs", "古诗文选", selection),
+        Dictionary("sc", "全宋词", quansongci(dist)),
     ]

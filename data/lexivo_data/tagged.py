@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: MIT
-"""Tagged text as the program imports it, and the limits of a dictionary.
+"""Tagged text as the program imports it.
 
 A file is a run of blocks "<#BLOCK>headword<#NR>explanation" closed by an empty entry
 "<#BLOCK><#NR>". Text is stored as GB18030: GBK for everything GBK can hold, four-byte sequences
-for the rest. A dictionary holds at most 50000 entries and an explanation at most 65535 bytes;
-"</P>" in an explanation is a paragraph break.
+for the rest. "</P>" in an explanation is a paragraph break.
+
+The limits of a dictionary (50000 entries, 65535 bytes of explanation) are not applied here:
+lexivo-cli import-dict reads this text with the program's own rules, which continue a long
+explanation in entries headed "（续）" and cut more than 50000 entries into several dictionaries.
 """
 
 from __future__ import annotations
@@ -14,8 +17,6 @@ import re
 from typing import Iterable, Sequence
 
 ENCODING = "gb18030"
-MAX_ENTRIES = 50000
-MAX_EXPLANATION_BYTES = 65535
 PARAGRAPH = "</P>"
 LINE = "\r\n"
 
@@ -75,57 +76,15 @@ def join_paragraphs(paragraphs: Iterable[str]) -> str:
     return PARAGRAPH.join(p for p in paragraphs if p)
 
 
-def _pieces(text: str, size_limit: int) -> list[str]:
-    """Cuts text into pieces of at most size_limit bytes: at paragraph marks if it can, else at
-    line breaks, else between characters."""
-    for separator in (PARAGRAPH, LINE, ""):
-        units = text.split(separator) if separator else list(text)
-        pieces: list[str] = []
-        current = ""
-        for unit in units:
-            candidate = unit if not current else current + separator + unit
-            if len(encode(candidate)) <= size_limit:
-                current = candidate
-                continue
-            if current:
-                pieces.append(current)
-            current = unit
-        pieces.append(current)
-        if all(len(encode(p)) <= size_limit for p in pieces):
-            return pieces
-    raise DataError("text cannot be cut")  # not reached: one character always fits
-
-
-CONTINUED = "（续）"
-
-
-def fit_explanation(entry: Entry) -> list[Entry]:
-    """The entry itself when its explanation fits 65535 bytes; otherwise several entries under
-    the same headword, the explanation cut at paragraph marks where possible, each later part
-    opening with "（续）"."""
-    if len(encode(entry.explanation)) <= MAX_EXPLANATION_BYTES:
-        return [entry]
-    room = MAX_EXPLANATION_BYTES - len(encode(CONTINUED + PARAGRAPH))
-    parts = _pieces(entry.explanation, room)
-    return [
-        Entry(entry.headword, part if i == 0 else CONTINUED + PARAGRAPH + part)
-        for i, part in enumerate(parts)
-    ]
-
-
 def block(entry: Entry) -> bytes:
     headword = encode(clean_headword(entry.headword))
     explanation = encode(clean_text(entry.explanation).rstrip(" \r\n"))
-    if len(explanation) > MAX_EXPLANATION_BYTES:
-        raise DataError(f"explanation of {entry.headword!r} holds {len(explanation)} bytes")
     return BLOCK + headword + NR + explanation + b"\r\n"
 
 
 def write_tagged(entries: Sequence[Entry], path) -> int:
     """Writes one dictionary's entries as tagged text closed by the empty entry. Returns the
-    number of entries; raises DataError beyond 50000 entries or 65535 bytes of explanation."""
-    if len(entries) > MAX_ENTRIES:
-        raise DataError(f"{len(entries)} entries: a dictionary holds at most {MAX_ENTRIES}")
+    number of entries."""
     with open(path, "wb") as out:
         for entry in entries:
             out.write(block(entry))
@@ -164,13 +123,10 @@ def balanced_cuts(sizes: Sequence[int], parts: int) -> list[int]:
 
 def split_volumes(groups: Sequence[tuple[str, list[Entry]]], parts: int) -> list[tuple[str, str, list[Entry]]]:
     """Cuts labelled groups of entries (in order) into volumes of whole groups. Returns, per
-    volume, the labels of its first and last group and its entries; raises DataError when a
-    volume would exceed 50000 entries."""
+    volume, the labels of its first and last group and its entries."""
     cuts = [0] + balanced_cuts([len(g[1]) for g in groups], parts) + [len(groups)]
     volumes = []
     for start, end in zip(cuts, cuts[1:]):
         entries = [e for _, group in groups[start:end] for e in group]
-        if len(entries) > MAX_ENTRIES:
-            raise DataError(f"volume {groups[start][0]}-{groups[end - 1][0]} holds {len(entries)} entries")
         volumes.append((groups[start][0], groups[end - 1][0], entries))
     return volumes

@@ -14,7 +14,7 @@ import os
 import re
 
 from . import pinyin
-from .tagged import LINE, DataError, Dictionary, Entry, fit_explanation, join_paragraphs
+from .tagged import LINE, DataError, Dictionary, Entry, join_paragraphs
 
 FILES = ("Readings", "Variants", "IRGSources", "DictionaryLikeData")
 
@@ -176,5 +176,5 @@ def build(unihan_folder: str, radicals_path: str, key: str = "zd") -> list[Dicti
     chosen.sort(key=lambda item: _sort_key(*item))
     entries = []
     for cp, fields in chosen:
-        entries.extend(fit_explanation(Entry(chr(cp), explanation(cp, fields, radicals))))
+        entries.append(Entry(chr(cp), explanation(cp, fields, radicals)))
     return [Dictionary(key, "汉字字典", entries)]

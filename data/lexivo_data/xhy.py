@@ -13,7 +13,7 @@ import collections
 import json
 import re
 
-from .tagged import LINE, DataError, Dictionary, Entry, fit_explanation
+from .tagged import LINE, DataError, Dictionary, Entry
 
 _PAYLOAD = re.compile(r"JSON\.parse\('((?:[^'\\]|\\.)*)'\)", re.S)
 _ESCAPES = {"\\": "\\", "'": "'", '"': '\\"', "n": "\\n", "t": "\\t", "r": "\\r", "/": "/"}
@@ -59,5 +59,5 @@ def build(script: str, key: str = "xhy") -> list[Dictionary]:
     entries = []
     for first in sorted(answers, key=lambda h: h.encode("gb18030")):
         lines = [f"{first}——{a}" for a in answers[first]]
-        entries.extend(fit_explanation(Entry(first, LINE.join(lines))))
+        entries.append(Entry(first, LINE.join(lines)))
     return [Dictionary(key, "歇后语", entries)]

@@ -10,6 +10,7 @@ import unittest
 
 from lexivo_data import install, readings
 from lexivo_data.__main__ import convert, write_all
+from lexivo_data.tagged import DataError, Dictionary, Entry
 
 from . import sample
 
@@ -86,6 +87,36 @@ class CliBuildTest(unittest.TestCase):
         # A character outside GBK, stored as four GB18030 bytes, is found by an exact search.
         found = self.cli("search", "--mode", "exact", "\U00020000")
         self.assertEqual([row[2] for row in found], ["\U00020000"])
+
+
+@unittest.skipUnless(CLI and os.access(CLI, os.X_OK), "LEXIVO_CLI does not name lexivo-cli")
+class LimitsTest(unittest.TestCase):
+    """The data build keeps to a dictionary's limits by the program's own import rules."""
+
+    def stage(self, dictionaries):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        tagged = os.path.join(folder.name, "tagged")
+        write_all(dictionaries, tagged)
+        staging = os.path.join(folder.name, "staging")
+        install.build_staging(CLI, tagged, staging)
+        return staging
+
+    def test_a_long_explanation_is_continued_in_an_entry_headed_continued(self):
+        paragraphs = ["水" + "字" * 20000, "第二段" + "字" * 20000]  # 80000 bytes in all
+        staging = self.stage([Dictionary("long", "长词典", [Entry("水", "</P>".join(paragraphs)), Entry("水", "短")])])
+        [row] = [line.split("\t") for line in install.Cli(CLI, staging).run("list").stdout.decode().splitlines()]
+        self.assertEqual(row[1:], ["open", "ticked", "3", "长词典"])
+        show = lambda entry: install.Cli(CLI, staging).run("show", "0", str(entry)).stdout.decode()
+        self.assertIn("字" * 100, show(0))
+        self.assertTrue(show(1).startswith("【水】\r\n（续）"))
+        self.assertIn("第二段", show(1))
+        self.assertIn("短", show(2))
+
+    def test_a_volume_over_50000_entries_stops_the_build(self):
+        entries = [Entry(f"水{n}", "") for n in range(50001)]
+        with self.assertRaisesRegex(DataError, "not one dictionary"):
+            self.stage([Dictionary("big", "大词典", entries)])
 
 
 if __name__ == "__main__":

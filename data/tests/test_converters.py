@@ -3,9 +3,8 @@
 
 import shutil
 import unittest
-from unittest import mock
 
-from lexivo_data import cedict, pinyin, poetry, tagged, unihan, xhy
+from lexivo_data import cedict, pinyin, poetry, unihan, xhy
 from lexivo_data.tagged import DataError
 
 from . import sample
@@ -67,10 +66,6 @@ class CedictTest(unittest.TestCase):
             seen += [e.headword for e in d.entries]
         self.assertEqual(len(seen), len(set(seen)))  # every headword in exactly one volume
         self.assertEqual(set(seen), set(self.entries))
-
-    def test_a_volume_over_the_limit_stops_the_conversion(self):
-        with mock.patch.object(tagged, "MAX_ENTRIES", 4), self.assertRaises(DataError):
-            cedict.build(self.text, volumes=2)
 
     def test_a_wrapper_with_escapes_or_a_broken_line_is_refused(self):
         for text in ("module.exports = `a \\` b`;", "module.exports = `${x}`;", "module.exports = `水 水 shui3 /water/`;"):

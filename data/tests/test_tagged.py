@@ -1,10 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The tagged text writer and the limits of a dictionary."""
+"""The tagged text writer and the cutting of converted dictionaries into volumes."""
 
 import os
 import tempfile
 import unittest
-from unittest import mock
 
 from lexivo_data import tagged
 from lexivo_data.tagged import DataError, Entry
@@ -63,48 +62,12 @@ class WriteTaggedTest(unittest.TestCase):
             with self.subTest(headword=headword), self.assertRaises(DataError):
                 self.write([Entry(headword, "x")])
 
-    def test_more_than_50000_entries_are_refused(self):
-        entries = [Entry("字", "")] * 3
-        with mock.patch.object(tagged, "MAX_ENTRIES", 2), self.assertRaises(DataError):
-            self.write(entries)
-        with mock.patch.object(tagged, "MAX_ENTRIES", 3):
-            self.assertEqual(self.write(entries)[0], 3)
-
-    def test_an_explanation_over_65535_bytes_is_refused_by_the_writer(self):
-        with self.assertRaises(DataError):
-            self.write([Entry("长", "字" * 32768)])  # 65536 bytes
-        self.assertEqual(self.write([Entry("长", "字" * 32767 + "a")])[0], 1)  # 65535 bytes
-
-
-class FitExplanationTest(unittest.TestCase):
-    def test_a_fitting_explanation_is_left_alone(self):
-        entry = Entry("短", "字" * 32767 + "a")
-        self.assertEqual(tagged.fit_explanation(entry), [entry])
-
-    def check_parts(self, text):
-        parts = tagged.fit_explanation(Entry("长", text))
-        self.assertGreater(len(parts), 1)
-        for part in parts:
-            self.assertEqual(part.headword, "长")
-            self.assertLessEqual(len(part.explanation.encode("gb18030")), tagged.MAX_EXPLANATION_BYTES)
-        self.assertTrue(all(p.explanation.startswith("（续）</P>") for p in parts[1:]))
-        return parts
-
-    def test_a_long_explanation_is_cut_at_paragraph_marks(self):
-        paragraphs = [f"第{i}段" + "水" * 1000 for i in range(70)]  # about 140000 bytes
-        parts = self.check_parts("</P>".join(paragraphs))
-        rebuilt = "</P>".join(p.explanation.removeprefix("（续）</P>") for p in parts)
-        self.assertEqual(rebuilt, "</P>".join(paragraphs))
-
-    def test_a_single_long_paragraph_is_cut_at_lines_then_between_characters(self):
-        lines = "\r\n".join("行" * 1000 for _ in range(40))
-        self.assertEqual(
-            "\r\n".join(p.explanation.removeprefix("（续）</P>") for p in self.check_parts(lines)), lines
-        )
-        # Four-byte characters are never cut in the middle.
-        text = "𠀀" * 20000
-        parts = self.check_parts(text)
-        self.assertEqual("".join(p.explanation.removeprefix("（续）</P>") for p in parts), text)
+    def test_long_explanations_and_many_entries_are_written_whole(self):
+        # The limits of a dictionary are applied by lexivo-cli import-dict, not here.
+        long = "字" * 40000
+        count, data = self.write([Entry("长", long)] + [Entry("字", "")] * 3)
+        self.assertEqual(count, 4)
+        self.assertEqual(read_blocks(data)[0][1].decode("gb18030"), long)
 
 
 class VolumeTest(unittest.TestCase):
@@ -123,11 +86,6 @@ class VolumeTest(unittest.TestCase):
         groups = [(c, [Entry(c, "")] * n) for c, n in zip("ABCDE", [3, 1, 2, 2, 1])]
         volumes = tagged.split_volumes(groups, 2)
         self.assertEqual([(first, last, len(entries)) for first, last, entries in volumes], [("A", "B", 4), ("C", "E", 5)])
-
-    def test_a_volume_over_the_entry_limit_is_refused(self):
-        groups = [("A", [Entry("a", "")] * 3), ("B", [Entry("b", "")])]
-        with mock.patch.object(tagged, "MAX_ENTRIES", 2), self.assertRaises(DataError):
-            tagged.split_volumes(groups, 2)
 
 
 if __name__ == "__main__":

@@ -199,7 +199,10 @@ void DictionaryBuilder::Add(std::string_view headword, std::string_view explanat
     // The import drops trailing blanks and line breaks; the length that counts is the one after.
     const std::string text = TrimTrailing(CleanText(explanation));
     std::vector<std::string> pieces = FitExplanation(text);
-    m_continuations += static_cast<int32_t>(pieces.size() - 1);
+    if (pieces.size() > 1) {
+        ++m_longExplanations;
+        m_continuations += static_cast<int32_t>(pieces.size() - 1);
+    }
     for (size_t i = 0; i < pieces.size(); ++i) {
         m_entries.push_back({clean, std::move(pieces[i])});
         m_groupStarts.push_back(i == 0);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The rules that turn any list of entries into dictionaries of this program, shared by every
-// import of another format (and meant for the bundled-data build):
+// import of another format, the bundled-data build among them (through lexivo-cli import-dict):
 //   - a headword is one line without blanks at its ends, its ASCII letters in upper case (every
 //     query is upper-cased, so a lower-case letter could never be matched);
 //   - no text holds NUL or other control bytes, and "<#" (which could open a marker of the
@@ -63,7 +63,8 @@ public:
     const std::vector<Entry> &Entries() const { return m_entries; }
     /// Entries left out for want of a headword.
     int32_t NoHeadword() const { return m_noHeadword; }
-    /// Entries made as continuations of long explanations.
+    /// Explanations over 65535 bytes, and the entries made to continue them.
+    int32_t LongExplanations() const { return m_longExplanations; }
     int32_t Continuations() const { return m_continuations; }
 
     /// The first and one-past-last entry of each dictionary, at most maxEntries each.
@@ -81,6 +82,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<bool> m_groupStarts;
     int32_t m_noHeadword = 0;
+    int32_t m_longExplanations = 0;
     int32_t m_continuations = 0;
 };
 

@@ -50,6 +50,17 @@ std::string NotEnoughSlots(int32_t needed, int32_t free)
     return "需要" + std::to_string(needed) + "部词典，只能再建" + std::to_string(free) + "部：没有导入";
 }
 
+std::string NoHeadwordNote(int32_t entries)
+{
+    return std::to_string(entries) + "条词条没有词目，没有导入";
+}
+
+std::string ContinuedNote(int32_t explanations, int32_t continuations)
+{
+    return std::to_string(explanations) + "条解释超过65535字节，接续在" + std::to_string(continuations) +
+           "条“（续）”词条中";
+}
+
 std::string DictionaryNotRead(std::string_view path, std::string_view why)
 {
     return "无法读取" + std::string(path) + "：" + std::string(why) + "，没有导入";

@@ -74,6 +74,10 @@ inline constexpr std::string_view kUnknownFormat =
     "无法识别的文件格式：请选择CC-CEDICT文本（cedict_ts.u8）、StarDict词典（.ifo）或dictd词典（.index）";
 /// A source with more volumes than free slots: nothing created.
 std::string NotEnoughSlots(int32_t needed, int32_t free);
+/// Notes of an import of another format: entries left out for want of a headword; explanations
+/// over 65535 bytes and the "（续）" entries that continue them.
+std::string NoHeadwordNote(int32_t entries);
+std::string ContinuedNote(int32_t explanations, int32_t continuations);
 /// A source of another format that could not be read: nothing created.
 std::string DictionaryNotRead(std::string_view path, std::string_view why);
 

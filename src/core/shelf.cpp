@@ -533,10 +533,10 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
 
     std::vector<std::string> notes = report.Notes;
     if (builder.NoHeadword() > 0) {
-        notes.push_back(std::to_string(builder.NoHeadword()) + "条词条没有词目，没有导入");
+        notes.push_back(msg::NoHeadwordNote(builder.NoHeadword()));
     }
     if (builder.Continuations() > 0) {
-        notes.push_back(std::to_string(builder.Continuations()) + "条解释超过65535字节，接续在“（续）”词条中");
+        notes.push_back(msg::ContinuedNote(builder.LongExplanations(), builder.Continuations()));
     }
     const auto total = static_cast<int64_t>(builder.Entries().size());
     if (observer.Started) {

@@ -118,6 +118,7 @@ TEST(DictionaryBuilderTest, TaggedTextImportsAsTheEntriesGiven)
     builder.Add("<#HZ>x", "text with <#BLOCK> inside");
     builder.Add("long", std::string(70000, 'y'));
     EXPECT_EQ(builder.NoHeadword(), 1);
+    EXPECT_EQ(builder.LongExplanations(), 1);
     EXPECT_EQ(builder.Continuations(), 1);
     ASSERT_EQ(builder.Entries().size(), 4u);
     const auto volumes = builder.Volumes(3);
@@ -143,6 +144,16 @@ TEST(DictionaryBuilderTest, TaggedTextImportsAsTheEntriesGiven)
                                     "BLOCK> inside");
     EXPECT_EQ(reader.GetTitle(3), "LONG");
     EXPECT_TRUE(reader.GetContent(3).starts_with(std::string(kContinued) + "\r\n\r\n"));
+}
+
+TEST(DictionaryBuilderTest, CountsLongExplanationsApartFromTheEntriesContinuingThem)
+{
+    DictionaryBuilder builder;
+    builder.Add("longer", std::string(140000, 'z')); // three pieces
+    builder.Add("long", std::string(70000, 'y'));    // two
+    EXPECT_EQ(builder.LongExplanations(), 2);
+    EXPECT_EQ(builder.Continuations(), 3);
+    EXPECT_EQ(builder.Entries().size(), 5u);
 }
 
 TEST(DictionaryBuilderTest, VolumeNames)
