@@ -57,6 +57,13 @@ size_t DoubleByteCode(const char *character, size_t length)
     return static_cast<size_t>(c[0] - 0x81) * 192 + (c[1] - 0x40);
 }
 
+// Code points in a UTF-8 text.
+size_t Utf8Characters(std::string_view utf8)
+{
+    return static_cast<size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 } // namespace
 
 TraditionalFolder::TraditionalFolder(std::unique_ptr<Converter> converter) : m_converter(std::move(converter)) {}
@@ -81,11 +88,35 @@ TraditionalFolder *TraditionalFolder::Shared()
             for (const auto &conversion : folder->m_converter->Converter->GetConversionChain()->GetConversions()) {
                 const opencc::LexiconPtr lexicon = conversion->GetDict()->GetLexicon();
                 for (const auto &entry : *lexicon) {
-                    if (entry->GetDefault() != entry->Key()) {
-                        keys += entry->Key();
-                        keys += '\n';
+                    if (entry->GetDefault() == entry->Key()) {
+                        continue;
+                    }
+                    keys += entry->Key();
+                    keys += '\n';
+                    const std::string key = entry->Key(), folded = entry->GetDefault();
+                    if (Utf8Characters(key) == 1 && Utf8Characters(folded) == 1) {
+                        folder->m_characterFold.emplace(key, folded);
                     }
                 }
+            }
+            // A character folds to the end of its chain in the table, so that it and what it
+            // folds to fold alike.
+            for (auto &[key, folded] : folder->m_characterFold) {
+                for (int step = 0; step < 4; ++step) {
+                    const auto next = folder->m_characterFold.find(folded);
+                    if (next == folder->m_characterFold.end() || next->second == folded || next->first == key) {
+                        break;
+                    }
+                    folded = next->second;
+                }
+            }
+            for (const auto &[key, folded] : folder->m_characterFold) {
+                if (key != folded) {
+                    folder->m_characterVariants[folded].push_back(key);
+                }
+            }
+            for (auto &[folded, variants] : folder->m_characterVariants) {
+                std::sort(variants.begin(), variants.end());
             }
             folder->m_phraseText = FromUtf8(keys);
             const std::string &stored = folder->m_phraseText;
@@ -174,6 +205,21 @@ std::string TraditionalFolder::Fold(std::string_view stored) const
         return std::string(stored);
     }
     return Keep(stored, Convert(stored));
+}
+
+std::string TraditionalFolder::FoldCharacter(std::string_view utf8) const
+{
+    const auto found = m_characterFold.find(std::string(utf8));
+    return found != m_characterFold.end() ? found->second : std::string(utf8);
+}
+
+std::vector<std::string> TraditionalFolder::CharacterVariants(std::string_view foldedUtf8) const
+{
+    std::vector<std::string> variants{std::string(foldedUtf8)};
+    if (const auto found = m_characterVariants.find(variants.front()); found != m_characterVariants.end()) {
+        variants.insert(variants.end(), found->second.begin(), found->second.end());
+    }
+    return variants;
 }
 
 std::vector<std::string> TraditionalFolder::FoldAll(const std::vector<std::string_view> &stored) const

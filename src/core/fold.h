@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     /// change when folded.
     bool MayChange(std::string_view stored) const;
 
+    /// One character (UTF-8) folded by t2s's table of characters alone, the phrases aside: how
+    /// the full-text search folds, character by character. Any other character as it is.
+    std::string FoldCharacter(std::string_view utf8) const;
+    /// Every character (UTF-8) that FoldCharacter turns into the given one, that one first.
+    std::vector<std::string> CharacterVariants(std::string_view foldedUtf8) const;
+
 private:
     struct Converter;
     explicit TraditionalFolder(std::unique_ptr<Converter> converter);
@@ -52,6 +59,10 @@ private:
     std::unordered_set<std::string_view> m_phrases; // phrases t2s changes, stored bytes
     std::unordered_set<uint64_t> m_phraseStarts;    // their first two characters, packed
     size_t m_longestPhrase = 0;                     // in characters
+    // t2s's single characters (UTF-8): each changed one to its folded form, and each folded form
+    // to the characters that fold to it.
+    std::unordered_map<std::string, std::string> m_characterFold;
+    std::unordered_map<std::string, std::vector<std::string>> m_characterVariants;
 };
 
 } // namespace lexivo

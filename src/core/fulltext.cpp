@@ -4,6 +4,7 @@
 #include "derived.h"
 #include "dictionaryreader.h"
 #include "encoding.h"
+#include "fold.h"
 #include "gbtext.h"
 #include "messages.h"
 #include "shelf.h"
@@ -476,7 +477,7 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
         group.clear();
     }
     for (int32_t entry = 0; entry < reader.EntryCount(); ++entry) {
-        Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens);
+        Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens, query.Folding);
         const MatchGroup group = MatchText(query, tokens);
         if (group != MatchGroup::None) {
             groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry));
@@ -490,7 +491,8 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
 SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchRequest &request,
                                       const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach)
 {
-    const FullTextQuery query = ParseFullTextQuery(ToUtf8(request.Query), Splitter());
+    const FullTextQuery query =
+        ParseFullTextQuery(ToUtf8(request.Query), Splitter(), request.Fold ? SharedHanFolding() : nullptr);
     if (query.Empty()) {
         return {};
     }
@@ -603,12 +605,27 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
     return outcome;
 }
 
-std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8)
+const HanFolding *SharedHanFolding()
+{
+    static const HanFolding *shared = []() -> const HanFolding * {
+        const TraditionalFolder *folder = TraditionalFolder::Shared();
+        if (folder == nullptr) {
+            return nullptr;
+        }
+        static const HanFolding folding{
+            [folder](std::string_view character) { return folder->FoldCharacter(character); },
+            [folder](std::string_view folded) { return folder->CharacterVariants(folded); }};
+        return &folding;
+    }();
+    return shared;
+}
+
+std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8, bool fold)
 {
     const TextSplitter splitter;
-    const FullTextQuery query = ParseFullTextQuery(ToUtf8(storedQuery), splitter);
+    const FullTextQuery query = ParseFullTextQuery(ToUtf8(storedQuery), splitter, fold ? SharedHanFolding() : nullptr);
     std::vector<TextToken> tokens;
-    splitter.Split(shownUtf8, tokens);
+    splitter.Split(shownUtf8, tokens, query.Folding);
     return MatchRanges(query, tokens);
 }
 

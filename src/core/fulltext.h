@@ -86,9 +86,13 @@ private:
     std::unique_ptr<TextSplitter> m_splitter;
 };
 
+/// Traditional and simplified as one for the full-text words, by OpenCC's t2s characters;
+/// nullptr when OpenCC's tables cannot be loaded (the search then matches characters as written).
+const HanFolding *SharedHanFolding();
+
 /// The ranges to highlight in an entry's text as shown: where the parts of the query (stored
-/// bytes, as SearchRequest::Query) occur in shownUtf8, in UTF-8 bytes. Utf16Ranges turns them
-/// into a Qt text document's positions.
-std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8);
+/// bytes, as SearchRequest::Query; folded when fold, as SearchRequest::Fold) occur in shownUtf8,
+/// in UTF-8 bytes. Utf16Ranges turns them into a Qt text document's positions.
+std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8, bool fold);
 
 } // namespace lexivo

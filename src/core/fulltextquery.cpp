@@ -283,7 +283,7 @@ int OnWord(void *context, int /*flags*/, const char *token, int length, int star
 
 } // namespace
 
-void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out) const
+void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out, const HanFolding *folding) const
 {
     out.clear();
     Collector collector{out};
@@ -308,10 +308,9 @@ void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out) con
             const char32_t c = DecodeAt(utf8, pos, length);
             if (IsHan(c)) {
                 words(run, pos);
-                // Folding hook: when 简繁通查 is on, the character would be replaced here (and
-                // so in queries and in the index alike) by its folded form.
-                collector.Push(TextToken::Kind::Han, utf8.substr(pos, length), static_cast<uint32_t>(pos),
-                               static_cast<uint32_t>(pos + length));
+                const std::string_view character = utf8.substr(pos, length);
+                collector.Push(TextToken::Kind::Han, folding != nullptr ? folding->Fold(character) : character,
+                               static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + length));
                 run = pos + length;
             }
             pos += length;
@@ -324,17 +323,23 @@ void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out) con
 
 // ---- Queries -----------------------------------------------------------------------------------
 
-FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &splitter)
+FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &splitter, const HanFolding *folding)
 {
     FullTextQuery query;
+    query.Folding = folding;
     std::vector<TextToken> tokens;
     auto add = [&](size_t from, size_t to) {
         if (to <= from) {
             return;
         }
-        splitter.Split(utf8.substr(from, to - from), tokens);
+        splitter.Split(utf8.substr(from, to - from), tokens, folding);
         std::vector<std::string> part;
         for (auto &token : tokens) {
+            if (folding != nullptr && token.kind == TextToken::Kind::Han && !query.Variants.contains(token.Text)) {
+                if (std::vector<std::string> variants = folding->Variants(token.Text); variants.size() > 1) {
+                    query.Variants.emplace(token.Text, std::move(variants));
+                }
+            }
             part.push_back(std::move(token.Text));
         }
         // A part made of punctuation only has no words; gaps never start or end a part.
@@ -361,14 +366,54 @@ FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &spli
 
 namespace {
 
+// The phrase of the tokens; for a folded query, every form of it as written (see kMaxPhraseForms)
+// joined by OR.
+std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &tokens, std::string_view head,
+                   std::string_view tail)
+{
+    std::vector<const std::vector<std::string> *> choices;
+    size_t forms = 1;
+    for (const std::string &token : tokens) {
+        const auto found = query.Variants.find(token);
+        choices.push_back(found != query.Variants.end() ? &found->second : nullptr);
+        forms = choices.back() != nullptr ? std::min(forms * choices.back()->size(), kMaxPhraseForms + 1) : forms;
+    }
+    if (forms == 1) {
+        return Quoted(tokens, 0, tokens.size(), head, tail);
+    }
+    // The forms counted like an odometer, the last character turning fastest.
+    std::vector<size_t> turn(tokens.size(), 0);
+    std::vector<std::string> form = tokens;
+    std::string out = "(";
+    for (size_t made = 0; made < kMaxPhraseForms; ++made) {
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            form[i] = choices[i] != nullptr ? (*choices[i])[turn[i]] : tokens[i];
+        }
+        out += (made > 0 ? " OR " : "") + Quoted(form, 0, form.size(), head, tail);
+        size_t i = tokens.size();
+        while (i > 0) {
+            --i;
+            const size_t size = choices[i] != nullptr ? choices[i]->size() : 1;
+            if (++turn[i] < size) {
+                break;
+            }
+            turn[i] = 0;
+            if (i == 0) {
+                return out + ")"; // every form made
+            }
+        }
+    }
+    return out + ")";
+}
+
 std::string EveryPart(const FullTextQuery &query)
 {
     std::string out;
     for (const auto &part : query.Parts) {
         if (!out.empty()) {
-            out += ' ';
+            out += " AND ";
         }
-        out += Quoted(part, 0, part.size(), {}, {});
+        out += Phrase(query, part, {}, {});
     }
     return out;
 }
@@ -379,15 +424,14 @@ std::string SenseIs(const FullTextQuery &query)
 {
     const std::vector<std::string> all = Sequence(query);
     if (all.size() == 1) {
-        return Quoted(all, 0, 1, "=", {});
+        return Phrase(query, all, "=", {});
     }
-    return Quoted(all, 0, all.size(), "^", "$");
+    return Phrase(query, all, "^", "$");
 }
 
 std::string SenseBegins(const FullTextQuery &query)
 {
-    const std::vector<std::string> all = Sequence(query);
-    return Quoted(all, 0, all.size(), "^", {});
+    return Phrase(query, Sequence(query), "^", {});
 }
 
 } // namespace

@@ -12,15 +12,20 @@
 //     a line break) is a gap that a run of characters does not cross: 明月 does not match "明，月";
 //     a line break is a gap between any two words;
 //   - each line is a sense; a leading number ("1. ", "(2)", "③") is not part of it.
+// With traditional and simplified as one ("简繁通查"), a Chinese character of a text and of a
+// query is matched by its folded form (HanFolding); the index holds characters as written and is
+// asked for every character of the query's folded forms.
 // A query is words separated by blanks, all required; a part in double quotes ("" or “”) is one
 // phrase. Hits are ordered: an entry with a sense that is exactly the query, then one with a
 // sense beginning with it, then the rest.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct fts5_api;
@@ -49,6 +54,14 @@ struct TextToken
     std::string Text; // the word as matched; kGapToken for a gap
 };
 
+/// Traditional and simplified characters as one, character by character (UTF-8 in and out).
+struct HanFolding
+{
+    std::function<std::string(std::string_view character)> Fold;
+    /// Every character whose Fold is the given folded character, that one first.
+    std::function<std::vector<std::string>(std::string_view folded)> Variants;
+};
+
 /// The text of a gap in the index and in queries; no word is ever spelt so.
 inline constexpr std::string_view kGapToken = "|";
 
@@ -66,8 +79,9 @@ public:
     /// False when SQLite's word splitter could not be had; Split then gives Chinese words only.
     bool Ok() const;
 
-    /// Replaces out with the tokens of utf8, in text order.
-    void Split(std::string_view utf8, std::vector<TextToken> &out) const;
+    /// Replaces out with the tokens of utf8, in text order; with folding, each Chinese token's
+    /// Text is its folded character (Start and End still span the character as written).
+    void Split(std::string_view utf8, std::vector<TextToken> &out, const HanFolding *folding = nullptr) const;
 
 private:
     struct Impl;
@@ -80,6 +94,12 @@ struct FullTextQuery
     /// The required parts in the order typed: each a run of tokens (with gaps) that must occur in
     /// a row.
     std::vector<std::vector<std::string>> Parts;
+    /// Read with folding: each folded character of Parts that stands for several as written, with
+    /// them all (itself first). The index is asked for every form of a part, up to
+    /// kMaxPhraseForms of them.
+    std::unordered_map<std::string, std::vector<std::string>> Variants;
+    /// The folding the query was read with (nullptr: none); a text is split with the same.
+    const HanFolding *Folding = nullptr;
 
     /// No word at all (only blanks or punctuation): nothing can match.
     bool Empty() const { return Parts.empty(); }
@@ -94,8 +114,14 @@ struct FullTextQuery
     std::string AllExpression() const;
 };
 
-/// Reads a query given in UTF-8.
-FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &splitter);
+/// The most forms as written that one part of a folded query is looked up in: a part of four
+/// characters of four forms each is; past that, the forms made of the first variants are.
+inline constexpr size_t kMaxPhraseForms = 256;
+
+/// Reads a query given in UTF-8; with folding, its Chinese characters folded (the text it is
+/// matched against must be split with the same folding).
+FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &splitter,
+                                 const HanFolding *folding = nullptr);
 
 /// How an entry's text matches: no match, or the group it is ordered in.
 enum class MatchGroup : uint8_t

@@ -424,6 +424,7 @@ void MainWindow::search()
         // The list keeps the shelf's order; a full-text list highlights this query in its entries.
         m_listQuery = query;
         m_listIsFullText = request.Mode == SearchMode::FullText;
+        m_listFolded = request.Fold;
         showHits(outcome.Hits);
         if (m_closeRequested) {
             // Closing: no message, no history.
@@ -544,7 +545,7 @@ void MainWindow::highlightMatches()
                 shown += text[i];
             }
         }
-        const std::vector<TextRange> ranges = Utf16Ranges(shown, FullTextHighlights(m_listQuery, shown));
+        const std::vector<TextRange> ranges = Utf16Ranges(shown, FullTextHighlights(m_listQuery, shown, m_listFolded));
         QTextCharFormat format;
         format.setBackground(QColor(255, 230, 100));
         format.setForeground(Qt::black);

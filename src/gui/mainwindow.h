@@ -203,6 +203,7 @@ private:
     bool m_fold = true;      // "简繁通查"
     std::string m_listQuery; // the query of the search that made the list, for highlighting
     bool m_listIsFullText = false;
+    bool m_listFolded = false;
     QString m_fontName;       // display font; empty until one is chosen
     int32_t m_fontSize = 0;   // display font size in points
     std::string m_entryTitle; // entry on show, stored bytes

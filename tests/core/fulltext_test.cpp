@@ -74,17 +74,56 @@ TEST(FullTextWords, MatchRulesAndGroups)
 TEST(FullTextWords, HighlightRangesInBytesAndUtf16)
 {
     const std::string shown = "【𬸪水】\r\n1. Water\r\n2. drinking water, waterfall\r\n明月，明 月";
-    const std::vector<TextRange> water = FullTextHighlights("WATER", shown);
+    const std::vector<TextRange> water = FullTextHighlights("WATER", shown, false);
     ASSERT_EQ(water.size(), 2u);
     EXPECT_EQ(shown.substr(water[0].Start, water[0].End - water[0].Start), "Water");
     EXPECT_EQ(shown.substr(water[1].Start, water[1].End - water[1].Start), "water");
     // In UTF-16 units: 【 𬸪(2) 水 】 CR LF "1. " = 10 before "Water".
     EXPECT_EQ(Utf16Ranges(shown, water)[0], (TextRange{10, 15}));
 
-    const std::vector<TextRange> moon = FullTextHighlights(FromUtf8("明月 水"), shown);
+    const std::vector<TextRange> moon = FullTextHighlights(FromUtf8("明月 水"), shown, false);
     ASSERT_EQ(moon.size(), 2u);
     EXPECT_EQ(shown.substr(moon[0].Start, moon[0].End - moon[0].Start), "水");
     EXPECT_EQ(shown.substr(moon[1].Start, moon[1].End - moon[1].Start), "明月");
+
+    // Folded, both forms as written are highlighted; unfolded only the one typed.
+    const std::string hair = "頭髮，头发，頭发";
+    auto texts = [&](const std::vector<TextRange> &ranges) {
+        std::vector<std::string> out;
+        for (const TextRange &r : ranges) {
+            out.push_back(hair.substr(r.Start, r.End - r.Start));
+        }
+        return out;
+    };
+    if (SharedHanFolding() == nullptr) {
+        GTEST_SKIP() << "OpenCC's tables are not installed";
+    }
+    EXPECT_EQ(texts(FullTextHighlights(FromUtf8("头发"), hair, true)),
+              (std::vector<std::string>{"頭髮", "头发", "頭发"}));
+    EXPECT_EQ(texts(FullTextHighlights(FromUtf8("頭髮"), hair, false)), (std::vector<std::string>{"頭髮"}));
+}
+
+TEST(FullTextWords, FoldedQueryAsksForEveryFormAsWritten)
+{
+    const HanFolding *folding = SharedHanFolding();
+    if (folding == nullptr) {
+        GTEST_SKIP() << "OpenCC's tables are not installed";
+    }
+    const TextSplitter splitter;
+    // Traditional and simplified read alike; the expression names both forms of each character.
+    const FullTextQuery hair = ParseFullTextQuery("頭髮", splitter, folding);
+    ASSERT_EQ(hair.Parts, (std::vector<std::vector<std::string>>{{"头", "发"}}));
+    const std::string all = hair.AllExpression();
+    for (const char *form : {"\"头 发\"", "\"頭 髮\"", "\"头 髮\"", "\"頭 發\""}) {
+        EXPECT_NE(all.find(form), std::string::npos) << form << " in " << all;
+    }
+    // A long query of many-form characters stops at the cap rather than growing without end.
+    const FullTextQuery many = ParseFullTextQuery("發發發發發發發發發發", splitter, folding);
+    const std::string expression = many.ExactExpression();
+    const size_t forms = static_cast<size_t>(std::count(expression.begin(), expression.end(), '"')) / 2;
+    EXPECT_EQ(forms, kMaxPhraseForms);
+    // Latin words and characters t2s leaves alone have one form.
+    EXPECT_EQ(ParseFullTextQuery("water 水", splitter, folding).AllExpression(), "\"water\" AND \"水\"");
 }
 
 /// A program folder of small dictionaries with stored (GB18030) text and a cache folder of its own.
@@ -189,8 +228,8 @@ TEST_F(FullTextShelfTest, IndexAgreesWithPlainScanAndWithTheMatcher)
 {
     // Many small explanations from a few characters, words and separators, so that every rule
     // is met often.
-    const char *pieces[] = {"明",   "月",  "水",    "光",    "，",        "。", " ",
-                            "\r\n", "1. ", "water", "Water", "waterfall", "the"};
+    const char *pieces[] = {"明",    "月",    "水",        "光",  "，", "。", " ",  "\r\n", "1. ",
+                            "water", "Water", "waterfall", "the", "头", "頭", "发", "髮",   "發"};
     uint32_t state = 12345;
     auto next = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
     Entries entries;
@@ -208,17 +247,29 @@ TEST_F(FullTextShelfTest, IndexAgreesWithPlainScanAndWithTheMatcher)
     DictionaryReader &reader = *shelf.Reader(0);
     const TextSplitter splitter;
     std::vector<TextToken> tokens;
-    for (const char *query : {"明月", "水", "月光", "光明", "water", "the water", "\"water the\"", "水 光"}) {
+    const struct
+    {
+        const char *query;
+        bool fold;
+    } cases[] = {{"明月", false},  {"水", false},        {"月光", false},          {"光明", false},
+                 {"water", false}, {"the water", false}, {"\"water the\"", false}, {"水 光", false},
+                 {"頭髮", false},  {"頭髮", true},       {"头发", true},           {"發", true},
+                 {"水 頭", true},  {"water 发", true}};
+    for (const auto &[query, fold] : cases) {
+        if (fold && SharedHanFolding() == nullptr) {
+            continue; // OpenCC's tables are not installed
+        }
         SearchRequest request;
         request.Query = FromUtf8(query);
         request.Mode = SearchMode::FullText;
+        request.Fold = fold;
         request.Limit = 0;
         const std::vector<Hit> hits = shelf.Search(request).Hits;
         // The same hits in the same order as the matcher reading every entry.
-        const FullTextQuery parsed = ParseFullTextQuery(query, splitter);
+        const FullTextQuery parsed = ParseFullTextQuery(query, splitter, fold ? SharedHanFolding() : nullptr);
         std::vector<std::tuple<int, size_t, int32_t>> expected;
         for (int32_t entry = 0; entry < reader.EntryCount(); ++entry) {
-            splitter.Split(ToUtf8(reader.GetContent(entry)), tokens);
+            splitter.Split(ToUtf8(reader.GetContent(entry)), tokens, parsed.Folding);
             const MatchGroup group = MatchText(parsed, tokens);
             if (group != MatchGroup::None) {
                 expected.emplace_back(static_cast<int>(group), reader.TitleView(entry).size(), entry);
@@ -231,7 +282,7 @@ TEST_F(FullTextShelfTest, IndexAgreesWithPlainScanAndWithTheMatcher)
         }
         EXPECT_EQ(hits, scanned) << query;
         EXPECT_FALSE(hits.empty()) << query;
-        if (std::string_view(query).find_first_of(" \"aeiouwt") == std::string_view::npos) {
+        if (!fold && std::string_view(query).find_first_of(" \"aeiouwt") == std::string_view::npos) {
             std::set<int32_t> found;
             for (const Hit &hit : hits) {
                 found.insert(hit.Entry);
