@@ -38,6 +38,7 @@ public:
     bool askOkCancel(QWidget *, const QString &, const QString &) override { return false; }
     std::optional<QString> getOpenFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
     std::optional<QString> getSaveFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
+    std::optional<QString> getExistingDirectory(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
     std::optional<QFont> getFont(QWidget *, const QFont &) override { return std::nullopt; }
     bool hasPrinter() override { return false; }
     bool setUpPrinter(QWidget *, QPrinter &) override { return false; }

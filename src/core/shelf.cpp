@@ -528,7 +528,12 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         base = report.Name;
     }
     if (base.empty()) {
-        base = FromUtf8(sourcePath.substr(sourcePath.rfind('/') + 1));
+        // The last part of the path: a folder's name even when the path ends in '/'.
+        std::string_view path = sourcePath;
+        while (path.size() > 1 && path.ends_with('/')) {
+            path.remove_suffix(1);
+        }
+        base = FromUtf8(std::string(path.substr(path.rfind('/') + 1)));
     }
 
     std::vector<std::string> notes = report.Notes;

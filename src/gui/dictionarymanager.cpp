@@ -9,9 +9,11 @@
 #include "newdictionarydialog.h"
 #include "uiservices.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -54,6 +56,14 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     auto *closeButton = makeButton("BitBtn5", QStringLiteral("关闭(&C)"), 158, 190);
     auto *importOtherButton = makeButton("BitBtnImportOther", QStringLiteral("导入其他格式"), 276, 190);
     importOtherButton->setGeometry(276, 190, 121, 26);
+    // A dictionary of another format comes as one file, or as the folder it was unpacked into.
+    auto *importOtherMenu = new QMenu(importOtherButton);
+    importOtherMenu->setObjectName(QStringLiteral("ImportOtherMenu"));
+    QAction *fromFileAction = importOtherMenu->addAction(QStringLiteral("从文件导入…"));
+    fromFileAction->setObjectName(QStringLiteral("ImportOtherFile"));
+    QAction *fromFolderAction = importOtherMenu->addAction(QStringLiteral("从文件夹导入…"));
+    fromFolderAction->setObjectName(QStringLiteral("ImportOtherFolder"));
+    importOtherButton->setMenu(importOtherMenu);
     m_exportEncodingBox = new QComboBox(this);
     m_exportEncodingBox->setObjectName(QStringLiteral("ExportEncodingBox"));
     m_exportEncodingBox->setAccessibleName(QStringLiteral("导出编码"));
@@ -69,7 +79,8 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this, guarded(&DictionaryManager::exportDictionary));
     connect(importButton, &QPushButton::clicked, this, guarded(&DictionaryManager::importDictionary));
     connect(browseButton, &QPushButton::clicked, this, guarded(&DictionaryManager::chooseForBrowsing));
-    connect(importOtherButton, &QPushButton::clicked, this, guarded(&DictionaryManager::importOtherFormat));
+    connect(fromFileAction, &QAction::triggered, this, guarded(&DictionaryManager::importOtherFile));
+    connect(fromFolderAction, &QAction::triggered, this, guarded(&DictionaryManager::importOtherFolder));
     // Escape and the close box reject through QDialog itself.
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -202,7 +213,7 @@ void DictionaryManager::whileImporting(const std::function<void()> &import)
     import();
 }
 
-void DictionaryManager::importOtherFormat()
+void DictionaryManager::importOtherFile()
 {
     FileDialogSetup setup;
     setup.Title = QStringLiteral("导入其他格式");
@@ -211,6 +222,22 @@ void DictionaryManager::importOtherFormat()
     if (!file || file->isEmpty()) {
         return;
     }
+    importOtherSource(*file);
+}
+
+void DictionaryManager::importOtherFolder()
+{
+    FileDialogSetup setup;
+    setup.Title = QStringLiteral("导入其他格式：选择词典所在的文件夹");
+    const std::optional<QString> folder = m_window.ui().getExistingDirectory(this, setup);
+    if (!folder || folder->isEmpty()) {
+        return;
+    }
+    importOtherSource(*folder);
+}
+
+void DictionaryManager::importOtherSource(const QString &path)
+{
     // The name is optional: empty takes the name the source gives, else its file name.
     QInputDialog nameDialog(this);
     nameDialog.setObjectName(QStringLiteral("ImportNameForm"));
@@ -220,7 +247,7 @@ void DictionaryManager::importOtherFormat()
     if (m_window.ui().execDialog(nameDialog) != QDialog::Accepted) {
         return;
     }
-    whileImporting([&] { m_window.importOtherFormat(*file, nameDialog.textValue().trimmed()); });
+    whileImporting([&] { m_window.importOtherFormat(path, nameDialog.textValue().trimmed()); });
     fillDictionaryList();
 }
 

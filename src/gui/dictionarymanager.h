@@ -39,10 +39,15 @@ private:
     void fillDictionaryList();
     /// The selected row (= slot), or -1.
     int32_t selectedSlot() const;
-    void createDictionary();  // "新增词典"
-    void exportDictionary();  // "导出文件"
-    void importDictionary();  // "导入词条"
-    void importOtherFormat(); // "导入其他格式": new dictionaries from CC-CEDICT, StarDict or dictd files
+    void createDictionary(); // "新增词典"
+    void exportDictionary(); // "导出文件"
+    void importDictionary(); // "导入词条"
+    // "导入其他格式": new dictionaries from a CC-CEDICT, StarDict or dictd dictionary, chosen as
+    // a file ("从文件导入…") or as the folder holding one StarDict or dictd dictionary
+    // ("从文件夹导入…"); both then ask for the optional name and import.
+    void importOtherFile();
+    void importOtherFolder();
+    void importOtherSource(const QString &path);
     void chooseForBrowsing(); // "浏览词典": browseSlot = selected row, close with OK
 
     /// Runs an import with this dialog disabled, marked as importing until it returns.

@@ -92,6 +92,15 @@ std::optional<QString> QtUiServices::getSaveFileName(QWidget *parent, const File
     return RunFileDialog(parent, setup, QFileDialog::AcceptSave);
 }
 
+std::optional<QString> QtUiServices::getExistingDirectory(QWidget *parent, const FileDialogSetup &setup)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, setup.Title, setup.FileName);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
 std::optional<QFont> QtUiServices::getFont(QWidget *parent, const QFont &initial)
 {
     bool ok = false;

@@ -46,6 +46,9 @@ public:
     /// The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> getOpenFileName(QWidget *parent, const FileDialogSetup &setup) = 0;
     virtual std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) = 0;
+    /// An existing folder (setup: its title, and the folder it starts in as FileName), or
+    /// nothing when the user cancels.
+    virtual std::optional<QString> getExistingDirectory(QWidget *parent, const FileDialogSetup &setup) = 0;
     /// The chosen font, or nothing when the user cancels.
     virtual std::optional<QFont> getFont(QWidget *parent, const QFont &initial) = 0;
     /// True when the system has at least one printer to print on.
@@ -69,6 +72,7 @@ public:
     bool askOkCancel(QWidget *parent, const QString &caption, const QString &text) override;
     std::optional<QString> getOpenFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) override;
+    std::optional<QString> getExistingDirectory(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QFont> getFont(QWidget *parent, const QFont &initial) override;
     bool hasPrinter() override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;

@@ -6,6 +6,7 @@
 #include "shelf.h"
 #include "testutil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -71,6 +72,23 @@ TEST_F(ImportDictionaryTest, PastFiftyThousandEntriesSeveralNamedDictionaries)
     EXPECT_EQ(Shelf.EntryCount(0), 25001);
     EXPECT_EQ(Shelf.EntryCount(1), 25000);
     EXPECT_EQ(Shelf.Title({1, 0}), "W25001");
+}
+
+TEST_F(ImportDictionaryTest, StarDictFolderWithoutBookNameIsNamedAfterTheFolder)
+{
+    StarDictFiles files = test::MakeStarDict({{"water", "shui"}}, "m");
+    const std::string bookName = "bookname=Test Book\n";
+    files.Ifo.erase(files.Ifo.find(bookName), bookName.size());
+    const std::string folder = Sources.File("fruit-dict");
+    std::filesystem::create_directory(folder);
+    test::WriteStarDict(folder, "f", files);
+    for (const std::string &path : {folder, folder + "/"}) {
+        SCOPED_TRACE(path);
+        const DictionaryImportOutcome outcome = Shelf.ImportDictionary(path, "");
+        ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message;
+        ASSERT_EQ(outcome.Slots.size(), 1u);
+        EXPECT_EQ(ToUtf8(Shelf.Name(outcome.Slots[0])), "fruit-dict");
+    }
 }
 
 TEST_F(ImportDictionaryTest, SourcesThatCreateNothing)

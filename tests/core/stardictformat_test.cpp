@@ -17,34 +17,8 @@
 namespace lexivo {
 namespace {
 
-std::string BigEndian(uint64_t value, size_t bytes)
-{
-    std::string out(bytes, '\0');
-    for (size_t i = 0; i < bytes; ++i) {
-        out[bytes - 1 - i] = static_cast<char>(value >> (8 * i));
-    }
-    return out;
-}
-
-// A dictionary of the given headwords and entry data, laid out one after another in the .dict.
-StarDictFiles Make(const std::vector<std::pair<std::string, std::string>> &entries, const std::string &types,
-                   bool wide = false)
-{
-    StarDictFiles files;
-    files.Ifo = std::string("StarDict's dict ifo file\nversion=") + (wide ? "3.0.0" : "2.4.2") +
-                "\nbookname=Test Book\nwordcount=" + std::to_string(entries.size()) + "\n";
-    if (!types.empty()) {
-        files.Ifo += "sametypesequence=" + types + "\n";
-    }
-    if (wide) {
-        files.Ifo += "idxoffsetbits=64\n";
-    }
-    for (const auto &[word, data] : entries) {
-        files.Idx += word + '\0' + BigEndian(files.Dict.size(), wide ? 8 : 4) + BigEndian(data.size(), 4);
-        files.Dict += data;
-    }
-    return files;
-}
+using test::BigEndian;
+using test::MakeStarDict;
 
 struct Read
 {
@@ -85,18 +59,18 @@ TEST(StarDictFormatTest, KindsOfData)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Read read = ReadFiles(Make({{"apple", c.data}}, c.types));
+        const Read read = ReadFiles(MakeStarDict({{"apple", c.data}}, c.types));
         ASSERT_TRUE(read.Report.Ok) << read.Report.Problem;
         ASSERT_EQ(read.Entries.size(), 1u);
         EXPECT_EQ(read.Entries[0], std::make_pair(std::string("APPLE"), c.explanation));
     }
-    const Read withSound = ReadFiles(Make({{"a", std::string("mone\0", 5) + sound}}, ""));
+    const Read withSound = ReadFiles(MakeStarDict({{"a", std::string("mone\0", 5) + sound}}, ""));
     EXPECT_EQ(withSound.Report.Notes, std::vector<std::string>{"1项声音（类型W）无法显示，没有导入"});
 }
 
 TEST(StarDictFormatTest, SynonymsAndWideOffsets)
 {
-    StarDictFiles files = Make({{"colour", "hue"}, {"grey", "ash"}}, "m", true);
+    StarDictFiles files = MakeStarDict({{"colour", "hue"}, {"grey", "ash"}}, "m", true);
     files.Syn = std::string("color\0", 6) + BigEndian(0, 4) + std::string("gray\0", 5) + BigEndian(1, 4) +
                 std::string("bad\0", 4) + BigEndian(7, 4);
     const Read read = ReadFiles(files);
@@ -118,17 +92,17 @@ TEST(StarDictFormatTest, DamagedFilesAreToldNotHidden)
         size_t entries;
         std::string note; // "" when not Ok
     };
-    StarDictFiles pastEnd = Make({{"a", "one"}, {"b", "two"}}, "m");
+    StarDictFiles pastEnd = MakeStarDict({{"a", "one"}, {"b", "two"}}, "m");
     pastEnd.Dict.resize(4); // the second entry's data is gone
-    StarDictFiles cutIdx = Make({{"a", "one"}, {"b", "two"}}, "m");
+    StarDictFiles cutIdx = MakeStarDict({{"a", "one"}, {"b", "two"}}, "m");
     cutIdx.Idx.resize(cutIdx.Idx.size() - 3);
     // "x" lacks the NUL that ends its first field.
-    StarDictFiles badFields = Make({{"a", std::string("one\0two", 7)}, {"b", "x"}}, "mm");
-    StarDictFiles badMagic = Make({{"a", "one"}}, "m");
+    StarDictFiles badFields = MakeStarDict({{"a", std::string("one\0two", 7)}, {"b", "x"}}, "mm");
+    StarDictFiles badMagic = MakeStarDict({{"a", "one"}}, "m");
     badMagic.Ifo = "StarDict ifo\n";
-    StarDictFiles noIdx = Make({{"a", "one"}}, "m");
+    StarDictFiles noIdx = MakeStarDict({{"a", "one"}}, "m");
     noIdx.Idx.clear();
-    StarDictFiles hugeSize = Make({{"a", "one"}}, "m");
+    StarDictFiles hugeSize = MakeStarDict({{"a", "one"}}, "m");
     hugeSize.Idx = std::string("a\0", 2) + BigEndian(0xFFFFFFFF, 4) + BigEndian(0xFFFFFFFF, 4);
     const std::vector<Case> cases = {
         {"data past the end of .dict", pastEnd, 1, "1条词条的数据超出.dict文件或无法读取，没有导入"},
@@ -155,7 +129,7 @@ TEST(StarDictFormatTest, DamagedFilesAreToldNotHidden)
 TEST(StarDictFormatTest, DictzipAndGzipFilesOnDisk)
 {
     test::TempFolder folder;
-    const StarDictFiles files = Make({{"one", "1"}, {"two", "2"}}, "m");
+    const StarDictFiles files = MakeStarDict({{"one", "1"}, {"two", "2"}}, "m");
     test::WriteBytes(folder.File("d.ifo"), files.Ifo);
     test::WriteBytes(folder.File("d.idx.gz"), test::Gzip(files.Idx));
     test::WriteBytes(folder.File("d.dict.dz"), test::Gzip(files.Dict));

@@ -73,6 +73,13 @@ std::optional<QString> ScriptedUiServices::getSaveFileName(QWidget *, const File
     return NextFileName(FileNames);
 }
 
+std::optional<QString> ScriptedUiServices::getExistingDirectory(QWidget *, const FileDialogSetup &setup)
+{
+    Log.push_back({QStringLiteral("folder"), setup.Title, setup.FileName});
+    FileDialogs.push_back(setup);
+    return NextFileName(Folders);
+}
+
 std::optional<QFont> ScriptedUiServices::getFont(QWidget *, const QFont &initial)
 {
     Log.push_back({QStringLiteral("font"), QString(), initial.family()});

@@ -20,8 +20,8 @@ class ScriptedUiServices : public UiServices
 public:
     struct Record
     {
-        QString Kind;    // "message", "information", "question", "open", "save", "font", "print",
-                         // "dialog", "url"
+        QString Kind;    // "message", "information", "question", "open", "save", "folder", "font",
+                         // "print", "dialog", "url"
         QString Caption; // question caption; dialog object name; file dialog title
         QString Text;    // message or question text; proposed file name; address
     };
@@ -29,6 +29,7 @@ public:
     // What the user will answer, in order.
     std::deque<bool> Answers;                      // questions
     std::deque<std::optional<QString>> FileNames;  // open and save dialogs
+    std::deque<std::optional<QString>> Folders;    // folder dialog
     std::deque<std::optional<QFont>> Fonts;        // font dialog
     std::deque<std::optional<QString>> PrintFiles; // print dialog: print into this PDF file
     bool PrinterInstalled = true;                  // false: the system has no printer
@@ -38,7 +39,7 @@ public:
 
     // What was asked, in order.
     std::vector<Record> Log;
-    std::vector<FileDialogSetup> FileDialogs;
+    std::vector<FileDialogSetup> FileDialogs; // open, save and folder dialogs
 
     /// Texts of the message and information boxes shown, in order.
     QStringList Messages() const;
@@ -50,6 +51,7 @@ public:
     bool askOkCancel(QWidget *parent, const QString &caption, const QString &text) override;
     std::optional<QString> getOpenFileName(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QString> getSaveFileName(QWidget *parent, const FileDialogSetup &setup) override;
+    std::optional<QString> getExistingDirectory(QWidget *parent, const FileDialogSetup &setup) override;
     std::optional<QFont> getFont(QWidget *parent, const QFont &initial) override;
     bool hasPrinter() override;
     bool setUpPrinter(QWidget *parent, QPrinter &printer) override;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A full disk and a read-only program folder, on small filesystems mounted for each test: an
-// import that runs out of space stops with its message and keeps every entry written before; an
-// export that runs out of space leaves the older file; history and favourites writes fail quietly;
-// on a read-only folder lexivo-cli still lists, searches and shows, and every write reports its
-// message.
+// import that runs out of space stops with its message and keeps every entry written before, and
+// an import-dict names the dictionaries it made and the entries that went in; an export that runs
+// out of space leaves the older file; history and favourites writes fail quietly; on a read-only
+// folder lexivo-cli still lists, searches and shows, and every write reports its message.
 #include "catalogue.h"
 #include "harness.h"
 #include "userlists.h"
@@ -57,6 +57,37 @@ TEST(FullDisk, ImportStopsWithItsMessageAndKeepsWhatWasWritten)
         expected.push_back(entry);
     }
     CheckDictionary(paths, expected, false);
+}
+
+TEST(FullDisk, ImportDictStopsMidwayAndNamesTheDictionariesItMade)
+{
+    // 60000 entries make two dictionaries of 30000, each about 3.6 MB written through a scratch
+    // copy of its text (as large) in the program folder: the first fits in 9 MiB, the second not.
+    ScratchFilesystem disk(9 * kMiB);
+    SKIP_WITHOUT_MOUNT(disk);
+    TempFolder work;
+    const std::string source = work.File("source.txt");
+    WriteBytes(source, TaggedSource(0, 60000, 100));
+
+    const Outcome full = RunCli({"--folder", disk.Path, "import-dict", source, "--name", "big"});
+    EXPECT_EQ(full.Status, 3);
+    const std::vector<DictionarySlot> slots = LoadCatalogue(disk.Path);
+    ASSERT_EQ(slots.size(), 2u) << full.Err;
+    const auto paths = [&](size_t i) {
+        return DictionaryPaths{slots[i].IndexPath, slots[i].TitlePath, slots[i].ContentPath};
+    };
+    EXPECT_EQ(CheckDictionary(paths(0), Entries(0, 30000, 100), false), 30000);
+    const int32_t second = CheckDictionary(paths(1), Entries(30000, 30000, 100), true);
+    EXPECT_GT(second, 0);
+    EXPECT_LT(second, 30000);
+    // The message says it failed and names both dictionaries with the entries that went in;
+    // the output lists each with what it holds.
+    EXPECT_EQ(full.Err, "导入失败：已建立2部词典，导入" + std::to_string(30000 + second) +
+                            "条词条（共60000条）：big (1)、big (2)\n");
+    EXPECT_EQ(full.Out, "0\t30000\tbig (1)\n1\t" + std::to_string(second) + "\tbig (2)\n");
+    for (const std::string &name : FolderNames(disk.Path)) {
+        EXPECT_FALSE(name.starts_with(".lexivo-import")) << name; // the scratch copy is gone
+    }
 }
 
 TEST(FullDisk, ExportLeavesTheOlderFileAndShowsItsMessage)

@@ -66,4 +66,43 @@ DictFiles WriteDictionary(const TempFolder &folder, const std::vector<std::pair<
     return files;
 }
 
+std::string BigEndian(uint64_t value, size_t bytes)
+{
+    std::string out(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) {
+        out[bytes - 1 - i] = static_cast<char>(value >> (8 * i));
+    }
+    return out;
+}
+
+StarDictFiles MakeStarDict(const std::vector<std::pair<std::string, std::string>> &entries, const std::string &types,
+                           bool wide)
+{
+    StarDictFiles files;
+    files.Ifo = std::string("StarDict's dict ifo file\nversion=") + (wide ? "3.0.0" : "2.4.2") +
+                "\nbookname=Test Book\nwordcount=" + std::to_string(entries.size()) + "\n";
+    if (!types.empty()) {
+        files.Ifo += "sametypesequence=" + types + "\n";
+    }
+    if (wide) {
+        files.Ifo += "idxoffsetbits=64\n";
+    }
+    for (const auto &[word, data] : entries) {
+        files.Idx += word + '\0' + BigEndian(files.Dict.size(), wide ? 8 : 4) + BigEndian(data.size(), 4);
+        files.Dict += data;
+    }
+    return files;
+}
+
+void WriteStarDict(const std::string &folder, std::string_view stem, const StarDictFiles &files)
+{
+    const std::string base = folder + (folder.ends_with('/') ? "" : "/") + std::string(stem);
+    WriteBytes(base + ".ifo", files.Ifo);
+    WriteBytes(base + ".idx", files.Idx);
+    WriteBytes(base + ".dict", files.Dict);
+    if (!files.Syn.empty()) {
+        WriteBytes(base + ".syn", files.Syn);
+    }
+}
+
 } // namespace lexivo::test

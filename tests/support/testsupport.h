@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What every test program shares: a temporary folder removed with its contents, whole-file byte
-// reads and writes, and small dictionaries written byte by byte in the import's layout.
+// reads and writes, small dictionaries written byte by byte in the import's layout, and small
+// StarDict dictionaries.
 #pragma once
+
+#include "stardictformat.h"
 
 #include <cstdint>
 #include <string>
@@ -45,5 +48,15 @@ struct DictFiles
 /// another, each with its NUL, in files named stem.idx, stem.ttl and stem.nr.
 DictFiles WriteDictionary(const TempFolder &folder, const std::vector<std::pair<std::string, std::string>> &entries,
                           std::string_view stem = "d");
+
+/// value as `bytes` bytes, most significant first (the byte order of StarDict's numbers).
+std::string BigEndian(uint64_t value, size_t bytes);
+
+/// A StarDict dictionary of the given headwords and entry data, the data laid out one after
+/// another in the .dict. types is its sametypesequence (empty: none); wide gives 64-bit offsets.
+StarDictFiles MakeStarDict(const std::vector<std::pair<std::string, std::string>> &entries, const std::string &types,
+                           bool wide = false);
+/// Writes them into folder as stem.ifo, stem.idx and stem.dict, and stem.syn when there is one.
+void WriteStarDict(const std::string &folder, std::string_view stem, const StarDictFiles &files);
 
 } // namespace lexivo::test
