@@ -105,14 +105,15 @@ TEST(TwoProcesses, ImportsAtTheSameTimeNeverMixTheirRecords)
     const std::vector<Expected> secondEntries = Entries(0, kEach, kLength, secondStem);
 
     int refusals = 0;
-    // Six rounds with the second import started 0 to 20 ms after the first, and more until the two
-    // have met at least once.
-    for (int round = 0; round < 6 || (refusals == 0 && round < 24); ++round) {
+    // Six rounds with the second import started 0 to 20 ms after the first; then, until the two
+    // have met at least once, rounds with the two started 0 to 3 ms apart (on a busy machine the
+    // first may otherwise be done before the second takes the dictionary).
+    for (int round = 0; round < 6 || (refusals == 0 && round < 40); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempFolder folder;
         const DictionaryPaths paths = CreateDictionary(folder.Path);
         CliProcess a({"--folder", folder.Path, "import", "0", first});
-        std::this_thread::sleep_for(std::chrono::milliseconds(round % 6 * 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round < 6 ? round * 4 : round % 4));
         CliProcess b({"--folder", folder.Path, "import", "0", second});
         const Outcome outcomeA = a.Wait(), outcomeB = b.Wait();
 
