@@ -395,6 +395,23 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     return outcome;
 }
 
+void DictionaryShelf::UndoCreate(int32_t slot)
+{
+    if (slot < 0 || slot + 1 != SlotCount()) {
+        return;
+    }
+    const auto i = static_cast<size_t>(slot);
+    m_readers[i].reset();
+    m_busy[i] = false;
+    m_headwords.Forget(slot);
+    const DictionarySlot &made = Slot(slot);
+    for (const std::string *path : {&made.IndexPath, &made.TitlePath, &made.ContentPath}) {
+        ::unlink(path->c_str());
+    }
+    m_slots.pop_back();
+    ++m_generation;
+}
+
 ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer,
                                      TextEncoding encoding)
 {
@@ -561,13 +578,14 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         if (created.status == CreateOutcome::Status::TooMany) {
             return fail(std::string(msg::kTooManyDictionaries));
         }
-        if (created.Slot >= 0) {
-            outcome.Slots.push_back(created.Slot);
-            made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
-        }
         if (created.status != CreateOutcome::Status::Done) {
+            // A dictionary whose descriptor could not be written would be gone at the next
+            // start: it is not kept, and not counted as made.
+            UndoCreate(created.Slot);
             return fail(created.Message);
         }
+        outcome.Slots.push_back(created.Slot);
+        made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
         const std::string text = builder.TaggedText(volume.First, volume.End);
         const ScratchText scratch(m_folder, text);
         if (!scratch.Written) {

@@ -265,6 +265,9 @@ public:
     bool PrepareIndex(int32_t slot);
 
 private:
+    /// Takes back the newest slot, made by Create whose descriptor could not be written: its
+    /// empty data files are removed and the shelf is as before.
+    void UndoCreate(int32_t slot);
     DictionaryReader *OpenReader(int32_t slot);
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;

@@ -90,6 +90,24 @@ TEST(FullDisk, ImportDictStopsMidwayAndNamesTheDictionariesItMade)
     }
 }
 
+TEST(FullDisk, ImportDictOnAFullDiskMakesNoDictionary)
+{
+    // The descriptor of the first dictionary cannot be written: nothing is kept, nothing is
+    // claimed to have been made.
+    ScratchFilesystem disk(256 * 1024);
+    SKIP_WITHOUT_MOUNT(disk);
+    TempFolder work;
+    const std::string source = work.File("source.txt");
+    WriteBytes(source, TaggedSource(0, 10, 100));
+    ASSERT_TRUE(disk.Fill());
+
+    const Outcome full = RunCli({"--folder", disk.Path, "import-dict", source, "--name", "small"});
+    EXPECT_EQ(full.Status, 3);
+    EXPECT_EQ(full.Out, "");
+    EXPECT_NE(full.Err.find("已建立0部词典，导入0条词条（共10条）"), std::string::npos) << full.Err;
+    EXPECT_EQ(FolderNames(disk.Path), std::vector<std::string>{"filler"});
+}
+
 TEST(FullDisk, ExportLeavesTheOlderFileAndShowsItsMessage)
 {
     ScratchFilesystem disk(kMiB);
