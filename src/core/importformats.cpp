@@ -329,6 +329,10 @@ SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat form
             SourceReport report;
             report.Ok = false;
             report.Problem = msg::kUnknownFormat;
+            if (IsFolder(path)) {
+                const size_t dictionaries = FilesEnding(path, ".ifo").size() + FilesEnding(path, ".index").size();
+                report.Problem = dictionaries > 1 ? msg::kSeveralDictionariesInFolder : msg::kNoDictionaryInFolder;
+            }
             return report;
         }
         if (format != DictionaryFormat::Auto && format != found->Format) {

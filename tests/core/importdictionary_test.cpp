@@ -97,6 +97,11 @@ TEST_F(ImportDictionaryTest, SourcesThatCreateNothing)
     WriteBytes(Sources.File("broken.ifo"), "not an ifo\n");
     WriteBytes(Sources.File("broken.idx"), "");
     WriteBytes(Sources.File("broken.dict"), "");
+    const std::string empty = Sources.File("empty"), two = Sources.File("two");
+    std::filesystem::create_directory(empty);
+    std::filesystem::create_directory(two);
+    WriteBytes(two + "/a.ifo", "");
+    WriteBytes(two + "/b.index", "");
     struct Case
     {
         std::string name, path, message;
@@ -110,6 +115,12 @@ TEST_F(ImportDictionaryTest, SourcesThatCreateNothing)
          "无法读取" + Sources.File("broken.ifo") + "：.ifo文件不以“StarDict's dict ifo file”开头，没有导入",
          DictionaryImportOutcome::Status::NotRead},
         {"missing", Sources.File("missing.index"), "", DictionaryImportOutcome::Status::NotRead},
+        {"a folder without a dictionary", empty,
+         "无法读取" + empty + "：" + std::string(msg::kNoDictionaryInFolder) + "，没有导入",
+         DictionaryImportOutcome::Status::NotRead},
+        {"a folder of two dictionaries", two,
+         "无法读取" + two + "：" + std::string(msg::kSeveralDictionariesInFolder) + "，没有导入",
+         DictionaryImportOutcome::Status::NotRead},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -279,7 +279,7 @@ void ForeignFormatsTest::importOtherFolder_data()
                                        << "文件导入完成：2条词条，1部词典：Test Book" << QStringList{"水", "水果"};
     QTest::newRow("an empty folder: its reason, nothing made")
         << true << false << QStringList{"词典一"}
-        << "无法读取%1：" + QString::fromUtf8(msg::kUnknownFormat.data(), msg::kUnknownFormat.size()) + "，没有导入"
+        << "无法读取%1：" + QString::fromUtf8(msg::kNoDictionaryInFolder.data(), msg::kNoDictionaryInFolder.size()) + "，没有导入"
         << QStringList{};
     QTest::newRow("the folder dialog cancelled") << false << true << QStringList{"词典一"} << "" << QStringList{};
 }
