@@ -72,8 +72,7 @@ std::string LastBlockLeftOut(std::string_view headword);
 inline constexpr std::string_view kImportDictProgress = "导入其他格式";
 inline constexpr std::string_view kUnknownFormat =
     "无法识别的文件格式：请选择CC-CEDICT文本（cedict_ts.u8）、StarDict词典（.ifo）或dictd词典（.index）";
-inline constexpr std::string_view kNoDictionaryInFolder =
-    "文件夹中没有StarDict词典（.ifo）或dictd词典（.index）";
+inline constexpr std::string_view kNoDictionaryInFolder = "文件夹中没有StarDict词典（.ifo）或dictd词典（.index）";
 inline constexpr std::string_view kSeveralDictionariesInFolder =
     "文件夹中有不止一部词典：请选择其中一部的.ifo或.index文件";
 /// A source with more volumes than free slots: nothing created.

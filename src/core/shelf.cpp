@@ -612,6 +612,14 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
             observer.Progress(outcome.Entries);
         }
     }
+    // Whole dictionaries take part in searches at once (a failed import's are left for the user
+    // to look at and tick).
+    for (const int32_t slot : outcome.Slots) {
+        SetTicked(slot, true);
+    }
+    if (auto failure = SaveCatalogue()) {
+        notes.push_back(*failure);
+    }
     outcome.Message = std::string(msg::kImportDone) + "：" + std::to_string(outcome.Entries) + "条词条，" +
                       std::to_string(outcome.Slots.size()) + "部词典" + made + JoinNotes(notes);
     return outcome;

@@ -59,6 +59,7 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     // A dictionary of another format comes as one file, or as the folder it was unpacked into.
     auto *importOtherMenu = new QMenu(importOtherButton);
     importOtherMenu->setObjectName(QStringLiteral("ImportOtherMenu"));
+    importOtherMenu->setFont(font); // a pop-up does not take its parent's font by itself
     QAction *fromFileAction = importOtherMenu->addAction(QStringLiteral("从文件导入…"));
     fromFileAction->setObjectName(QStringLiteral("ImportOtherFile"));
     QAction *fromFolderAction = importOtherMenu->addAction(QStringLiteral("从文件夹导入…"));

@@ -72,6 +72,11 @@ TEST_F(ImportDictionaryTest, PastFiftyThousandEntriesSeveralNamedDictionaries)
     EXPECT_EQ(Shelf.EntryCount(0), 25001);
     EXPECT_EQ(Shelf.EntryCount(1), 25000);
     EXPECT_EQ(Shelf.Title({1, 0}), "W25001");
+    // Both are searched at once, and stay so at the next start.
+    EXPECT_TRUE(Shelf.IsTicked(0) && Shelf.IsTicked(1));
+    DictionaryShelf again(Shelf.ProgramFolder());
+    again.Load();
+    EXPECT_TRUE(again.IsTicked(0) && again.IsTicked(1));
 }
 
 TEST_F(ImportDictionaryTest, StarDictFolderWithoutBookNameIsNamedAfterTheFolder)

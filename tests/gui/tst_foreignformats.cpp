@@ -259,9 +259,7 @@ void ForeignFormatsTest::importOtherFormatMakesNewDictionaries()
     if (!search.isEmpty()) {
         fixture.Ui.ClearLog();
         for (int slot = 1; slot < rows.size(); ++slot) {
-            if (!form.dictionaryTicks()[static_cast<size_t>(slot)]) {
-                DictionaryAction(form, slot)->trigger();
-            }
+            QVERIFY(form.dictionaryTicks()[static_cast<size_t>(slot)]); // searched at once
         }
         fixture.Search(search);
         QCOMPARE(fixture.RowCaptions(), hits);
@@ -279,7 +277,8 @@ void ForeignFormatsTest::importOtherFolder_data()
                                        << "文件导入完成：2条词条，1部词典：Test Book" << QStringList{"水", "水果"};
     QTest::newRow("an empty folder: its reason, nothing made")
         << true << false << QStringList{"词典一"}
-        << "无法读取%1：" + QString::fromUtf8(msg::kNoDictionaryInFolder.data(), msg::kNoDictionaryInFolder.size()) + "，没有导入"
+        << "无法读取%1：" + QString::fromUtf8(msg::kNoDictionaryInFolder.data(), msg::kNoDictionaryInFolder.size()) +
+               "，没有导入"
         << QStringList{};
     QTest::newRow("the folder dialog cancelled") << false << true << QStringList{"词典一"} << "" << QStringList{};
 }
@@ -330,7 +329,7 @@ void ForeignFormatsTest::importOtherFolder()
         QCOMPARE(QDir(fixture.Folder()).entryList(QDir::Files), filesBefore); // not even an empty one
         return;
     }
-    DictionaryAction(form, 1)->trigger(); // a new dictionary starts unticked
+    QVERIFY(DictionaryAction(form, 1)->isChecked()); // an imported dictionary is searched at once
     fixture.Search("水");
     QCOMPARE(fixture.RowCaptions(), hits);
 }
