@@ -415,6 +415,15 @@ void DictionaryShelf::UndoCreate(int32_t slot)
 ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer,
                                      TextEncoding encoding)
 {
+    return ImportInto(slot, observer, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
+        return ImportTaggedText(sourcePath, paths, wrapped, encoding);
+    });
+}
+
+ImportResult
+DictionaryShelf::ImportInto(int32_t slot, const ImportObserver &observer,
+                            const std::function<ImportResult(const DictionaryPaths &, const ImportObserver &)> &run)
+{
     if (!HasSlot(slot) || Busy()) {
         ImportResult refused;
         refused.status = ImportResult::Status::Failed;
@@ -458,7 +467,7 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
     ImportResult result;
     {
         EndWork endWork{*this, i, working, paths};
-        result = ImportTaggedText(sourcePath, paths, wrapped, encoding);
+        result = run(paths, wrapped);
     }
     // The files changed: a slot whose headword index is in use (here, or on disk from an earlier
     // run) has it built again now, not at the next search. Other slots get one at first need.
@@ -471,39 +480,6 @@ ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath
 }
 
 namespace {
-
-// A tagged text written for one import and removed when it goes.
-class ScratchText
-{
-public:
-    ScratchText(const std::string &folder, std::string_view text)
-    {
-        std::string pattern = folder + ".lexivo-import-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            return;
-        }
-        Path = pattern;
-        bool ok = true;
-        for (std::string_view rest = text; ok && !rest.empty();) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            ok = n > 0;
-            rest.remove_prefix(ok ? static_cast<size_t>(n) : 0);
-        }
-        Written = ::close(fd) == 0 && ok;
-    }
-    ~ScratchText()
-    {
-        if (!Path.empty()) {
-            ::unlink(Path.c_str());
-        }
-    }
-    ScratchText(const ScratchText &) = delete;
-    ScratchText &operator=(const ScratchText &) = delete;
-
-    std::string Path;
-    bool Written = false;
-};
 
 std::string JoinNotes(const std::vector<std::string> &notes)
 {
@@ -586,11 +562,7 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         }
         outcome.Slots.push_back(created.Slot);
         made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
-        const std::string text = builder.TaggedText(volume.First, volume.End);
-        const ScratchText scratch(m_folder, text);
-        if (!scratch.Written) {
-            return fail(std::string(msg::kImportFailed));
-        }
+        std::string text = builder.TaggedText(volume.First, volume.End);
         const int64_t before = outcome.Entries;
         const auto size = static_cast<double>(text.size());
         const auto count = static_cast<double>(volume.End - volume.First);
@@ -601,7 +573,11 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
                 observer.Progress(before + static_cast<int64_t>(static_cast<double>(position) / size * count));
             };
         }
-        const ImportResult result = Import(created.Slot, scratch.Path, inner, TextEncoding::Gb18030);
+        // The text goes to the tagged import as it is, never through a file.
+        const ImportResult result =
+            ImportInto(created.Slot, inner, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
+                return ImportTaggedBytes(std::move(text), paths, wrapped, TextEncoding::Gb18030);
+            });
         outcome.Entries += result.Added;
         if (result.status != ImportResult::Status::Done ||
             result.Added != static_cast<int32_t>(volume.End - volume.First)) {

@@ -268,6 +268,10 @@ private:
     /// Takes back the newest slot, made by Create whose descriptor could not be written: its
     /// empty data files are removed and the shelf is as before.
     void UndoCreate(int32_t slot);
+    /// Runs an import into the slot's files with its reader released meanwhile and built again
+    /// after (see Import).
+    ImportResult ImportInto(int32_t slot, const ImportObserver &observer,
+                            const std::function<ImportResult(const DictionaryPaths &, const ImportObserver &)> &run);
     DictionaryReader *OpenReader(int32_t slot);
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;

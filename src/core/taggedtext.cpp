@@ -322,10 +322,21 @@ std::string ImportResult::Message() const
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
                               const ImportObserver &observer, TextEncoding encoding)
 {
-    ImportResult result;
     // The source is read whole and scanned in memory; it is only opened, never created.
     std::string source;
-    if (!ReadWholeFile(sourcePath, source) || source.empty()) {
+    if (!ReadWholeFile(sourcePath, source)) {
+        ImportResult result;
+        result.status = ImportResult::Status::SourceOpenFailed;
+        return result;
+    }
+    return ImportTaggedBytes(std::move(source), dictionary, observer, encoding);
+}
+
+ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictionary, const ImportObserver &observer,
+                               TextEncoding encoding)
+{
+    ImportResult result;
+    if (source.empty()) {
         result.status = ImportResult::Status::SourceOpenFailed;
         return result;
     }

@@ -107,6 +107,9 @@ struct ImportResult
 /// keeping the entries of earlier batches and no part of the failed one.
 ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPaths &dictionary,
                               const ImportObserver &observer = {}, TextEncoding encoding = TextEncoding::Auto);
+/// The same import of a tagged text already in memory (an empty one gives SourceOpenFailed).
+ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictionary,
+                               const ImportObserver &observer = {}, TextEncoding encoding = TextEncoding::Auto);
 
 struct ExportObserver
 {

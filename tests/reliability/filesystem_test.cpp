@@ -61,9 +61,9 @@ TEST(FullDisk, ImportStopsWithItsMessageAndKeepsWhatWasWritten)
 
 TEST(FullDisk, ImportDictStopsMidwayAndNamesTheDictionariesItMade)
 {
-    // 60000 entries make two dictionaries of 30000, each about 3.6 MB written through a scratch
-    // copy of its text (as large) in the program folder: the first fits in 9 MiB, the second not.
-    ScratchFilesystem disk(9 * kMiB);
+    // 60000 entries make two dictionaries of 30000, each about 3.7 MB: the first fits in 6 MiB,
+    // the second not.
+    ScratchFilesystem disk(6 * kMiB);
     SKIP_WITHOUT_MOUNT(disk);
     TempFolder work;
     const std::string source = work.File("source.txt");
@@ -85,9 +85,9 @@ TEST(FullDisk, ImportDictStopsMidwayAndNamesTheDictionariesItMade)
     EXPECT_EQ(full.Err, "导入失败：已建立2部词典，导入" + std::to_string(30000 + second) +
                             "条词条（共60000条）：big (1)、big (2)\n");
     EXPECT_EQ(full.Out, "0\t30000\tbig (1)\n1\t" + std::to_string(second) + "\tbig (2)\n");
-    for (const std::string &name : FolderNames(disk.Path)) {
-        EXPECT_FALSE(name.starts_with(".lexivo-import")) << name; // the scratch copy is gone
-    }
+    // Nothing but the two dictionaries is left in the program folder.
+    EXPECT_EQ(FolderNames(disk.Path), (std::vector<std::string>{"cd1.ini", "cd2.ini", "index.cd1", "index.cd2",
+                                                                "nr.cd1", "nr.cd2", "title.cd1", "title.cd2"}));
 }
 
 TEST(FullDisk, ImportDictOnAFullDiskMakesNoDictionary)
