@@ -3,10 +3,14 @@
 
 #include "taggedtext.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace lexivo {
@@ -125,6 +129,62 @@ std::string DerivedFolder()
         folder += '/';
     }
     return folder;
+}
+
+namespace {
+
+/// The process id of a name "<name>.tmp<pid>" or "<name>.tmp<pid>-journal"; 0 for any other name.
+pid_t TemporaryOwner(std::string_view name)
+{
+    if (name.ends_with("-journal")) {
+        name.remove_suffix(8);
+    }
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string_view::npos || at + 4 == name.size() || name.size() - at > 4 + 9) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (const char c : name.substr(at + 4)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+/// A hidden ".<name>.XXXXXX" left by a replacement of a file that never ended.
+bool ReplacementLeftover(std::string_view name)
+{
+    return name.size() > 8 && name.front() == '.' && name[name.size() - 7] == '.';
+}
+
+} // namespace
+
+void SweepDerivedFolder(const std::string &folder)
+{
+    std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError)) {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = TemporaryOwner(name);
+        const bool gone = owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
+        const bool stale =
+            ReplacementLeftover(name) && now - entry.last_write_time(fileError) > std::chrono::hours(1) && !fileError;
+        if (gone || stale) {
+            std::filesystem::remove(entry.path(), fileError);
+        }
+    }
+}
+
+void SweepDerivedFolderOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { SweepDerivedFolder(DerivedFolder()); });
 }
 
 std::string DerivedPath(const std::string &indexPath, std::string_view kind, std::string_view suffix)

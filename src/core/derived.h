@@ -45,6 +45,14 @@ struct SourceStamp
 /// The folder derived files go to (created on demand by whoever writes); ends in '/'.
 std::string DerivedFolder();
 
+/// Removes what builds that did not end left in a cache folder: a temporary index file
+/// "<name>.tmp<pid>" (and its SQLite journal) of a process that is gone, and a hidden temporary
+/// file ".<name>.XXXXXX" of a replaced file that is over an hour old. An index being built by
+/// another process is never touched.
+void SweepDerivedFolder(const std::string &folder);
+/// The same for DerivedFolder(), once per process: called before a process's first build.
+void SweepDerivedFolderOnce();
+
 /// The path of one kind of derived data ("pinyin", "fulltext", …) for the dictionary whose index
 /// file is indexPath: DerivedFolder() + kind + "-" + a hash of the absolute index path + suffix.
 std::string DerivedPath(const std::string &indexPath, std::string_view kind, std::string_view suffix);

@@ -302,6 +302,7 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    SweepDerivedFolderOnce();
     const std::string temporary = file + ".tmp" + std::to_string(::getpid());
     std::filesystem::remove(temporary, error);
     sqlite3 *db = nullptr;

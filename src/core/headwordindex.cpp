@@ -549,6 +549,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
         const ReadingTable *table = Table(tableStamp);
         index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), progress);
         // A cache folder that cannot be written leaves the index in memory for this process.
+        SweepDerivedFolderOnce();
         index->Write(idxPath, stamp, tableStamp);
     }
     cached.Index = std::move(index);
