@@ -299,7 +299,7 @@ DictionaryShelf *BundledShelf()
     return shelf->SlotCount() > 0 ? shelf.get() : nullptr;
 }
 
-void FullTextOver(benchmark::State &state, DictionaryShelf *shelf, const std::string &utf8)
+void FullTextOver(benchmark::State &state, DictionaryShelf *shelf, const std::string &utf8, bool fold = false)
 {
     if (shelf == nullptr) {
         state.SkipWithError("no dictionaries (run the lexivo_data target)");
@@ -308,6 +308,7 @@ void FullTextOver(benchmark::State &state, DictionaryShelf *shelf, const std::st
     SearchRequest request;
     request.Query = FromUtf8(utf8);
     request.Mode = SearchMode::FullText;
+    request.Fold = fold;
     size_t hits = shelf->Search(request).Hits.size(); // builds the indexes when missing
     for (auto _ : state) {
         hits = shelf->Search(request).Hits.size();
@@ -350,6 +351,15 @@ BENCHMARK_CAPTURE(BM_FullText_Bundled, the, "the")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_FullText_Bundled, shui, "水")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FullText_Bundled, mingyue, "明月")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FullText_Bundled, phrase, "\"drinking water\"")->Unit(benchmark::kMillisecond);
+
+// 简繁通查: every form of the query's characters is asked for.
+void BM_FullText_Bundled_Folded(benchmark::State &state, const char *query)
+{
+    FullTextOver(state, BundledShelf(), query, true);
+}
+BENCHMARK_CAPTURE(BM_FullText_Bundled_Folded, shui, "水")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled_Folded, toufa, "頭髮")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullText_Bundled_Folded, many_forms, "發發發發")->Unit(benchmark::kMillisecond);
 
 DictionaryShelf &BenchShelf()
 {
