@@ -178,51 +178,43 @@ std::optional<std::string> Explanation(std::string_view data, std::string_view t
             ++dropped[type];
         }
     };
-    auto isText = [](char t) { return t >= 'a' && t <= 'z'; };
-    auto isBinary = [](char t) { return t >= 'A' && t <= 'Z'; };
-    if (!types.empty()) {
-        for (size_t i = 0; i < types.size(); ++i) {
-            const char type = types[i];
-            const bool last = i + 1 == types.size();
-            if (last) {
-                add(type, data);
-                break;
+    // One field of the type cut from the front of data: text up to its NUL (or to the end, where
+    // textToEnd), other data after its 32-bit size. False when it cannot be cut.
+    auto take = [&](char type, bool textToEnd) {
+        if (type >= 'a' && type <= 'z') {
+            const size_t nul = data.find('\0');
+            if (nul == std::string_view::npos && !textToEnd) {
+                return false;
             }
-            if (isText(type)) {
-                const size_t nul = data.find('\0');
-                if (nul == std::string_view::npos) {
-                    return std::nullopt;
-                }
-                add(type, data.substr(0, nul));
-                data.remove_prefix(nul + 1);
-            } else if (isBinary(type)) {
-                if (data.size() < 4 || BigEndian(data.substr(0, 4)) > data.size() - 4) {
-                    return std::nullopt;
-                }
-                const size_t size = static_cast<size_t>(BigEndian(data.substr(0, 4)));
-                add(type, data.substr(4, size));
-                data.remove_prefix(4 + size);
-            } else {
+            add(type, data.substr(0, nul));
+            data.remove_prefix(nul == std::string_view::npos ? data.size() : nul + 1);
+            return true;
+        }
+        if (type >= 'A' && type <= 'Z') {
+            if (data.size() < 4 || BigEndian(data.substr(0, 4)) > data.size() - 4) {
+                return false;
+            }
+            const size_t size = static_cast<size_t>(BigEndian(data.substr(0, 4)));
+            add(type, data.substr(4, size));
+            data.remove_prefix(4 + size);
+            return true;
+        }
+        return false;
+    };
+    if (!types.empty()) {
+        // With sametypesequence the types are given once, and the last field runs to the end.
+        for (size_t i = 0; i + 1 < types.size(); ++i) {
+            if (!take(types[i], false)) {
                 return std::nullopt;
             }
         }
+        add(types.back(), data);
         return text;
     }
     while (!data.empty()) {
         const char type = data[0];
         data.remove_prefix(1);
-        if (isText(type)) {
-            const size_t nul = data.find('\0');
-            add(type, data.substr(0, nul));
-            data.remove_prefix(nul == std::string_view::npos ? data.size() : nul + 1);
-        } else if (isBinary(type)) {
-            if (data.size() < 4 || BigEndian(data.substr(0, 4)) > data.size() - 4) {
-                return std::nullopt;
-            }
-            const size_t size = static_cast<size_t>(BigEndian(data.substr(0, 4)));
-            add(type, data.substr(4, size));
-            data.remove_prefix(4 + size);
-        } else {
+        if (!take(type, true)) {
             return std::nullopt;
         }
     }
