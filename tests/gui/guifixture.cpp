@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "guifixture.h"
 
+#include "dictionarymanager.h"
 #include "dictionaryreader.h"
 #include "encoding.h"
 #include "readingtable.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <cstdio>
 #include <stdexcept>
@@ -238,6 +240,21 @@ QStringList WindowFixture::RowCaptions() const
         captions << RowCaption(*Main, row);
     }
     return captions;
+}
+
+void WorkManagement(WindowFixture &fixture, std::function<void(DictionaryManager &)> work)
+{
+    fixture.Ui.Dialogs.push_back([work = std::move(work)](QDialog &dialog) {
+        auto &manager = dynamic_cast<DictionaryManager &>(dialog);
+        work(manager);
+        return manager.isVisible() ? QDialog::Rejected : manager.result();
+    });
+}
+
+void SelectRow(DictionaryManager &manager, int row)
+{
+    auto *list = Child<QTreeWidget>(manager, "SelCdLv");
+    list->setCurrentItem(list->topLevelItem(row));
 }
 
 } // namespace lexivo::test

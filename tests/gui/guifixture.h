@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QTreeView;
+
+namespace lexivo {
+class DictionaryManager;
+}
 
 namespace lexivo::test {
 
@@ -138,5 +143,10 @@ private:
     QString SettingsFile;
     std::unique_ptr<MainWindow> Main;
 };
+
+/// Queues the work of the management dialog; its result is how the script closed it.
+void WorkManagement(WindowFixture &fixture, std::function<void(DictionaryManager &)> work);
+/// Selects a row of the management dialog's dictionary list.
+void SelectRow(DictionaryManager &manager, int row);
 
 } // namespace lexivo::test

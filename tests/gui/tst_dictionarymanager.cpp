@@ -31,21 +31,6 @@ namespace {
 const std::vector<Entry> kTwoEntries{{"\xb4\xca\xcc\xf5\xd2\xbb", "\xbd\xe2\xca\xcd"},  // 词条一 / 解释
                                      {"\xb4\xca\xcc\xf5\xb6\xfe", "\xbd\xe2\xca\xcd"}}; // 词条二 / 解释
 
-/// Queues the work of the management dialog; its result is how the script closed it.
-void WorkManagement(WindowFixture &fixture, std::function<void(DictionaryManager &)> work)
-{
-    fixture.Ui.Dialogs.push_back([work = std::move(work)](QDialog &dialog) {
-        auto &mng = dynamic_cast<DictionaryManager &>(dialog);
-        work(mng);
-        return mng.isVisible() ? QDialog::Rejected : mng.result();
-    });
-}
-
-void SelectRow(DictionaryManager &mng, int row)
-{
-    Child<QTreeWidget>(mng, "SelCdLv")->setCurrentItem(Child<QTreeWidget>(mng, "SelCdLv")->topLevelItem(row));
-}
-
 /// Entries of a slot as its browse lists them (the result list shows them afterwards).
 int EntryCount(MainWindow &form, int slot)
 {

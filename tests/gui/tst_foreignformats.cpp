@@ -29,20 +29,6 @@ namespace {
 
 const std::vector<Entry> kOneEntry{{"\xb4\xca\xcc\xf5\xd2\xbb", "\xbd\xe2\xca\xcd"}}; // 词条一 / 解释
 
-void WorkManagement(WindowFixture &fixture, std::function<void(DictionaryManager &)> work)
-{
-    fixture.Ui.Dialogs.push_back([work = std::move(work)](QDialog &dialog) {
-        auto &mng = dynamic_cast<DictionaryManager &>(dialog);
-        work(mng);
-        return mng.isVisible() ? QDialog::Rejected : mng.result();
-    });
-}
-
-void SelectSlot(DictionaryManager &mng, int row)
-{
-    Child<QTreeWidget>(mng, "SelCdLv")->setCurrentItem(Child<QTreeWidget>(mng, "SelCdLv")->topLevelItem(row));
-}
-
 QStringList Questions(const ScriptedUiServices &ui)
 {
     QStringList questions;
@@ -120,7 +106,7 @@ void ForeignFormatsTest::importQuestionNamesTheEncoding()
     const Controls controls(form);
     fixture.Ui.Answers.push_back(true);
     WorkManagement(fixture, [](DictionaryManager &mng) {
-        SelectSlot(mng, 0);
+        SelectRow(mng, 0);
         Child<QPushButton>(mng, "BitBtn4")->click();
     });
     QString found;
@@ -177,7 +163,7 @@ void ForeignFormatsTest::exportInTheChosenEncoding()
         if (choice >= 0) {
             box->setCurrentIndex(choice);
         }
-        SelectSlot(mng, 0);
+        SelectRow(mng, 0);
         Child<QPushButton>(mng, "BitBtn3")->click();
     });
     Controls(form).managerButton->click();
