@@ -4,7 +4,7 @@
 // are, written in the layout the import produces.
 #pragma once
 
-#include "dictionaryreader.h"
+#include "store/dictionaryreader.h"
 
 #include <cstdint>
 #include <random>

@@ -3,11 +3,11 @@
 // floor of one memchr pass over the same title bytes, opening 20 dictionaries, opening and
 // searching them once (a search process's work), and the import and export of 50000 entries.
 #include "benchdata.h"
-#include "dictionaryreader.h"
-#include "encoding.h"
-#include "fulltext.h"
-#include "shelf.h"
-#include "taggedtext.h"
+#include "search/fulltext.h"
+#include "search/shelf.h"
+#include "store/dictionaryreader.h"
+#include "store/encoding.h"
+#include "store/taggedtext.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -407,9 +407,9 @@ BENCHMARK(BM_FullText_Bench_Many)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // ---- Folded and pinyin search, and the headword index --------------------------------------
-#include "fold.h"
-#include "headwordindex.h"
-#include "shelf.h"
+#include "language/fold.h"
+#include "search/headwordindex.h"
+#include "search/shelf.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fills a folder with benchmark dictionaries: bench_makefolder FOLDER [DICTIONARIES [ENTRIES]].
 #include "benchdata.h"
-#include "catalogue.h"
+#include "store/catalogue.h"
 
 #include <cstdio>
 #include <cstdlib>

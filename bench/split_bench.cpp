@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Splitting a pasted paragraph into words over the dictionaries of a program folder: by default
 // the bundled ones in build/prog (LEXIVO_BENCH_FOLDER names another folder).
-#include "shelf.h"
+#include "search/shelf.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

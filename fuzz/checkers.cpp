@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "checkers.h"
 
-#include "dictionaryreader.h"
-#include "gbtext.h"
+#include "store/dictionaryreader.h"
+#include "store/gbtext.h"
 
 #include <cstring>
 

@@ -4,11 +4,11 @@
 // dictionary as exactly those entries, none left out and nothing left over.
 #pragma once
 
-#include "dictionarybuilder.h"
-#include "dictionaryreader.h"
+#include "formats/importformats.h"
 #include "fuzzutil.h"
-#include "importformats.h"
-#include "taggedtext.h"
+#include "store/dictionarybuilder.h"
+#include "store/dictionaryreader.h"
+#include "store/taggedtext.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The CC-CEDICT reader over arbitrary text: it never fails without saying why, and what it
 // gathers obeys the dictionary rules and imports as itself (formatcheck.h).
-#include "cedictformat.h"
 #include "formatcheck.h"
+#include "formats/cedictformat.h"
 
 using namespace lexivo;
 

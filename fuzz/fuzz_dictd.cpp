@@ -2,8 +2,8 @@
 // The dictd reader over arbitrary files. Input: .index and .dict separated by "#SECTION#"; a
 // .dict that starts like a gzip file is inflated first, as .dict.dz is. Checked: a refusal says
 // why, and what is gathered obeys the dictionary rules and imports as itself (formatcheck.h).
-#include "dictdformat.h"
 #include "formatcheck.h"
+#include "formats/dictdformat.h"
 
 using namespace lexivo;
 

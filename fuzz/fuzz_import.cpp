@@ -4,9 +4,9 @@
 // entries the text holds by the format's rules, worked out here on their own. A second import of
 // the same text must then append the same entries after the first ones.
 #include "checkers.h"
-#include "dictionaryreader.h"
 #include "fuzzutil.h"
-#include "taggedtext.h"
+#include "store/dictionaryreader.h"
+#include "store/taggedtext.h"
 
 #include <string>
 #include <vector>

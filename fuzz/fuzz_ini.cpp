@@ -3,8 +3,8 @@
 // read back as written, a write changes no other key, the text survives being written and read
 // again, the data-file values never lead out of the program folder, and a non-zero number never
 // reads as 0.
-#include "catalogue.h"
 #include "fuzzutil.h"
+#include "store/catalogue.h"
 
 #include <algorithm>
 #include <fuzzer/FuzzedDataProvider.h>

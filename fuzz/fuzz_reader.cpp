@@ -19,8 +19,8 @@
 //                  headword (headword number, start and length bytes, then a text appended)
 //   outside:       one more entry number (32 bits) for the reads outside the range
 #include "checkers.h"
-#include "dictionaryreader.h"
 #include "fuzzutil.h"
+#include "store/dictionaryreader.h"
 
 #include <algorithm>
 #include <climits>

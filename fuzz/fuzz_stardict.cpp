@@ -4,7 +4,7 @@
 // .dict.dz are. Checked: a refusal says why, and what is gathered obeys the dictionary rules and
 // imports as itself (formatcheck.h).
 #include "formatcheck.h"
-#include "stardictformat.h"
+#include "formats/stardictformat.h"
 
 using namespace lexivo;
 

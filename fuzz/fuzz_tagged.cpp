@@ -3,8 +3,8 @@
 // UTF-16, GB18030), blocks cut without the limits of one dictionary. Checked: a refusal says
 // why, a UTF-16 text gives the entries of its UTF-8 twin, and what is gathered obeys the
 // dictionary rules and imports as itself (formatcheck.h).
-#include "encoding.h"
 #include "formatcheck.h"
+#include "store/encoding.h"
 
 using namespace lexivo;
 

@@ -3,7 +3,7 @@
 // (any line end, NULs left out), the history keeps its first lines up to the capacity and comes
 // back from its file as it was saved, and an added favourite is read back as the last line.
 #include "fuzzutil.h"
-#include "userlists.h"
+#include "store/userlists.h"
 
 #include <algorithm>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -4,10 +4,10 @@
 // other formats, with the same core, the same files and the same messages as the window program.
 //
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
-#include "encoding.h"
-#include "gbtext.h"
-#include "messages.h"
-#include "shelf.h"
+#include "search/shelf.h"
+#include "store/encoding.h"
+#include "store/gbtext.h"
+#include "store/messages.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "aboutdialog.h"
 
 #include "icons.h"
-#include "product.h"
+#include "store/product.h"
 #include "uiservices.h"
 
 #include <QFrame>

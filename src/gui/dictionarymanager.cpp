@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "dictionarymanager.h"
 
-#include "encoding.h"
 #include "gbqt.h"
 #include "importhelpdialog.h"
 #include "mainwindow.h"
-#include "messages.h"
 #include "newdictionarydialog.h"
+#include "store/encoding.h"
+#include "store/messages.h"
 #include "uiservices.h"
 
 #include <QAction>

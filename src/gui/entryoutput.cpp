@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "entryoutput.h"
 
-#include "fileutil.h"
 #include "gbqt.h"
-#include "gbtext.h"
-#include "messages.h"
-#include "shelf.h"
+#include "search/shelf.h"
+#include "store/fileutil.h"
+#include "store/gbtext.h"
+#include "store/messages.h"
 #include "uiservices.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gbqt.h"
 
-#include "encoding.h"
+#include "store/encoding.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // made at every use, so the source box always starts empty.
 #pragma once
 
-#include "encoding.h"
+#include "store/encoding.h"
 
 #include <QDialog>
 #include <QStringList>

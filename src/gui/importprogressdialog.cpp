@@ -2,7 +2,7 @@
 #include "importprogressdialog.h"
 
 #include "gbqt.h"
-#include "messages.h"
+#include "store/messages.h"
 
 #include <QFrame>
 #include <QGuiApplication>

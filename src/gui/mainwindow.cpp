@@ -5,20 +5,20 @@
 #include "mainwindow.h"
 
 #include "appsetup.h"
-#include "encoding.h"
-#include "flagscope.h"
-#include "fulltext.h"
-#include "fulltextquery.h"
 #include "gbqt.h"
-#include "gbtext.h"
 #include "icons.h"
 #include "indexprogresswindow.h"
 #include "lexivo_version.h"
-#include "messages.h"
 #include "rangechooser.h"
 #include "resultmodel.h"
+#include "search/fulltext.h"
+#include "search/fulltextquery.h"
+#include "store/encoding.h"
+#include "store/flagscope.h"
+#include "store/gbtext.h"
+#include "store/messages.h"
+#include "store/userlists.h"
 #include "uiservices.h"
-#include "userlists.h"
 
 #include <QCloseEvent>
 #include <QColor>

@@ -7,10 +7,10 @@
 // The dialogs reach the window only through the public calls below; none holds its state.
 #pragma once
 
-#include "encoding.h"
-#include "historylist.h"
+#include "search/shelf.h"
 #include "settingsstore.h"
-#include "shelf.h"
+#include "store/encoding.h"
+#include "store/historylist.h"
 
 #include <QIcon>
 #include <QMainWindow>

@@ -12,8 +12,8 @@
 #include "importprogressdialog.h"
 #include "indexprogresswindow.h"
 #include "mainwindow.h"
-#include "messages.h"
 #include "optionsdialog.h"
+#include "store/messages.h"
 #include "uiservices.h"
 
 #include <QAction>

@@ -5,13 +5,13 @@
 // tray icon themselves live in ReadingTools (readingtools.h); this file only places their menu
 // items and button.
 #include "gbqt.h"
-#include "gbtext.h"
+#include "language/wordsplit.h"
 #include "mainwindow.h"
-#include "messages.h"
 #include "readingtools.h"
 #include "resultmodel.h"
+#include "store/gbtext.h"
+#include "store/messages.h"
 #include "uiservices.h"
-#include "wordsplit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "newdictionarydialog.h"
 
 #include "gbqt.h"
-#include "messages.h"
+#include "store/messages.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 #include "optionsdialog.h"
 
 #include "gbqt.h"
-#include "historylist.h"
 #include "mainwindow.h"
 #include "spinedit.h"
+#include "store/historylist.h"
+#include "store/userlists.h"
 #include "uiservices.h"
-#include "userlists.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rangechooser.h"
 
-#include "shelf.h"
+#include "search/shelf.h"
 #include "spinedit.h"
 
 #include <QHeaderView>

@@ -3,10 +3,10 @@
 
 #include "gbqt.h"
 #include "mainwindow.h"
-#include "messages.h"
 #include "readingwindow.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
+#include "store/messages.h"
 #include "trayicon.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "gbqt.h"
 #include "mainwindow.h"
-#include "messages.h"
+#include "store/messages.h"
 
 #include <QAction>
 #include <QCursor>

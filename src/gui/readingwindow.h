@@ -6,7 +6,7 @@
 // picks one reading and the user may want another.
 #pragma once
 
-#include "shelf.h"
+#include "search/shelf.h"
 
 #include <QWidget>
 

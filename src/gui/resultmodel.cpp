@@ -2,7 +2,7 @@
 #include "resultmodel.h"
 
 #include "gbqt.h"
-#include "messages.h"
+#include "store/messages.h"
 
 namespace lexivo {
 

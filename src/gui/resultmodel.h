@@ -5,7 +5,7 @@
 // appended inside an update bracket reach the view in one insertion at its end.
 #pragma once
 
-#include "shelf.h"
+#include "search/shelf.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

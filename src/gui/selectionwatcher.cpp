@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "selectionwatcher.h"
 
-#include "wordsplit.h"
+#include "language/wordsplit.h"
 
 #include <QApplication>
 #include <QTimer>

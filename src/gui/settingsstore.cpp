@@ -3,7 +3,7 @@
 
 #include "apperror.h"
 #include "gbqt.h"
-#include "messages.h"
+#include "store/messages.h"
 
 #include <QSettings>
 #include <climits>

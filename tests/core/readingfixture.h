@@ -2,8 +2,8 @@
 // A small reading table written by a test, and a cache folder of its own for derived indexes.
 #pragma once
 
-#include "encoding.h"
-#include "readingtable.h"
+#include "language/readingtable.h"
+#include "store/encoding.h"
 #include "testsupport.h"
 
 #include <cstdlib>

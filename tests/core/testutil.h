@@ -2,7 +2,7 @@
 // The core tests use the shared test support: temporary folders and small dictionaries.
 #pragma once
 
-#include "dictionaryreader.h"
+#include "store/dictionaryreader.h"
 #include "testsupport.h"
 
 #include <filesystem>

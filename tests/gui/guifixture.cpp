@@ -2,9 +2,9 @@
 #include "guifixture.h"
 
 #include "dictionarymanager.h"
-#include "dictionaryreader.h"
-#include "encoding.h"
-#include "readingtable.h"
+#include "language/readingtable.h"
+#include "store/dictionaryreader.h"
+#include "store/encoding.h"
 
 #include <QAction>
 #include <QComboBox>

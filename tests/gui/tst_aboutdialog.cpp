@@ -4,7 +4,7 @@
 #include "aboutdialog.h"
 #include "guifixture.h"
 #include "helpwindow.h"
-#include "product.h"
+#include "store/product.h"
 
 #include <QAction>
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "importhelpdialog.h"
 #include "importprogressdialog.h"
 #include "newdictionarydialog.h"
-#include "userlists.h"
+#include "store/userlists.h"
 
 #include <QAction>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "dictionarymanager.h"
 #include "guifixture.h"
 #include "importhelpdialog.h"
-#include "messages.h"
+#include "store/messages.h"
 #include "testsupport.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "gbqt.h"
 #include "guifixture.h"
 #include "resultmodel.h"
-#include "userlists.h"
+#include "store/userlists.h"
 
 #include <QAccessible>
 #include <QAction>

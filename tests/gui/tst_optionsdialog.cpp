@@ -2,11 +2,11 @@
 // The options dialog: its pages loaded at show, page 1 (ticks and match mode) and
 // page 2 (history and capacity) applied or dropped, in-place editing of history rows, and the
 // favourites: added from the result list, shown on page 3 and chosen back into the search box.
-#include "encoding.h"
 #include "guifixture.h"
 #include "optionsdialog.h"
 #include "spinedit.h"
-#include "userlists.h"
+#include "store/encoding.h"
+#include "store/userlists.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // Output and presentation of the main window: the print layout (header, pitch, copies, pages),
 // printing into a PDF, the display's wrapped lines, the proposed file name and saving, the font
 // dialog, the transliteration font with its installation, and always-on-top.
-#include "encoding.h"
 #include "entryoutput.h"
 #include "guifixture.h"
+#include "store/encoding.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // an import-dict names the dictionaries it made and the entries that went in; an export that runs
 // out of space leaves the older file; history and favourites writes fail quietly; on a read-only
 // folder lexivo-cli still lists, searches and shows, and every write reports its message.
-#include "catalogue.h"
 #include "harness.h"
-#include "userlists.h"
+#include "store/catalogue.h"
+#include "store/userlists.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // that needs a small filesystem of its own (scratchfs.h).
 #pragma once
 
-#include "dictionaryreader.h"
 #include "scratchfs.h"
-#include "taggedtext.h"
+#include "store/dictionaryreader.h"
+#include "store/taggedtext.h"
 #include "testsupport.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // directory as the export's target.
 // Opening a pipe for reading waits for a writer that never comes; the program must not wait.
 #include "harness.h"
-#include "userlists.h"
+#include "store/userlists.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // mounted for the test (root only; skipped otherwise): it starts, searches and shows entries; the
 // history and the favourites are not written and nothing is said; every other write shows its
 // message; nothing in the folder changes.
-#include "catalogue.h"
-#include "encoding.h"
 #include "guifixture.h"
 #include "mainwindow.h"
 #include "scratchfs.h"
-#include "taggedtext.h"
+#include "store/catalogue.h"
+#include "store/encoding.h"
+#include "store/taggedtext.h"
 #include "testsupport.h"
 #include "uiservices.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "testsupport.h"
 
-#include "dictionaryreader.h"
+#include "store/dictionaryreader.h"
 
 #include <cstdlib>
 #include <filesystem>

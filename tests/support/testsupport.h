@@ -4,7 +4,7 @@
 // StarDict dictionaries.
 #pragma once
 
-#include "stardictformat.h"
+#include "formats/stardictformat.h"
 
 #include <cstdint>
 #include <string>

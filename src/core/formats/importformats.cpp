@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: MIT
+#include "formats/importformats.h"
+
+#include "formats/cedictformat.h"
+#include "formats/dictdformat.h"
+#include "formats/stardictformat.h"
+#include "store/encoding.h"
+#include "store/taggedtext.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace lexivo {
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool IsFile(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The files of a folder whose names end in suffix, full paths.
+std::vector<std::string> FilesEnding(const std::string &folder, std::string_view suffix)
+{
+    std::vector<std::string> found;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) {
+        return found;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
+        if (EndsWith(name, suffix) && IsFile(path)) {
+            found.push_back(path);
+        }
+    }
+    return found;
+}
+
+std::string StemOf(const std::string &path, std::initializer_list<std::string_view> suffixes)
+{
+    for (std::string_view suffix : suffixes) {
+        if (EndsWith(path, suffix)) {
+            return path.substr(0, path.size() - suffix.size());
+        }
+    }
+    return path;
+}
+
+// The first kilobytes of a file, to tell a text format by its lines.
+std::string Head(const std::string &path)
+{
+    std::string head(16384, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return head;
+}
+
+// A text that starts with CC-CEDICT's header or whose first non-comment line is an entry.
+bool LooksLikeCedict(std::string_view head)
+{
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        head.remove_prefix(3);
+    }
+    if (head.starts_with("# CC-CEDICT")) {
+        return true;
+    }
+    for (size_t start = 0; start < head.size();) {
+        size_t end = head.find('\n', start);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view line = head.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
+        const size_t open = line.find(" [");
+        const size_t close = line.find("] /");
+        return open != std::string_view::npos && close != std::string_view::npos && open < close;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<DictionaryFormat> DictionaryFormatNamed(std::string_view word)
+{
+    if (word == "auto") {
+        return DictionaryFormat::Auto;
+    }
+    if (word == "cedict") {
+        return DictionaryFormat::Cedict;
+    }
+    if (word == "stardict") {
+        return DictionaryFormat::StarDict;
+    }
+    if (word == "dictd") {
+        return DictionaryFormat::Dictd;
+    }
+    if (word == "tagged") {
+        return DictionaryFormat::Tagged;
+    }
+    return std::nullopt;
+}
+
+std::string_view DictionaryFormatName(DictionaryFormat format)
+{
+    switch (format) {
+    case DictionaryFormat::Auto:
+        return "auto";
+    case DictionaryFormat::Cedict:
+        return "CC-CEDICT";
+    case DictionaryFormat::StarDict:
+        return "StarDict";
+    case DictionaryFormat::Dictd:
+        return "dictd";
+    case DictionaryFormat::Tagged:
+        return "tagged";
+    }
+    return "auto";
+}
+
+std::optional<FoundSource> DetectDictionaryFormat(const std::string &path)
+{
+    if (IsFolder(path)) {
+        const auto ifos = FilesEnding(path, ".ifo");
+        const auto indexes = FilesEnding(path, ".index");
+        if (ifos.size() == 1 && indexes.empty()) {
+            return FoundSource{DictionaryFormat::StarDict, ifos[0]};
+        }
+        if (indexes.size() == 1 && ifos.empty()) {
+            return FoundSource{DictionaryFormat::Dictd, indexes[0]};
+        }
+        return std::nullopt;
+    }
+    if (!IsFile(path)) {
+        return std::nullopt;
+    }
+    if (EndsWith(path, ".ifo")) {
+        return FoundSource{DictionaryFormat::StarDict, path};
+    }
+    if (EndsWith(path, ".index")) {
+        return FoundSource{DictionaryFormat::Dictd, path};
+    }
+    const std::string stem = StemOf(path, {".idx.gz", ".idx", ".syn", ".dict.dz", ".dict"});
+    if (stem != path) {
+        if (IsFile(stem + ".ifo")) {
+            return FoundSource{DictionaryFormat::StarDict, stem + ".ifo"};
+        }
+        if (IsFile(stem + ".index")) {
+            return FoundSource{DictionaryFormat::Dictd, stem + ".index"};
+        }
+    }
+    const std::string head = Head(path);
+    if (LooksLikeCedict(head)) {
+        return FoundSource{DictionaryFormat::Cedict, path};
+    }
+    // Tagged text: its marker in ASCII, or in UTF-16 after a byte-order mark.
+    if (head.find("<#BLOCK>") != std::string::npos ||
+        ToStored(head.substr(0, head.size() & ~size_t{1}), TextEncoding::Auto).Text.find("<#BLOCK>") !=
+            std::string::npos) {
+        return FoundSource{DictionaryFormat::Tagged, path};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string &path, size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break; // cut short meanwhile: what is there
+        }
+        filled += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
+std::optional<std::string> Inflate(std::string_view gzip, size_t limit)
+{
+    z_stream stream{};
+    if (::inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+        return std::nullopt;
+    }
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.data()));
+    stream.avail_in = 0;
+    size_t fed = 0;
+    char buffer[65536];
+    int status = Z_OK;
+    for (;;) {
+        if (stream.avail_in == 0 && fed < gzip.size()) {
+            const size_t chunk = std::min<size_t>(gzip.size() - fed, 1u << 30);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.data() + fed));
+            stream.avail_in = static_cast<uInt>(chunk);
+            fed += chunk;
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = ::inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+        if (out.size() > limit) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            // Another member may follow; trailing zero bytes (padding) end the file.
+            if (stream.avail_in == 0 && fed == gzip.size()) {
+                break;
+            }
+            const std::string_view rest(reinterpret_cast<const char *>(stream.next_in), stream.avail_in);
+            if (fed == gzip.size() && rest.find_first_not_of('\0') == std::string_view::npos) {
+                break;
+            }
+            if (::inflateReset(&stream) != Z_OK) {
+                status = Z_DATA_ERROR;
+                break;
+            }
+            continue;
+        }
+        if (status != Z_OK) {
+            break; // damaged data, or Z_BUF_ERROR: the input ended inside a member
+        }
+    }
+    ::inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder)
+{
+    SourceReport report;
+    const StoredText stored = ToStored(bytes, TextEncoding::Auto);
+    if (!stored.Ok) {
+        report.Ok = false;
+        report.Problem = msg::SourceNotDecoded(EncodingName(stored.Encoding), stored.FirstBadByte);
+        return report;
+    }
+    std::string_view text = stored.Text;
+    text = text.substr(0, text.find('\0'));
+    std::string block, headword, chinese, explanation;
+    size_t position = 0;
+    bool any = false;
+    for (;;) {
+        const std::optional<size_t> next = CutNextBlock(text, position, block);
+        if (!next) {
+            if (const std::string left = LeftOverHeadword(text, position); !left.empty()) {
+                report.Notes.push_back(msg::LastBlockLeftOut(ToUtf8(left)).substr(3)); // without "。"
+            }
+            break;
+        }
+        position = *next;
+        SplitBlock(block, headword, chinese, explanation);
+        if (headword.empty()) {
+            break; // an empty block ends the text, as in the import
+        }
+        any = true;
+        headword = TrimTrailing(headword);
+        chinese = TrimTrailing(chinese);
+        explanation = TrimTrailing(explanation);
+        if (chinese.empty()) {
+            builder.Add(headword, explanation);
+        } else {
+            // An English-Chinese pair: both headwords, each with the shared explanation.
+            const std::string shared = headword + " == " + chinese + "\r\n" + explanation;
+            builder.Add(headword, shared);
+            builder.Add(chinese, shared);
+        }
+    }
+    if (!any) {
+        report.Ok = false;
+        report.Problem = "没有一个<#BLOCK>词条";
+    }
+    return report;
+}
+
+SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat format, DictionaryBuilder &builder)
+{
+    std::string start = path;
+    // A folder is looked into even when the format is named: the file in it is the start.
+    if (format == DictionaryFormat::Auto || IsFolder(path)) {
+        const auto found = DetectDictionaryFormat(path);
+        if (!found) {
+            SourceReport report;
+            report.Ok = false;
+            report.Problem = msg::kUnknownFormat;
+            if (IsFolder(path)) {
+                const size_t dictionaries = FilesEnding(path, ".ifo").size() + FilesEnding(path, ".index").size();
+                report.Problem = dictionaries > 1 ? msg::kSeveralDictionariesInFolder : msg::kNoDictionaryInFolder;
+            }
+            return report;
+        }
+        if (format != DictionaryFormat::Auto && format != found->Format) {
+            SourceReport report;
+            report.Ok = false;
+            report.Problem = "文件夹中是" + std::string(DictionaryFormatName(found->Format)) + "词典，不是" +
+                             std::string(DictionaryFormatName(format)) + "词典";
+            return report;
+        }
+        format = found->Format;
+        start = found->Path;
+    }
+    switch (format) {
+    case DictionaryFormat::StarDict:
+        if (!EndsWith(start, ".ifo")) {
+            start = StemOf(start, {".idx.gz", ".idx", ".syn", ".dict.dz", ".dict"}) + ".ifo";
+        }
+        return ReadStarDictFiles(start, builder);
+    case DictionaryFormat::Dictd:
+        if (!EndsWith(start, ".index")) {
+            start = StemOf(start, {".dict.dz", ".dict"}) + ".index";
+        }
+        return ReadDictdFiles(start, builder);
+    case DictionaryFormat::Cedict:
+    case DictionaryFormat::Tagged:
+    case DictionaryFormat::Auto: {
+        auto bytes = ReadWholeFile(start, kMaxSourceBytes);
+        if (!bytes || bytes->empty()) {
+            SourceReport report;
+            report.Ok = false;
+            report.Problem = msg::kSourceOpenFailed;
+            return report;
+        }
+        if (format == DictionaryFormat::Cedict) {
+            return ReadCedict(*bytes, builder);
+        }
+        SourceReport report = ReadTaggedSource(*bytes, builder);
+        // A tagged text is named after its file.
+        std::string name = start.substr(start.rfind('/') + 1);
+        name = name.substr(0, name.rfind('.'));
+        bool ok = false;
+        report.Name = FromUtf8(name, &ok);
+        if (!ok) {
+            report.Name = name;
+        }
+        return report;
+    }
+    }
+    return {};
+}
+
+} // namespace lexivo

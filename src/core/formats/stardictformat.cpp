@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: MIT
+#include "formats/stardictformat.h"
+
+#include "store/encoding.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace lexivo {
+
+namespace {
+
+constexpr std::string_view kIfoMagic = "StarDict's dict ifo file";
+
+uint64_t BigEndian(std::string_view bytes)
+{
+    uint64_t value = 0;
+    for (char c : bytes) {
+        value = (value << 8) | static_cast<unsigned char>(c);
+    }
+    return value;
+}
+
+// "\n" and a lone "\r" as the program's line break "\r\n".
+std::string CrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void AppendCodePoint(std::string &out, uint32_t cp)
+{
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        out += "\xEF\xBF\xBD";
+    } else if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// An entity at text[0] ('&'): appends what it stands for and returns its length; 0 when it is
+// none the program knows (the '&' then stays as it is).
+size_t DecodeEntity(std::string_view text, std::string &out)
+{
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos || semicolon > 12) {
+        return 0;
+    }
+    const std::string_view name = text.substr(1, semicolon - 1);
+    static const std::map<std::string_view, std::string_view> kNamed = {
+        {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
+    };
+    if (auto found = kNamed.find(name); found != kNamed.end()) {
+        out += found->second;
+        return semicolon + 1;
+    }
+    if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) {
+            return 0;
+        }
+        uint32_t cp = 0;
+        for (char c : digits) {
+            int d = -1;
+            if (c >= '0' && c <= '9') {
+                d = c - '0';
+            } else if (hex && c >= 'a' && c <= 'f') {
+                d = c - 'a' + 10;
+            } else if (hex && c >= 'A' && c <= 'F') {
+                d = c - 'A' + 10;
+            }
+            if (d < 0) {
+                return 0;
+            }
+            cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+            if (cp > 0x10FFFF) {
+                cp = 0x110000;
+            }
+        }
+        AppendCodePoint(out, cp);
+        return semicolon + 1;
+    }
+    return 0;
+}
+
+std::string TagName(std::string_view tag)
+{
+    std::string name;
+    size_t i = tag.starts_with('/') ? 1 : 0;
+    for (; i < tag.size(); ++i) {
+        char c = tag[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            break;
+        }
+        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    }
+    return name;
+}
+
+// One field of an entry's data as stored bytes; nullopt for a field kind that is dropped.
+std::optional<std::string> FieldText(char type, std::string_view value)
+{
+    std::string utf8;
+    switch (type) {
+    case 'm':
+    case 'n':
+    case 'w':
+        utf8 = CrLf(value);
+        break;
+    case 'l': {
+        // The text of the writer's locale: UTF-8 mostly; else taken as GB18030, the locale of
+        // Chinese systems.
+        bool ok = false;
+        std::string stored = FromUtf8(CrLf(value), &ok);
+        return ok ? stored : CrLf(value);
+    }
+    case 't':
+    case 'y':
+        utf8 = "[" + std::string(value) + "]";
+        break;
+    case 'g':
+    case 'x':
+    case 'h':
+    case 'k':
+        utf8 = CrLf(PlainFromMarkup(value));
+        break;
+    default:
+        return std::nullopt;
+    }
+    return FromUtf8(utf8);
+}
+
+struct Entry
+{
+    std::string Headword; // UTF-8 as in the .idx
+    uint64_t Offset = 0;
+    uint64_t Size = 0;
+};
+
+// The explanation of one entry's data, stored bytes; nullopt when the data cannot be cut into
+// fields. dropped counts the fields left out.
+std::optional<std::string> Explanation(std::string_view data, std::string_view types, std::map<char, int64_t> &dropped)
+{
+    std::string text;
+    auto add = [&](char type, std::string_view value) {
+        if (auto field = FieldText(type, value)) {
+            if (!text.empty() && !field->empty()) {
+                text += "\r\n";
+            }
+            text += *field;
+        } else {
+            ++dropped[type];
+        }
+    };
+    // One field of the type cut from the front of data: text up to its NUL (or to the end, where
+    // textToEnd), other data after its 32-bit size. False when it cannot be cut.
+    auto take = [&](char type, bool textToEnd) {
+        if (type >= 'a' && type <= 'z') {
+            const size_t nul = data.find('\0');
+            if (nul == std::string_view::npos && !textToEnd) {
+                return false;
+            }
+            add(type, data.substr(0, nul));
+            data.remove_prefix(nul == std::string_view::npos ? data.size() : nul + 1);
+            return true;
+        }
+        if (type >= 'A' && type <= 'Z') {
+            if (data.size() < 4 || BigEndian(data.substr(0, 4)) > data.size() - 4) {
+                return false;
+            }
+            const size_t size = static_cast<size_t>(BigEndian(data.substr(0, 4)));
+            add(type, data.substr(4, size));
+            data.remove_prefix(4 + size);
+            return true;
+        }
+        return false;
+    };
+    if (!types.empty()) {
+        // With sametypesequence the types are given once, and the last field runs to the end.
+        for (size_t i = 0; i + 1 < types.size(); ++i) {
+            if (!take(types[i], false)) {
+                return std::nullopt;
+            }
+        }
+        add(types.back(), data);
+        return text;
+    }
+    while (!data.empty()) {
+        const char type = data[0];
+        data.remove_prefix(1);
+        if (!take(type, true)) {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+std::string_view DroppedName(char type)
+{
+    switch (type) {
+    case 'W':
+        return "声音";
+    case 'P':
+        return "图片";
+    case 'r':
+        return "资源文件";
+    default:
+        return "其他数据";
+    }
+}
+
+} // namespace
+
+std::string PlainFromMarkup(std::string_view markup)
+{
+    std::string out;
+    out.reserve(markup.size());
+    for (size_t i = 0; i < markup.size();) {
+        const char c = markup[i];
+        if (c == '<') {
+            if (markup.substr(i).starts_with("<!--")) {
+                const size_t end = markup.find("-->", i + 4);
+                i = end == std::string_view::npos ? markup.size() : end + 3;
+                continue;
+            }
+            const size_t end = markup.find('>', i + 1);
+            if (end == std::string_view::npos) {
+                out.append(markup.substr(i)); // no tag: a lone '<' in text
+                break;
+            }
+            const std::string_view tag = markup.substr(i + 1, end - i - 1);
+            const std::string name = TagName(tag);
+            if (name == "br") {
+                out += '\n';
+            } else if (name == "p" || name == "div" || name == "li" || name == "blockquote" || name == "hr" ||
+                       (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+                // A block opens or ends: a paragraph mark, once, between texts.
+                while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
+                    out.pop_back();
+                }
+                if (!out.empty() && !out.ends_with("</P>")) {
+                    out += "</P>";
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            if (const size_t used = DecodeEntity(markup.substr(i), out)) {
+                i += used;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    while (out.ends_with("</P>")) {
+        out.resize(out.size() - 4);
+    }
+    return out;
+}
+
+SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder)
+{
+    SourceReport report;
+    std::string_view ifo = files.Ifo;
+    if (ifo.starts_with("\xEF\xBB\xBF")) {
+        ifo.remove_prefix(3);
+    }
+    if (!ifo.starts_with(kIfoMagic)) {
+        report.Ok = false;
+        report.Problem = ".ifo文件不以“StarDict's dict ifo file”开头";
+        return report;
+    }
+    std::map<std::string, std::string> keys;
+    for (size_t start = 0; start < ifo.size();) {
+        size_t end = ifo.find('\n', start);
+        end = end == std::string_view::npos ? ifo.size() : end;
+        std::string_view line = ifo.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (const size_t eq = line.find('='); eq != std::string_view::npos) {
+            keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        }
+    }
+    report.Name = FromUtf8(keys["bookname"]);
+    const std::string types = keys["sametypesequence"];
+    const bool wide = keys["idxoffsetbits"] == "64";
+    if (wide && keys["version"] != "3.0.0") {
+        report.Notes.push_back("idxoffsetbits=64只属于3.0.0版，按64位偏移读取");
+    }
+    const size_t numberBytes = wide ? 8 : 4;
+
+    std::vector<Entry> entries;
+    int64_t damaged = 0;
+    std::string_view idx = files.Idx;
+    while (!idx.empty()) {
+        const size_t nul = idx.find('\0');
+        if (nul == std::string_view::npos || idx.size() - nul - 1 < numberBytes + 4) {
+            ++damaged; // an entry cut off at the end of the .idx
+            break;
+        }
+        Entry entry;
+        entry.Headword.assign(idx.substr(0, nul));
+        entry.Offset = BigEndian(idx.substr(nul + 1, numberBytes));
+        entry.Size = BigEndian(idx.substr(nul + 1 + numberBytes, 4));
+        idx.remove_prefix(nul + 1 + numberBytes + 4);
+        entries.push_back(std::move(entry));
+    }
+    if (entries.empty()) {
+        report.Ok = false;
+        report.Problem = ".idx文件中没有词条";
+        return report;
+    }
+
+    std::map<char, int64_t> dropped;
+    int64_t notUtf8 = 0;
+    auto explain = [&](const Entry &entry) -> std::optional<std::string> {
+        if (entry.Offset > files.Dict.size() || entry.Size > files.Dict.size() - entry.Offset) {
+            return std::nullopt;
+        }
+        return Explanation(std::string_view(files.Dict).substr(entry.Offset, entry.Size), types, dropped);
+    };
+    auto add = [&](std::string_view headword, const std::string &explanation) {
+        bool ok = false;
+        const std::string stored = FromUtf8(headword, &ok);
+        notUtf8 += ok ? 0 : 1;
+        builder.Add(stored, explanation);
+    };
+    for (const Entry &entry : entries) {
+        if (auto explanation = explain(entry)) {
+            add(entry.Headword, *explanation);
+        } else {
+            ++damaged;
+        }
+    }
+    // Synonyms: each an entry of its own with the text of the entry it names.
+    int64_t badSynonyms = 0;
+    int64_t synonyms = 0;
+    std::string_view syn = files.Syn;
+    while (!syn.empty()) {
+        const size_t nul = syn.find('\0');
+        if (nul == std::string_view::npos || syn.size() - nul - 1 < 4) {
+            ++badSynonyms;
+            break;
+        }
+        const std::string_view word = syn.substr(0, nul);
+        const uint64_t target = BigEndian(syn.substr(nul + 1, 4));
+        syn.remove_prefix(nul + 5);
+        std::optional<std::string> explanation;
+        if (target < entries.size()) {
+            explanation = explain(entries[static_cast<size_t>(target)]);
+        }
+        if (!explanation) {
+            ++badSynonyms;
+            continue;
+        }
+        add(word, *explanation);
+        ++synonyms;
+    }
+
+    if (damaged > 0) {
+        report.Notes.push_back(std::to_string(damaged) + "条词条的数据超出.dict文件或无法读取，没有导入");
+    }
+    if (badSynonyms > 0) {
+        report.Notes.push_back(std::to_string(badSynonyms) + "条同义词（.syn）无法读取，没有导入");
+    }
+    if (synonyms > 0) {
+        report.Notes.push_back(std::to_string(synonyms) + "条同义词（.syn）成为词条");
+    }
+    if (notUtf8 > 0) {
+        report.Notes.push_back(std::to_string(notUtf8) + "个词目不是有效的UTF-8文本，其中无效字节成为“?”");
+    }
+    for (const auto &[type, count] : dropped) {
+        report.Notes.push_back(std::to_string(count) + "项" + std::string(DroppedName(type)) + "（类型" +
+                               std::string(1, type) + "）无法显示，没有导入");
+    }
+    if (const auto declared = keys.find("wordcount");
+        declared != keys.end() && declared->second != std::to_string(entries.size())) {
+        report.Notes.push_back(".ifo记有" + declared->second + "条词条，.idx中有" + std::to_string(entries.size()) +
+                               "条");
+    }
+    return report;
+}
+
+SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &builder)
+{
+    SourceReport report;
+    auto fail = [&](std::string problem) {
+        report.Ok = false;
+        report.Problem = std::move(problem);
+        return report;
+    };
+    const std::string stem = ifoPath.substr(0, ifoPath.size() - 4); // without ".ifo"
+    StarDictFiles files;
+    auto ifo = ReadWholeFile(ifoPath, 1 << 20);
+    if (!ifo) {
+        return fail("无法读取.ifo文件");
+    }
+    files.Ifo = std::move(*ifo);
+    auto readEither = [&](const std::string &plain, const std::string &packed,
+                          std::string &out) -> std::optional<std::string> {
+        if (auto bytes = ReadWholeFile(plain, kMaxSourceBytes)) {
+            out = std::move(*bytes);
+            return std::nullopt;
+        }
+        auto bytes = ReadWholeFile(packed, kMaxSourceBytes);
+        if (!bytes) {
+            return "找不到" + plain.substr(plain.rfind('/') + 1) + "或" + packed.substr(packed.rfind('/') + 1);
+        }
+        auto inflated = Inflate(*bytes, kMaxSourceBytes);
+        if (!inflated) {
+            return packed.substr(packed.rfind('/') + 1) + "不是完整的gzip文件，或解压后超过1GiB";
+        }
+        out = std::move(*inflated);
+        return std::nullopt;
+    };
+    if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx)) {
+        return fail(*problem);
+    }
+    if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict)) {
+        return fail(*problem);
+    }
+    if (auto syn = ReadWholeFile(stem + ".syn", kMaxSourceBytes)) {
+        files.Syn = std::move(*syn);
+    }
+    return ReadStarDict(files, builder);
+}
+
+} // namespace lexivo

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "language/fold.h"
+
+#include "store/encoding.h"
+#include "store/gbtext.h"
+
+#include <algorithm>
+#include <mutex>
+#include <opencc/Config.hpp>
+#include <opencc/Conversion.hpp>
+#include <opencc/ConversionChain.hpp>
+#include <opencc/Converter.hpp>
+#include <opencc/Dict.hpp>
+#include <opencc/DictEntry.hpp>
+#include <opencc/Lexicon.hpp>
+
+namespace lexivo {
+
+struct TraditionalFolder::Converter
+{
+    opencc::ConverterPtr Converter;
+};
+
+namespace {
+
+// GB18030 of U+FFFD, what ToUtf8 puts for a sequence that is not GB18030 once it comes back.
+constexpr std::string_view kReplacement = "\x84\x31\xA4\x37";
+
+// A text whose bytes do not all decode keeps them: its folded form would otherwise lose them.
+std::string Keep(std::string_view original, std::string folded)
+{
+    if (folded.find(kReplacement) != std::string::npos && original.find(kReplacement) == std::string_view::npos) {
+        return std::string(original);
+    }
+    return folded;
+}
+
+// One character's stored bytes (1, 2 or 4) as a number.
+uint32_t Packed(const char *character, size_t length)
+{
+    uint32_t packed = 0;
+    for (size_t i = 0; i < length; ++i) {
+        packed = packed << 8 | static_cast<unsigned char>(character[i]);
+    }
+    return packed;
+}
+
+// Double-byte characters by code: (lead - 0x81) * 192 + (trail - 0x40).
+constexpr size_t kDoubleByteCodes = 126 * 192;
+constexpr size_t kNoCode = SIZE_MAX;
+size_t DoubleByteCode(const char *character, size_t length)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(character);
+    if (length != 2 || c[0] < 0x81 || c[0] > 0xFE || c[1] < 0x40) {
+        return kNoCode;
+    }
+    return static_cast<size_t>(c[0] - 0x81) * 192 + (c[1] - 0x40);
+}
+
+// Code points in a UTF-8 text.
+size_t Utf8Characters(std::string_view utf8)
+{
+    return static_cast<size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+} // namespace
+
+TraditionalFolder::TraditionalFolder(std::unique_ptr<Converter> converter) : m_converter(std::move(converter)) {}
+
+TraditionalFolder::~TraditionalFolder() = default;
+
+TraditionalFolder *TraditionalFolder::Shared()
+{
+    static std::once_flag once;
+    static std::unique_ptr<TraditionalFolder> shared;
+    std::call_once(once, [] {
+        try {
+            opencc::Config config;
+            auto converter = std::make_unique<Converter>();
+            converter->Converter = config.NewFromFile("t2s.json");
+            std::unique_ptr<TraditionalFolder> folder(new TraditionalFolder(std::move(converter)));
+            folder->m_changes.assign(kDoubleByteCodes, false);
+            folder->m_startsPhrase.assign(kDoubleByteCodes, false);
+            // Every key the tables change, in one conversion to stored bytes: a single character
+            // goes to the characters, a longer key to the phrases.
+            std::string keys;
+            for (const auto &conversion : folder->m_converter->Converter->GetConversionChain()->GetConversions()) {
+                const opencc::LexiconPtr lexicon = conversion->GetDict()->GetLexicon();
+                for (const auto &entry : *lexicon) {
+                    if (entry->GetDefault() == entry->Key()) {
+                        continue;
+                    }
+                    keys += entry->Key();
+                    keys += '\n';
+                    const std::string key = entry->Key(), folded = entry->GetDefault();
+                    if (Utf8Characters(key) == 1 && Utf8Characters(folded) == 1) {
+                        folder->m_characterFold.emplace(key, folded);
+                    }
+                }
+            }
+            // A character folds to the end of its chain in the table, so that it and what it
+            // folds to fold alike.
+            for (auto &[key, folded] : folder->m_characterFold) {
+                for (int step = 0; step < 4; ++step) {
+                    const auto next = folder->m_characterFold.find(folded);
+                    if (next == folder->m_characterFold.end() || next->second == folded || next->first == key) {
+                        break;
+                    }
+                    folded = next->second;
+                }
+            }
+            for (const auto &[key, folded] : folder->m_characterFold) {
+                if (key != folded) {
+                    folder->m_characterVariants[folded].push_back(key);
+                }
+            }
+            for (auto &[folded, variants] : folder->m_characterVariants) {
+                std::sort(variants.begin(), variants.end());
+            }
+            folder->m_phraseText = FromUtf8(keys);
+            const std::string &stored = folder->m_phraseText;
+            for (size_t at = 0; at < stored.size();) {
+                const size_t end = stored.find('\n', at);
+                const std::string_view key = std::string_view(stored).substr(at, end - at);
+                at = end + 1;
+                const size_t first = CharLength(key.data(), key.size());
+                if (first == key.size()) {
+                    folder->m_characters.insert(Packed(key.data(), first));
+                    if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                        folder->m_changes[code] = true;
+                    }
+                    continue;
+                }
+                if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                    folder->m_startsPhrase[code] = true;
+                }
+                const size_t second = CharLength(key.data() + first, key.size() - first);
+                folder->m_phraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 |
+                                              Packed(key.data() + first, second));
+                folder->m_phrases.emplace(key);
+                size_t characters = 0;
+                for (size_t i = 0; i < key.size(); i += CharLength(key.data() + i, key.size() - i)) {
+                    ++characters;
+                }
+                folder->m_longestPhrase = std::max(folder->m_longestPhrase, characters);
+            }
+            shared = std::move(folder);
+        } catch (...) {
+            // OpenCC's tables could not be loaded: no folding (the caller searches as stored).
+        }
+    });
+    return shared.get();
+}
+
+bool TraditionalFolder::MayChange(std::string_view stored) const
+{
+    size_t at = 0;
+    size_t length = CharLength(stored.data(), stored.size());
+    while (at < stored.size()) {
+        const size_t next = at + length;
+        const size_t nextLength = CharLength(stored.data() + next, stored.size() - next);
+        const uint32_t character = Packed(stored.data() + at, length);
+        bool mayStartPhrase = true;
+        if (const size_t code = DoubleByteCode(stored.data() + at, length); code != kNoCode) {
+            if (m_changes[code]) {
+                return true;
+            }
+            mayStartPhrase = m_startsPhrase[code];
+        } else if (m_characters.contains(character)) {
+            return true;
+        }
+        if (mayStartPhrase && nextLength > 0 &&
+            m_phraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
+            // A phrase of the tables may start here: look for each length of one.
+            size_t end = next + nextLength;
+            for (size_t characters = 2; characters <= m_longestPhrase; ++characters) {
+                if (m_phrases.contains(stored.substr(at, end - at))) {
+                    return true;
+                }
+                if (end >= stored.size()) {
+                    break;
+                }
+                end += CharLength(stored.data() + end, stored.size() - end);
+            }
+        }
+        at = next;
+        length = nextLength;
+    }
+    return false;
+}
+
+std::string TraditionalFolder::Convert(std::string_view stored) const
+{
+    try {
+        return FromUtf8(m_converter->Converter->Convert(ToUtf8(stored)));
+    } catch (...) {
+        return std::string(stored);
+    }
+}
+
+std::string TraditionalFolder::Fold(std::string_view stored) const
+{
+    if (!MayChange(stored)) {
+        return std::string(stored);
+    }
+    return Keep(stored, Convert(stored));
+}
+
+std::string TraditionalFolder::FoldCharacter(std::string_view utf8) const
+{
+    const auto found = m_characterFold.find(std::string(utf8));
+    return found != m_characterFold.end() ? found->second : std::string(utf8);
+}
+
+std::vector<std::string> TraditionalFolder::CharacterVariants(std::string_view foldedUtf8) const
+{
+    std::vector<std::string> variants{std::string(foldedUtf8)};
+    if (const auto found = m_characterVariants.find(variants.front()); found != m_characterVariants.end()) {
+        variants.insert(variants.end(), found->second.begin(), found->second.end());
+    }
+    return variants;
+}
+
+std::vector<std::string> TraditionalFolder::FoldAll(const std::vector<std::string_view> &stored) const
+{
+    // The texts that may change go through one conversion, joined by line feeds, which no key
+    // of the tables holds; a text holding a line feed itself is folded on its own.
+    std::vector<std::string> out(stored.begin(), stored.end());
+    std::vector<size_t> joinedAt;
+    std::string joined;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (!MayChange(stored[i])) {
+            continue;
+        }
+        if (stored[i].find('\n') != std::string_view::npos) {
+            out[i] = Fold(stored[i]);
+            continue;
+        }
+        joinedAt.push_back(i);
+        joined += stored[i];
+        joined += '\n';
+    }
+    if (joinedAt.empty()) {
+        return out;
+    }
+    const std::string folded = Convert(joined);
+    size_t at = 0;
+    for (size_t n = 0; n < joinedAt.size(); ++n) {
+        const size_t end = folded.find('\n', at);
+        if (end == std::string::npos) {
+            // The conversion changed the number of lines: fold them one by one.
+            for (size_t i : joinedAt) {
+                out[i] = Fold(stored[i]);
+            }
+            return out;
+        }
+        out[joinedAt[n]] = Keep(stored[joinedAt[n]], folded.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace lexivo

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// Full-text search: the entries whose explanation holds the query, from an index of every
+// dictionary's explanations (SQLite FTS5 with the words of fulltextquery.h).
+//
+// The index is derived data (derived.h): one SQLite file per dictionary in the user's cache
+// folder, "fulltext-<hash>.sqlite", recording the stamp of the files it was built from and the
+// number of entries. It is built at first need (or when asked, e.g. after an import) into a
+// temporary file renamed into place, with progress shown through FullTextObserver. An index whose
+// stamp differs, that SQLite finds damaged or that names an entry the dictionary does not have is
+// built again; one that cannot be written is built in memory for the life of the process (and the
+// observer is told so); when even that fails the dictionary is read entry by entry. The headword
+// search modes never use any of it.
+//
+// Order of the hits, across all the dictionaries searched: entries with a sense that is exactly
+// the query, then entries with a sense beginning with it, then the rest; within each, shorter
+// headwords (in characters) first, then slot, then entry order.
+#pragma once
+
+#include "search/fulltextquery.h"
+#include "store/catalogue.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lexivo {
+
+class DictionaryReader;
+class DictionaryShelf;
+struct SearchRequest;
+struct SearchOutcome;
+using BeforeDictionary = std::function<bool(int32_t slot)>;
+
+/// Version of the index's layout and words: an index built by another version is built again.
+inline constexpr uint32_t kFullTextBuilderVersion = 1;
+
+/// What the building of an index tells whoever shows it. All members may be empty.
+struct FullTextObserver
+{
+    std::function<void(int32_t slot, int64_t entries)> Started; // building the index of a slot
+    std::function<void(int64_t done)> Progress;                 // entries indexed so far
+    std::function<void()> Finished;                             // that index is done
+    std::function<void(const std::string &message)> Notice;     // msg::FullTextInMemory, …
+};
+
+/// The full-text indexes of one shelf's slots, opened (or built) on first use.
+class FullTextIndexes
+{
+public:
+    FullTextIndexes();
+    ~FullTextIndexes();
+    FullTextIndexes(const FullTextIndexes &) = delete;
+    FullTextIndexes &operator=(const FullTextIndexes &) = delete;
+
+    void SetObserver(FullTextObserver observer) { m_observer = std::move(observer); }
+
+    /// Makes the slot's index ready for the dictionary as it is now: opens it, or builds it when
+    /// missing, stale or damaged. False when the dictionary will be read entry by entry instead.
+    bool Prepare(int32_t slot, DictionaryReader &reader);
+
+    /// Searches the given slots of the shelf (see the order above), up to request.Limit.
+    SearchOutcome Search(DictionaryShelf &shelf, const SearchRequest &request, const std::vector<int32_t> &slots,
+                         const BeforeDictionary &beforeEach);
+
+    /// The path of a dictionary's index file.
+    static std::string IndexFile(const std::string &dictionaryIndexPath);
+
+private:
+    struct SlotIndex;
+    /// One search; the slots whose index SQLite found damaged are added to failed (and the
+    /// search ends there) unless it is the last attempt, when their dictionaries are read instead.
+    SearchOutcome SearchOnce(DictionaryShelf &shelf, const SearchRequest &request, const FullTextQuery &query,
+                             const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach, bool lastAttempt,
+                             std::vector<int32_t> &failed);
+    /// Reads every entry: the index rows of each group, ascending.
+    void Scan(const DictionaryReader &reader, const FullTextQuery &query, std::array<std::vector<int64_t>, 3> &groups);
+    /// Forgets a slot's index and removes its file.
+    void Drop(int32_t slot);
+    TextSplitter &Splitter();
+
+    FullTextObserver m_observer;
+    std::array<std::unique_ptr<SlotIndex>, kMaxSlots> m_slots;
+    std::unique_ptr<TextSplitter> m_splitter;
+};
+
+/// Traditional and simplified as one for the full-text words, by OpenCC's t2s characters;
+/// nullptr when OpenCC's tables cannot be loaded (the search then matches characters as written).
+const HanFolding *SharedHanFolding();
+
+/// The ranges to highlight in an entry's text as shown: where the parts of the query (stored
+/// bytes, as SearchRequest::Query; folded when fold, as SearchRequest::Fold) occur in shownUtf8,
+/// in UTF-8 bytes. Utf16Ranges turns them into a Qt text document's positions.
+std::vector<TextRange> FullTextHighlights(std::string_view storedQuery, std::string_view shownUtf8, bool fold);
+
+} // namespace lexivo

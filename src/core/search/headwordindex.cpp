@@ -1,0 +1,581 @@
+// SPDX-License-Identifier: MIT
+#include "search/headwordindex.h"
+
+#include "language/fold.h"
+#include "store/fileutil.h"
+#include "store/gbtext.h"
+#include "store/headwordscan.h"
+#include "store/taggedtext.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lexivo {
+
+static_assert(std::endian::native == std::endian::little, "the index files are written little endian");
+
+namespace {
+
+constexpr char kMagic[8] = {'L', 'X', 'H', 'W', 'I', 'D', 'X', '1'};
+constexpr size_t kProgressStep = 4096;
+
+struct Header
+{
+    char Magic[8];
+    uint64_t TableStamp;
+    uint32_t Entries;
+    uint32_t Keys;
+    uint32_t Codes;
+    uint32_t Folded;                                         // HeadwordIndex::Folded
+    uint32_t TableStatus;                                    // ReadingTable::Status at build time
+    uint32_t Blocks;                                         // entries of the directory that follows the header
+    uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
+    uint64_t DirectoryHash;                                  // of the directory
+};
+static_assert(sizeof(Header) == 80);
+
+// The first six syllable numbers of a reading packed most significant first, each plus one so
+// that a shorter reading sorts before a longer one it begins: what the keys are sorted by, with
+// the rest of the syllables breaking ties.
+uint64_t Packed(const SyllableCode *codes, size_t length)
+{
+    uint64_t packed = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        packed = packed << 10 | (i < length ? SyllableNumber(codes[i]) + 1u : 0u);
+    }
+    return packed;
+}
+
+// Syllable numbers compared in order, tones left aside; a reading that is a prefix of another
+// sorts first.
+int CompareNumbers(const SyllableCode *a, size_t aLength, const SyllableCode *b, size_t bLength)
+{
+    const size_t common = std::min(aLength, bLength);
+    for (size_t i = 0; i < common; ++i) {
+        const int d = int(SyllableNumber(a[i])) - int(SyllableNumber(b[i]));
+        if (d != 0) {
+            return d;
+        }
+    }
+    return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+}
+
+uint64_t FileStamp(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
+    const uint64_t parts[] = {
+        static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+        static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec)};
+    return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(parts), sizeof parts)) | 1;
+}
+
+std::string SiblingPath(const std::string &idxPath, std::string_view suffix)
+{
+    const size_t dot = idxPath.rfind('.');
+    return idxPath.substr(0, dot) + std::string(suffix);
+}
+
+} // namespace
+
+uint64_t ChecksumBytes(std::string_view bytes)
+{
+    // Four independent lanes of multiply-rotate over 8-byte words, then the tail: several bytes
+    // a cycle, so that checking an index costs little beside reading it.
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+    uint64_t lanes[4] = {kPrime, kPrime ^ 1, kPrime ^ 2, kPrime ^ 3};
+    const char *p = bytes.data();
+    size_t left = bytes.size();
+    while (left >= 32) {
+        for (auto &lane : lanes) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            lane = std::rotl(lane ^ (word * kPrime), 31) * 0xC2B2AE3D27D4EB4FULL;
+            p += 8;
+        }
+        left -= 32;
+    }
+    uint64_t hash = bytes.size() * kPrime;
+    for (uint64_t lane : lanes) {
+        hash = std::rotl(hash ^ lane, 27) * kPrime;
+    }
+    for (; left > 0; --left, ++p) {
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 0x100000001B3ULL;
+    }
+    return hash ^ (hash >> 29);
+}
+
+// ---- Building --------------------------------------------------------------------------------
+
+std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &reader, const ReadingTable *table,
+                                                    ReadingTable::Status tableStatus, const TraditionalFolder *folder,
+                                                    const IndexProgress &progress)
+{
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    const int32_t entries = reader.EntryCount();
+    index->m_entries = entries;
+    index->m_tableStatus = table != nullptr ? ReadingTable::Status::Loaded : tableStatus;
+    index->m_folded.reserve(static_cast<size_t>(entries));
+    bool changed = false;
+    std::vector<std::string_view> batch;
+    if (progress) {
+        progress(0, entries);
+    }
+    for (int32_t first = 0; first < entries; first += static_cast<int32_t>(kProgressStep)) {
+        const int32_t end = std::min<int32_t>(entries, first + static_cast<int32_t>(kProgressStep));
+        batch.clear();
+        for (int32_t entry = first; entry < end; ++entry) {
+            batch.push_back(reader.TitleView(entry));
+        }
+        std::vector<std::string> folded;
+        if (folder != nullptr) {
+            folded = folder->FoldAll(batch);
+        } else {
+            folded.assign(batch.begin(), batch.end());
+        }
+        for (int32_t entry = first; entry < end; ++entry) {
+            const std::string &headword = folded[static_cast<size_t>(entry - first)];
+            changed = changed || headword != batch[static_cast<size_t>(entry - first)];
+            // Readings of the folded headword: the table lists words in simplified characters.
+            if (table != nullptr) {
+                for (const Syllables &reading : table->ReadingsOf(headword)) {
+                    if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
+                        continue;
+                    }
+                    index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
+                                             static_cast<uint8_t>(reading.size()), 0});
+                    index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
+                }
+            }
+            index->m_folded.push_back(std::move(folded[static_cast<size_t>(entry - first)]));
+        }
+        if (progress) {
+            progress(end, entries);
+        }
+    }
+    if (changed) {
+        index->m_foldedState = Folded::InMemory;
+    } else {
+        index->m_folded.clear();
+        index->m_folded.shrink_to_fit();
+    }
+
+    // Sorted by syllable numbers, then by entry: one run of keys per reading without tones.
+    const SyllableCode *codes = index->m_codes.data();
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    order.reserve(index->m_keys.size());
+    for (uint32_t i = 0; i < index->m_keys.size(); ++i) {
+        const Key &key = index->m_keys[i];
+        order.emplace_back(Packed(codes + key.Offset, key.Length), i);
+    }
+    const auto &keys = index->m_keys;
+    std::sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        const Key &x = keys[a.second];
+        const Key &y = keys[b.second];
+        if (x.Length > 6 || y.Length > 6) {
+            if (int d = CompareNumbers(codes + x.Offset, x.Length, codes + y.Offset, y.Length); d != 0) {
+                return d < 0;
+            }
+        }
+        return a.second < b.second;
+    });
+    // The keys in that order, each reading moved to follow the one before.
+    std::vector<Key> sorted;
+    std::vector<SyllableCode> codesInOrder;
+    sorted.reserve(keys.size());
+    codesInOrder.reserve(index->m_codes.size());
+    for (const auto &o : order) {
+        Key key = keys[o.second];
+        const uint32_t offset = key.Offset;
+        key.Offset = static_cast<uint32_t>(codesInOrder.size());
+        codesInOrder.insert(codesInOrder.end(), codes + offset, codes + offset + key.Length);
+        sorted.push_back(key);
+    }
+    index->m_keys = std::move(sorted);
+    index->m_codes = std::move(codesInOrder);
+    index->m_keyData = index->m_keys.data();
+    index->m_keyCount = index->m_keys.size();
+    index->m_codeData = index->m_codes.data();
+    index->m_codeCount = index->m_codes.size();
+    index->MakeBlocks();
+    index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
+    return index;
+}
+
+void HeadwordIndex::MakeBlocks()
+{
+    m_blocks.clear();
+    for (size_t first = 0; first < m_keyCount; first += kBlockKeys) {
+        const size_t end = std::min(m_keyCount, first + kBlockKeys);
+        Block block{};
+        block.FirstPacked = Packed(m_codeData + m_keyData[first].Offset, m_keyData[first].Length);
+        block.CodeStart = m_keyData[first].Offset;
+        block.CodeEnd = end < m_keyCount ? m_keyData[end].Offset : static_cast<uint32_t>(m_codeCount);
+        std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
+        bytes.append(reinterpret_cast<const char *>(m_codeData + block.CodeStart),
+                     (block.CodeEnd - block.CodeStart) * sizeof(SyllableCode));
+        block.Checksum = ChecksumBytes(bytes);
+        m_blocks.push_back(block);
+    }
+}
+
+HeadwordIndex::~HeadwordIndex() = default;
+
+// A block read from disk is used only once its checksum and every key in it were checked.
+bool HeadwordIndex::BlockWhole(size_t block) const
+{
+    if (m_blockState[block] == 0) {
+        const Block &b = m_blocks[block];
+        const size_t first = block * kBlockKeys;
+        const size_t end = std::min(m_keyCount, first + kBlockKeys);
+        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount;
+        if (whole) {
+            std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
+            bytes.append(reinterpret_cast<const char *>(m_codeData + b.CodeStart),
+                         (b.CodeEnd - b.CodeStart) * sizeof(SyllableCode));
+            whole = ChecksumBytes(bytes) == b.Checksum;
+        }
+        for (size_t k = first; whole && k < end; ++k) {
+            const Key &key = m_keyData[k];
+            whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
+                    uint64_t{key.Offset} + key.Length <= b.CodeEnd;
+        }
+        m_blockState[block] = whole ? 1 : 2;
+    }
+    return m_blockState[block] == 1;
+}
+
+// ---- Writing and reading ---------------------------------------------------------------------
+
+bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(idxPath).parent_path(), error);
+    const std::string titlePath = SiblingPath(idxPath, ".ttl");
+    const std::string recordsPath = SiblingPath(idxPath, ".rec");
+    Header header{};
+    std::memcpy(header.Magic, kMagic, sizeof kMagic);
+    header.TableStamp = tableStamp;
+    header.Entries = static_cast<uint32_t>(m_entries);
+    header.Keys = static_cast<uint32_t>(m_keyCount);
+    header.Codes = static_cast<uint32_t>(m_codeCount);
+    header.Blocks = static_cast<uint32_t>(m_blocks.size());
+    header.TableStatus = static_cast<uint32_t>(m_tableStatus);
+    header.Folded = static_cast<uint32_t>(m_foldedState == Folded::Same ? Folded::Same : Folded::InFiles);
+    if (m_foldedState == Folded::InMemory) {
+        // The folded headwords one after another, each with its NUL, and a record for each.
+        std::string titles, records;
+        records.reserve(m_folded.size() * kIndexRecordSize);
+        for (const std::string &headword : m_folded) {
+            unsigned char record[kIndexRecordSize];
+            EncodeRecord({static_cast<int32_t>(titles.size()), static_cast<uint16_t>(headword.size()), 0, 0}, record);
+            records.append(reinterpret_cast<const char *>(record), sizeof record);
+            titles += headword;
+            titles += '\0';
+        }
+        if (!ReplaceFile(titlePath, titles) || !ReplaceFile(recordsPath, records)) {
+            return false;
+        }
+        header.TitleSize = titles.size();
+        header.TitleHash = ChecksumBytes(titles);
+        header.RecordsSize = records.size();
+        header.RecordsHash = ChecksumBytes(records);
+    }
+    const std::string_view directory(reinterpret_cast<const char *>(m_blocks.data()), m_blocks.size() * sizeof(Block));
+    header.DirectoryHash = ChecksumBytes(directory);
+    const std::string_view keys(reinterpret_cast<const char *>(m_keyData), m_keyCount * sizeof(Key));
+    const std::string_view codes(reinterpret_cast<const char *>(m_codeData), m_codeCount * sizeof(SyllableCode));
+    // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
+    // file are aligned.
+    std::string head = stamp.Serialise();
+    head.insert(head.size() - 1, (8 - head.size() % 8) % 8, ' ');
+
+    AtomicFile file(idxPath);
+    const bool written = file.Open() && file.Write(head) &&
+                         file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
+                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Commit();
+    if (written && m_foldedState == Folded::InMemory) {
+        m_foldedState = Folded::InFiles;
+        m_foldedTitlePath = titlePath;
+        m_foldedRecordsPath = recordsPath;
+        m_titleSize = header.TitleSize;
+        m_titleHash = header.TitleHash;
+        m_recordsSize = header.RecordsSize;
+        m_recordsHash = header.RecordsHash;
+        m_foldedChecked = 0;
+        m_folded.clear();
+        m_folded.shrink_to_fit();
+    }
+    return written;
+}
+
+std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, const SourceStamp &stamp,
+                                                   uint64_t tableStamp)
+{
+    const FileDescriptor file(::open(idxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size) || size <= 0) {
+        return nullptr;
+    }
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    index->m_file = PageBuffer(static_cast<size_t>(size));
+    if (!index->m_file || ReadAt(file.Get(), index->m_file.Data(), static_cast<size_t>(size), 0) != size) {
+        return nullptr;
+    }
+    const std::string_view data(index->m_file.Data(), static_cast<size_t>(size));
+
+    // The stamp line, padded as Write pads it.
+    std::string expected = stamp.Serialise();
+    expected.insert(expected.size() - 1, (8 - expected.size() % 8) % 8, ' ');
+    if (data.size() < expected.size() + sizeof(Header) || data.substr(0, expected.size()) != expected) {
+        return nullptr;
+    }
+    Header header;
+    std::memcpy(&header, data.data() + expected.size(), sizeof header);
+    const uint64_t directoryAt = expected.size() + sizeof header;
+    const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
+    const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
+    if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
+        header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
+        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
+        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != data.size() ||
+        ChecksumBytes(data.substr(directoryAt, keysAt - directoryAt)) != header.DirectoryHash) {
+        return nullptr;
+    }
+    index->m_entries = static_cast<int32_t>(header.Entries);
+    index->m_tableStatus = static_cast<ReadingTable::Status>(header.TableStatus);
+    index->m_blocks.resize(header.Blocks);
+    std::memcpy(index->m_blocks.data(), data.data() + directoryAt, keysAt - directoryAt);
+    index->m_blockState.assign(header.Blocks, 0);
+    index->m_keyData = reinterpret_cast<const Key *>(data.data() + keysAt);
+    index->m_keyCount = header.Keys;
+    index->m_codeData = reinterpret_cast<const SyllableCode *>(data.data() + codesAt);
+    index->m_codeCount = header.Codes;
+    if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
+        index->m_foldedState = Folded::InFiles;
+        index->m_foldedTitlePath = SiblingPath(idxPath, ".ttl");
+        index->m_foldedRecordsPath = SiblingPath(idxPath, ".rec");
+        index->m_titleSize = header.TitleSize;
+        index->m_titleHash = header.TitleHash;
+        index->m_recordsSize = header.RecordsSize;
+        index->m_recordsHash = header.RecordsHash;
+        if (header.RecordsSize != uint64_t{header.Entries} * kIndexRecordSize) {
+            return nullptr;
+        }
+    }
+    return index;
+}
+
+// The folded pair is checked whole before its reader opens; a pair that differs from what the
+// .idx recorded is never searched.
+bool HeadwordIndex::OpenFolded()
+{
+    if (m_foldedChecked == 0) {
+        std::string title, records;
+        const bool whole = ReadWholeFile(m_foldedTitlePath, title) && ReadWholeFile(m_foldedRecordsPath, records) &&
+                           title.size() == m_titleSize && records.size() == m_recordsSize &&
+                           ChecksumBytes(title) == m_titleHash && ChecksumBytes(records) == m_recordsHash;
+        if (whole) {
+            m_foldedReader = std::make_unique<DictionaryReader>(m_foldedRecordsPath, m_foldedTitlePath, std::string());
+        }
+        m_foldedChecked = whole && m_foldedReader->IsOpen() && m_foldedReader->EntryCount() == m_entries ? 1 : -1;
+    }
+    return m_foldedChecked > 0;
+}
+
+// ---- Searching -------------------------------------------------------------------------------
+
+bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const
+{
+    const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
+    std::vector<uint64_t> whole(words), prefix(words);
+    bool ok = true;
+    for (const Syllables &query : divisions) {
+        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix));
+    }
+    hits.Whole.clear();
+    hits.Prefix.clear();
+    for (size_t w = 0; w < words; ++w) {
+        for (uint64_t bits = whole[w]; bits != 0; bits &= bits - 1) {
+            hits.Whole.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+        }
+        for (uint64_t bits = prefix[w] & ~whole[w]; bits != 0; bits &= bits - 1) {
+            hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+        }
+    }
+    return ok;
+}
+
+bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
+                                 std::vector<uint64_t> &prefix) const
+{
+    // The first block that may hold the run of keys beginning with the query: the one before
+    // the first block whose first key sorts at or after the query's own sort value.
+    const uint64_t packed = Packed(query.data(), query.size());
+    const auto after = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                            [&](const Block &block) { return block.FirstPacked < packed; });
+    size_t block = after == m_blocks.begin() ? 0 : static_cast<size_t>(after - m_blocks.begin()) - 1;
+    auto before = [&](const Key &key) {
+        return CompareNumbers(m_codeData + key.Offset, key.Length, query.data(), query.size()) < 0;
+    };
+    // Within the checked blocks from there, the first key not before the query.
+    size_t at = m_keyCount;
+    for (; block < m_blocks.size(); ++block) {
+        if (!BlockWhole(block)) {
+            return false;
+        }
+        const Key *first = m_keyData + block * kBlockKeys;
+        const Key *end = m_keyData + std::min(m_keyCount, (block + 1) * kBlockKeys);
+        const Key *found = std::partition_point(first, end, before);
+        if (found != end) {
+            at = static_cast<size_t>(found - m_keyData);
+            break;
+        }
+    }
+    // The run: readings as long as the query come first (a shorter reading sorts before a
+    // longer one it begins).
+    for (; at < m_keyCount; ++at) {
+        if (at % kBlockKeys == 0 && !BlockWhole(at / kBlockKeys)) {
+            return false;
+        }
+        const Key &key = m_keyData[at];
+        if (!withPrefixes && key.Length > query.size()) {
+            break;
+        }
+        const SyllableCode *reading = m_codeData + key.Offset;
+        if (CompareNumbers(reading, std::min<size_t>(key.Length, query.size()), query.data(), query.size()) != 0) {
+            break;
+        }
+        if (!MatchesAtStart(query, reading, key.Length)) {
+            continue; // a tone differs
+        }
+        auto &bits = key.Length == query.size() ? whole : prefix;
+        bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
+    }
+    return true;
+}
+
+void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
+                               std::vector<int32_t> &entries)
+{
+    // A query ends at its first NUL, as the reader takes it.
+    foldedQuery = foldedQuery.substr(0, std::min(foldedQuery.size(), foldedQuery.find('\0')));
+    if (m_foldedState == Folded::InFiles && !OpenFolded()) {
+        // The pair on disk is not what was written: fold again in memory rather than trust it.
+        m_foldedState = Folded::InMemory;
+        m_folded.clear();
+        std::vector<std::string_view> titles;
+        for (int32_t entry = 0; entry < m_entries; ++entry) {
+            titles.push_back(original.TitleView(entry));
+        }
+        if (TraditionalFolder *folder = TraditionalFolder::Shared()) {
+            m_folded = folder->FoldAll(titles);
+        } else {
+            m_folded.assign(titles.begin(), titles.end());
+        }
+    }
+    if (m_foldedState == Folded::InMemory) {
+        // The per-entry rule the reader's scans agree with, on the folded headwords in memory.
+        for (int32_t entry = 0; entry < static_cast<int32_t>(m_folded.size()) && entries.size() < limit; ++entry) {
+            if (HeadwordMatches(m_folded[static_cast<size_t>(entry)], foldedQuery, mode)) {
+                entries.push_back(entry);
+            }
+        }
+        return;
+    }
+    DictionaryReader &reader = m_foldedState == Folded::InFiles ? *m_foldedReader : original;
+    for (int32_t entry = reader.FindFirst(foldedQuery, mode); entry >= 0 && entries.size() < limit;
+         entry = reader.FindNext()) {
+        entries.push_back(entry);
+    }
+}
+
+// ---- The indexes of a shelf ------------------------------------------------------------------
+
+HeadwordIndexes::HeadwordIndexes(std::string programFolder)
+    : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName))
+{
+}
+
+HeadwordIndexes::~HeadwordIndexes() = default;
+
+uint64_t HeadwordIndexes::CurrentTableStamp() const
+{
+    return FileStamp(m_tablePath);
+}
+
+const ReadingTable *HeadwordIndexes::Table(uint64_t tableStamp)
+{
+    if (!m_tableTried || m_tableLoadedStamp != tableStamp) {
+        m_tableTried = true;
+        m_tableLoadedStamp = tableStamp;
+        m_table = ReadingTable::Load(m_tablePath, m_tableStatus);
+    }
+    return m_table.get();
+}
+
+HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress,
+                                    bool rebuild)
+{
+    if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
+        return nullptr;
+    }
+    if (!m_refreshed) {
+        Refresh();
+    }
+    const uint64_t tableStamp = m_tableStamp;
+    Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (!rebuild && cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+        return cached.Index.get();
+    }
+    DictionaryPaths paths;
+    reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    const SourceStamp stamp = SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion);
+    const std::string idxPath = DerivedPath(paths.IndexPath, "headwords", ".idx");
+    std::unique_ptr<HeadwordIndex> index = rebuild ? nullptr : HeadwordIndex::Read(idxPath, stamp, tableStamp);
+    if (!index || index->EntryCount() != reader.EntryCount()) {
+        const ReadingTable *table = Table(tableStamp);
+        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), progress);
+        // A cache folder that cannot be written leaves the index in memory for this process.
+        SweepDerivedFolderOnce();
+        index->Write(idxPath, stamp, tableStamp);
+    }
+    cached.Index = std::move(index);
+    cached.Reader = &reader;
+    cached.TableStamp = tableStamp;
+    return cached.Index.get();
+}
+
+void HeadwordIndexes::Refresh()
+{
+    m_tableStamp = CurrentTableStamp();
+    m_refreshed = true;
+}
+
+void HeadwordIndexes::Forget(int32_t slot)
+{
+    if (slot >= 0 && slot < kMaxSlots) {
+        m_cached[static_cast<size_t>(slot)] = Cached();
+    }
+}
+
+void HeadwordIndexes::ForgetAll()
+{
+    for (Cached &cached : m_cached) {
+        cached = Cached();
+    }
+}
+
+} // namespace lexivo

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// The headword index of a dictionary: its headwords folded to simplified characters and the
+// pinyin readings of every headword, derived from its files and kept in the user's cache folder
+// (derived.h) as three files:
+//   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading table, then the
+//                         readings sorted by their syllables without tones (with checksums of
+//                         everything, and of the two files below)
+//   headwords-<hash>.ttl  the folded headwords, laid out as an import lays out a title file
+//   headwords-<hash>.rec  index records pointing at them, one per entry
+// The folded pair is a dictionary without explanations, so a folded search runs the reader's own
+// search rules over it and answers with the same entry numbers; it is left out when folding
+// changes no headword. Nothing of it is trusted: a stamp, a size or a checksum that differs, or a
+// record that points outside the data, means: build it again.
+#pragma once
+
+#include "language/pinyin.h"
+#include "language/readingtable.h"
+#include "search/derived.h"
+#include "store/catalogue.h"
+#include "store/dictionaryreader.h"
+#include "store/fileutil.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+class TraditionalFolder;
+
+/// Called while an index is built: done of total headwords.
+using IndexProgress = std::function<void(int64_t done, int64_t total)>;
+
+/// Entries a pinyin search found in one dictionary, in entry order, none twice: those whose whole
+/// reading matches, and those whose reading only begins with the query.
+struct PinyinHits
+{
+    std::vector<int32_t> Whole, Prefix;
+};
+
+class HeadwordIndex
+{
+public:
+    /// Changes whenever what is built changes: older indexes are then rebuilt.
+    static constexpr uint32_t kBuilderVersion = 2;
+
+    /// Builds the index of an open reader. Without a table the index has no readings; without a
+    /// folder the headwords are kept unfolded.
+    static std::unique_ptr<HeadwordIndex> Build(const DictionaryReader &reader, const ReadingTable *table,
+                                                ReadingTable::Status tableStatus, const TraditionalFolder *folder,
+                                                const IndexProgress &progress = {});
+    /// Writes the index files (the folded pair first, the .idx last, each through a temporary
+    /// file). False when any could not be written; the index in memory stays usable.
+    bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
+    /// Reads an index written for exactly this stamp and table stamp; nullptr when it is missing,
+    /// stale or damaged in any way.
+    static std::unique_ptr<HeadwordIndex> Read(const std::string &idxPath, const SourceStamp &stamp,
+                                               uint64_t tableStamp);
+    ~HeadwordIndex();
+    HeadwordIndex(const HeadwordIndex &) = delete;
+    HeadwordIndex &operator=(const HeadwordIndex &) = delete;
+
+    int32_t EntryCount() const { return m_entries; }
+    size_t KeyCount() const { return m_keyCount; }
+    /// How the reading table was when the index was built.
+    ReadingTable::Status TableStatus() const { return m_tableStatus; }
+
+    /// Every entry one of the divisions of a query matches, syllable by syllable; those whose
+    /// reading only begins with the query only when withPrefixes (a search that has enough of
+    /// them from earlier dictionaries needs only the whole-reading hits of the later ones).
+    /// False when a part of the index read from disk turned out damaged: build it again.
+    bool FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
+
+    /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
+    /// in entry order, at most limit of them appended. original is the dictionary's own reader,
+    /// searched when folding changed no headword.
+    void FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
+                    std::vector<int32_t> &entries);
+
+private:
+    HeadwordIndex() = default;
+    bool OpenFolded();
+
+    struct Key
+    {
+        uint32_t Offset; // into m_codes
+        uint16_t Entry;
+        uint8_t Length; // syllables
+        uint8_t Unused;
+    };
+    enum class Folded : uint32_t
+    {
+        Same = 0,     // folding changes no headword: the dictionary's own headwords serve
+        InFiles = 1,  // the folded pair on disk, searched through m_foldedReader
+        InMemory = 2, // the folded headwords in m_folded only (the index could not be written)
+    };
+
+    int32_t m_entries = 0;
+    ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
+    // The keys are sorted by syllable numbers, tones left aside, and their readings follow in the
+    // same order; each block of kBlockKeys keys has a checksum of its own in the directory. An
+    // index read from disk is read whole (never mapped: a file cut short by another program must
+    // not end the process), and a block is checked the first time a search reaches it: a search
+    // checks the directory and the few blocks its query falls in, not the whole file.
+    struct Block
+    {
+        uint64_t FirstPacked; // the sort value of the block's first key
+        uint64_t Checksum;    // of its keys and their readings
+        uint32_t CodeStart, CodeEnd;
+    };
+    static constexpr size_t kBlockKeys = 512;
+    void MakeBlocks();
+    bool BlockWhole(size_t block) const;
+    bool FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
+                      std::vector<uint64_t> &prefix) const;
+
+    std::vector<Key> m_keys; // an index built here owns its keys and readings
+    std::vector<SyllableCode> m_codes;
+    const Key *m_keyData = nullptr; // the keys and readings searched: the vectors or the file as read
+    size_t m_keyCount = 0;
+    const SyllableCode *m_codeData = nullptr;
+    size_t m_codeCount = 0;
+    std::vector<Block> m_blocks;
+    mutable std::vector<uint8_t> m_blockState; // 0 not checked yet, 1 whole, 2 damaged
+    // The index file as read: read, not mapped, so that another program cutting it short can
+    // only make it fail its checks, never end the process.
+    PageBuffer m_file;
+    Folded m_foldedState = Folded::Same;
+    std::vector<std::string> m_folded;
+    std::string m_foldedTitlePath, m_foldedRecordsPath;
+    uint64_t m_titleSize = 0, m_titleHash = 0, m_recordsSize = 0, m_recordsHash = 0;
+    std::unique_ptr<DictionaryReader> m_foldedReader;
+    int m_foldedChecked = 0; // 0 not yet, 1 verified and open, -1 damaged
+};
+
+/// The headword indexes of the slots of a program folder, loaded or built at first need and
+/// kept while their dictionary's files and the reading table stay as they were.
+class HeadwordIndexes
+{
+public:
+    explicit HeadwordIndexes(std::string programFolder);
+    ~HeadwordIndexes();
+
+    /// The index of a slot's open reader, read from the cache folder or built (and written there
+    /// when it can be; kept in memory when not), built afresh when rebuild (an index found
+    /// damaged while searching). nullptr only when the reader is not open. An
+    /// index is kept for the reader it was made for while the reading table stays as it was
+    /// at the last Refresh: the owner forgets a slot whenever it gives the slot a new reader.
+    HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {},
+                       bool rebuild = false);
+    /// Looks at the reading table again (once a search, not once a dictionary).
+    void Refresh();
+    /// A slot has an index in memory.
+    bool Has(int32_t slot) const
+    {
+        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr;
+    }
+    /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
+    void Forget(int32_t slot);
+    void ForgetAll();
+
+private:
+    uint64_t CurrentTableStamp() const;
+    const ReadingTable *Table(uint64_t tableStamp);
+
+    struct Cached
+    {
+        std::unique_ptr<HeadwordIndex> Index;
+        const DictionaryReader *Reader = nullptr;
+        uint64_t TableStamp = 0;
+    };
+    std::string m_tablePath;
+    uint64_t m_tableStamp = 0;
+    bool m_refreshed = false;
+    std::array<Cached, kMaxSlots> m_cached;
+    std::unique_ptr<ReadingTable> m_table;
+    ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
+    uint64_t m_tableLoadedStamp = 0;
+    bool m_tableTried = false;
+};
+
+/// A fast 64-bit checksum of bytes (not a security measure), for derived files.
+uint64_t ChecksumBytes(std::string_view bytes);
+
+} // namespace lexivo

@@ -1,0 +1,725 @@
+// SPDX-License-Identifier: MIT
+#include "search/shelf.h"
+
+#include "language/fold.h"
+#include "store/fileutil.h"
+#include "store/flagscope.h"
+#include "store/messages.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lexivo {
+
+std::optional<SearchMode> SearchModeFromValue(int32_t value)
+{
+    switch (value) {
+    case kModeNormal:
+        return SearchMode::Normal;
+    case kModeExact:
+        return SearchMode::Exact;
+    case kModeInclude:
+        return SearchMode::Include;
+    case static_cast<int32_t>(SearchMode::Pinyin):
+        return SearchMode::Pinyin;
+    case static_cast<int32_t>(SearchMode::FullText):
+        return SearchMode::FullText;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string EntryText(std::string_view title, std::string_view content)
+{
+    std::string text;
+    text.reserve(EntryTextLength(title, content));
+    text += "\xA1\xBE"; // 【
+    text += title;
+    text += "\xA1\xBF\r\n"; // 】
+    text += content;
+    text += "\r\n";
+    return text;
+}
+
+size_t EntryTextLength(std::string_view title, std::string_view content)
+{
+    // Two double-byte brackets and two CR LF pairs.
+    return title.size() + content.size() + 8;
+}
+
+DictionaryShelf::DictionaryShelf(std::string programFolder) : m_folder(NormaliseFolder(programFolder)) {}
+
+DictionaryShelf::~DictionaryShelf() = default;
+
+std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const std::string &index, const std::string &title,
+                                                             const std::string &content)
+{
+    ++m_generation;
+    return std::make_unique<DictionaryReader>(index, title, content);
+}
+
+void DictionaryShelf::Load()
+{
+    LoadCatalogueOnly();
+    m_lazy = false;
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const DictionarySlot &s = Slot(slot);
+        m_readers[static_cast<size_t>(slot)] = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+    }
+}
+
+void DictionaryShelf::LoadCatalogueOnly()
+{
+    ReleaseReaders();
+    m_headwords.ForgetAll(); // slots may now hold other dictionaries
+    m_busy.fill(false);
+    m_slots = LoadCatalogue(m_folder);
+    if (m_slots.size() > static_cast<size_t>(kMaxSlots)) {
+        m_slots.resize(static_cast<size_t>(kMaxSlots));
+    }
+    m_lazy = true;
+}
+
+void DictionaryShelf::ReleaseReaders()
+{
+    ++m_generation;
+    for (auto &reader : m_readers) {
+        reader.reset();
+    }
+}
+
+void DictionaryShelf::SetTicked(int32_t slot, bool ticked)
+{
+    if (HasSlot(slot)) {
+        m_slots[static_cast<size_t>(slot)].Selected = ticked;
+    }
+}
+
+std::optional<std::string> DictionaryShelf::SaveCatalogue() const
+{
+    const int failed = lexivo::SaveCatalogue(m_slots);
+    if (failed >= 0) {
+        return msg::UnableToWrite(m_slots[static_cast<size_t>(failed)].DescriptorPath);
+    }
+    return std::nullopt;
+}
+
+DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
+{
+    if (!HasSlot(slot) || m_busy[static_cast<size_t>(slot)]) {
+        return nullptr;
+    }
+    auto &reader = m_readers[static_cast<size_t>(slot)];
+    // Another program may have replaced or cut the files since the reader was opened: a new
+    // reader sees them as they are now.
+    if (!reader || reader->FilesChanged()) {
+        if (!reader && !m_lazy) {
+            return nullptr; // released (the window's shutdown)
+        }
+        const DictionarySlot &s = Slot(slot);
+        reader.reset();
+        reader = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+        m_headwords.Forget(slot); // made from the files as they were
+    }
+    return reader.get();
+}
+
+DictionaryReader *DictionaryShelf::Reader(int32_t slot)
+{
+    DictionaryReader *reader = OpenReader(slot);
+    return reader != nullptr && reader->IsOpen() ? reader : nullptr;
+}
+
+bool DictionaryShelf::IsOpen(int32_t slot) const
+{
+    if (!HasSlot(slot) || m_busy[static_cast<size_t>(slot)]) {
+        return false;
+    }
+    const auto &reader = m_readers[static_cast<size_t>(slot)];
+    return reader && reader->IsOpen();
+}
+
+int32_t DictionaryShelf::EntryCount(int32_t slot)
+{
+    const DictionaryReader *reader = Reader(slot);
+    return reader != nullptr ? reader->EntryCount() : 0;
+}
+
+int32_t DictionaryShelf::IndexedEntries(int32_t slot)
+{
+    const DictionaryReader *reader = OpenReader(slot);
+    return reader != nullptr ? reader->EntryCount() : 0;
+}
+
+int32_t DictionaryShelf::OpenCount() const
+{
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        count += IsOpen(slot) ? 1 : 0;
+    }
+    return count;
+}
+
+int32_t DictionaryShelf::TickedCount() const
+{
+    return static_cast<int32_t>(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const auto &s) { return s.Selected; }));
+}
+
+bool DictionaryShelf::IsBusy(int32_t slot) const
+{
+    return HasSlot(slot) && m_busy[static_cast<size_t>(slot)];
+}
+
+bool DictionaryShelf::Busy() const
+{
+    return m_searching || std::any_of(m_busy.begin(), m_busy.end(), [](bool busy) { return busy; });
+}
+
+SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const BeforeDictionary &beforeEach)
+{
+    SearchOutcome outcome;
+    if (request.Query.empty()) {
+        outcome.status = SearchOutcome::Status::EmptyQuery;
+        return outcome;
+    }
+    std::vector<int32_t> slots = request.Slots;
+    if (slots.empty()) {
+        for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+            if (IsTicked(slot)) {
+                slots.push_back(slot);
+            }
+        }
+    }
+    if (slots.empty()) {
+        outcome.status = SearchOutcome::Status::NoDictionary;
+        return outcome;
+    }
+    FlagScope running(m_searching);
+    if (request.Mode == SearchMode::FullText) {
+        return m_fullText.Search(*this, request, slots, beforeEach);
+    }
+    const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
+    auto mode = static_cast<uint8_t>(request.Mode);
+    if (request.Mode == SearchMode::Pinyin) {
+        const PinyinQuery pinyin = ParsePinyinQuery(request.Query);
+        if (pinyin.kind == PinyinQuery::Kind::Pinyin) {
+            SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
+            return outcome;
+        }
+        if (pinyin.kind == PinyinQuery::Kind::NotPinyin) {
+            outcome.status = SearchOutcome::Status::NotPinyin;
+            return outcome;
+        }
+        mode = kModeNormal; // a query in Chinese characters is searched as in normal mode
+    }
+    // Folded: the query folded once here, each dictionary's headwords folded in its index.
+    const TraditionalFolder *folder = request.Fold ? TraditionalFolder::Shared() : nullptr;
+    if (folder != nullptr) {
+        m_headwords.Refresh();
+    }
+    const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
+    for (int32_t slot : slots) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        if (beforeEach && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+        // Looked up after the callback: whatever ran meanwhile may have replaced the reader.
+        DictionaryReader *reader = Reader(slot);
+        if (reader == nullptr) {
+            continue;
+        }
+        if (HeadwordIndex *index = folder != nullptr ? Index(slot, *reader) : nullptr) {
+            std::vector<int32_t> entries;
+            index->FindFolded(folded, mode, *reader, limit - outcome.Hits.size(), entries);
+            for (int32_t entry : entries) {
+                outcome.Hits.push_back({slot, entry});
+            }
+            continue;
+        }
+        for (int32_t entry = reader->FindFirst(request.Query, mode); entry >= 0; entry = reader->FindNext()) {
+            outcome.Hits.push_back({slot, entry});
+            if (outcome.Hits.size() >= limit) {
+                break;
+            }
+        }
+    }
+    return outcome;
+}
+
+HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &reader, bool rebuild)
+{
+    IndexProgress progress;
+    if (m_indexProgress) {
+        progress = [this, slot](int64_t done, int64_t total) { m_indexProgress(slot, done, total); };
+    }
+    return m_headwords.Get(slot, reader, progress, rebuild);
+}
+
+bool DictionaryShelf::PrepareIndex(int32_t slot)
+{
+    m_headwords.Refresh();
+    const DictionaryReader *reader = Reader(slot);
+    return reader != nullptr && Index(slot, *reader) != nullptr;
+}
+
+// Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
+// whose reading only begins with the query; up to the limit.
+void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                                   const BeforeDictionary &beforeEach, SearchOutcome &outcome)
+{
+    std::vector<Hit> prefixHits;
+    PinyinHits found;
+    m_headwords.Refresh();
+    for (int32_t slot : slots) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        if (beforeEach && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+        DictionaryReader *reader = Reader(slot);
+        HeadwordIndex *index = reader != nullptr ? Index(slot, *reader) : nullptr;
+        if (index == nullptr) {
+            continue;
+        }
+        if (index->TableStatus() != ReadingTable::Status::Loaded) {
+            outcome.status = index->TableStatus() == ReadingTable::Status::Missing
+                                 ? SearchOutcome::Status::NoReadings
+                                 : SearchOutcome::Status::ReadingsDamaged;
+            outcome.Hits.clear();
+            return;
+        }
+        if (!index->FindPinyin(query.Divisions, prefixHits.size() < limit, found)) {
+            // A part of the index on disk was damaged: built again, never trusted.
+            index = Index(slot, *reader, true);
+            index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
+        }
+        for (int32_t entry : found.Whole) {
+            if (outcome.Hits.size() < limit) {
+                outcome.Hits.push_back({slot, entry});
+            }
+        }
+        for (int32_t entry : found.Prefix) {
+            if (prefixHits.size() < limit) {
+                prefixHits.push_back({slot, entry});
+            }
+        }
+    }
+    for (const Hit &hit : prefixHits) {
+        if (outcome.Hits.size() >= limit) {
+            break;
+        }
+        outcome.Hits.push_back(hit);
+    }
+}
+
+void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
+{
+    m_fullText.SetObserver(std::move(observer));
+}
+
+bool DictionaryShelf::PrepareFullText(int32_t slot)
+{
+    DictionaryReader *reader = Reader(slot);
+    return reader != nullptr && m_fullText.Prepare(slot, *reader);
+}
+
+std::vector<Hit> DictionaryShelf::Browse(int32_t slot, int64_t first, int64_t end)
+{
+    std::vector<Hit> hits;
+    const DictionaryReader *reader = Reader(slot);
+    if (reader == nullptr) {
+        return hits;
+    }
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>({end, reader->EntryCount(), from + kMaxHits});
+    for (int64_t entry = from; entry < to; ++entry) {
+        hits.push_back({slot, static_cast<int32_t>(entry)});
+    }
+    return hits;
+}
+
+std::optional<DictionaryShelf::Entry> DictionaryShelf::ReadEntry(const Hit &hit)
+{
+    const DictionaryReader *reader = Reader(hit.Slot);
+    if (reader == nullptr || hit.Entry < 0 || hit.Entry >= reader->EntryCount()) {
+        return std::nullopt;
+    }
+    return Entry{reader->GetTitle(hit.Entry), reader->GetContent(hit.Entry)};
+}
+
+const DictionaryReader *DictionaryShelf::Current(int32_t slot) const
+{
+    if (!IsOpen(slot)) {
+        return nullptr;
+    }
+    return m_readers[static_cast<size_t>(slot)].get();
+}
+
+std::string DictionaryShelf::Title(const Hit &hit) const
+{
+    return std::string(TitleView(hit));
+}
+
+std::string_view DictionaryShelf::TitleView(const Hit &hit) const
+{
+    const DictionaryReader *reader = Current(hit.Slot);
+    return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
+}
+
+CreateOutcome DictionaryShelf::Create(std::string_view name)
+{
+    CreateOutcome outcome;
+    if (SlotCount() >= kMaxSlots) {
+        outcome.status = CreateOutcome::Status::TooMany;
+        return outcome;
+    }
+    // The number follows the slot count, moved past any number whose files already exist.
+    const int32_t slot = SlotCount();
+    m_slots.push_back(CreateDictionaryFiles(m_folder, slot, name));
+    const DictionarySlot &created = Slot(slot);
+    m_busy[static_cast<size_t>(slot)] = false;
+    m_readers[static_cast<size_t>(slot)] = NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
+    m_headwords.Forget(slot);
+    outcome.Slot = slot;
+    if (auto failure = SaveCatalogue()) {
+        outcome.status = CreateOutcome::Status::WriteFailed;
+        outcome.Message = std::move(*failure);
+    }
+    return outcome;
+}
+
+void DictionaryShelf::UndoCreate(int32_t slot)
+{
+    if (slot < 0 || slot + 1 != SlotCount()) {
+        return;
+    }
+    const auto i = static_cast<size_t>(slot);
+    m_readers[i].reset();
+    m_busy[i] = false;
+    m_headwords.Forget(slot);
+    const DictionarySlot &made = Slot(slot);
+    for (const std::string *path : {&made.IndexPath, &made.TitlePath, &made.ContentPath}) {
+        ::unlink(path->c_str());
+    }
+    m_slots.pop_back();
+    ++m_generation;
+}
+
+ImportResult DictionaryShelf::Import(int32_t slot, const std::string &sourcePath, const ImportObserver &observer,
+                                     TextEncoding encoding)
+{
+    return ImportInto(slot, observer, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
+        return ImportTaggedText(sourcePath, paths, wrapped, encoding);
+    });
+}
+
+ImportResult
+DictionaryShelf::ImportInto(int32_t slot, const ImportObserver &observer,
+                            const std::function<ImportResult(const DictionaryPaths &, const ImportObserver &)> &run)
+{
+    if (!HasSlot(slot) || Busy()) {
+        ImportResult refused;
+        refused.status = ImportResult::Status::Failed;
+        return refused;
+    }
+    const auto i = static_cast<size_t>(slot);
+    DictionaryPaths paths;
+    if (m_readers[i]) {
+        m_readers[i]->GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    } else {
+        paths = {Slot(slot).IndexPath, Slot(slot).TitlePath, Slot(slot).ContentPath};
+    }
+
+    // From the moment the source is read until the new reader is built the slot has no reader
+    // and counts as not open everywhere.
+    bool working = false;
+    ImportObserver wrapped = observer;
+    wrapped.Started = [&](int64_t size) {
+        m_busy[i] = true;
+        working = true;
+        m_readers[i].reset();
+        ++m_generation;
+        if (observer.Started) {
+            observer.Started(size);
+        }
+    };
+    struct EndWork
+    {
+        DictionaryShelf &Shelf;
+        size_t Slot;
+        bool &Working;
+        const DictionaryPaths &Paths;
+        ~EndWork()
+        {
+            if (Working) {
+                Shelf.m_readers[Slot] = Shelf.NewReader(Paths.IndexPath, Paths.TitlePath, Paths.ContentPath);
+                Shelf.m_busy[Slot] = false;
+            }
+        }
+    };
+    ImportResult result;
+    {
+        EndWork endWork{*this, i, working, paths};
+        result = run(paths, wrapped);
+    }
+    // The files changed: a slot whose headword index is in use (here, or on disk from an earlier
+    // run) has it built again now, not at the next search. Other slots get one at first need.
+    const bool indexed = m_headwords.Has(slot) || FileExists(DerivedPath(paths.IndexPath, "headwords", ".idx"));
+    m_headwords.Forget(slot);
+    if (working && indexed) {
+        PrepareIndex(slot);
+    }
+    return result;
+}
+
+namespace {
+
+std::string JoinNotes(const std::vector<std::string> &notes)
+{
+    std::string text;
+    for (const std::string &note : notes) {
+        text += "；" + note;
+    }
+    return text;
+}
+
+} // namespace
+
+DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sourcePath, std::string_view name,
+                                                          const ImportObserver &observer, DictionaryFormat format)
+{
+    DictionaryImportOutcome outcome;
+    if (Busy()) {
+        outcome.status = DictionaryImportOutcome::Status::Failed;
+        outcome.Message = msg::kImportFailed;
+        return outcome;
+    }
+    DictionaryBuilder builder;
+    const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
+    if (!report.Ok || builder.Entries().empty()) {
+        outcome.status = DictionaryImportOutcome::Status::NotRead;
+        outcome.Message = msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes)
+                                                                       : report.Problem);
+        return outcome;
+    }
+    const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
+    const int32_t free = kMaxSlots - SlotCount();
+    if (static_cast<int32_t>(volumes.size()) > free) {
+        outcome.status = DictionaryImportOutcome::Status::TooMany;
+        outcome.Message = msg::NotEnoughSlots(static_cast<int32_t>(volumes.size()), free);
+        return outcome;
+    }
+    std::string base(name);
+    if (base.empty()) {
+        base = report.Name;
+    }
+    if (base.empty()) {
+        // The last part of the path: a folder's name even when the path ends in '/'.
+        std::string_view path = sourcePath;
+        while (path.size() > 1 && path.ends_with('/')) {
+            path.remove_suffix(1);
+        }
+        base = FromUtf8(std::string(path.substr(path.rfind('/') + 1)));
+    }
+
+    std::vector<std::string> notes = report.Notes;
+    if (builder.NoHeadword() > 0) {
+        notes.push_back(msg::NoHeadwordNote(builder.NoHeadword()));
+    }
+    if (builder.Continuations() > 0) {
+        notes.push_back(msg::ContinuedNote(builder.LongExplanations(), builder.Continuations()));
+    }
+    const auto total = static_cast<int64_t>(builder.Entries().size());
+    if (observer.Started) {
+        observer.Started(total);
+    }
+    std::string made;
+    auto fail = [&](std::string why) {
+        outcome.status = DictionaryImportOutcome::Status::Failed;
+        outcome.Message = why + "：已建立" + std::to_string(outcome.Slots.size()) + "部词典，导入" +
+                          std::to_string(outcome.Entries) + "条词条（共" + std::to_string(total) + "条）" + made;
+        return outcome;
+    };
+    for (size_t v = 0; v < volumes.size(); ++v) {
+        const auto &volume = volumes[v];
+        const std::string volumeName = VolumeName(base, v + 1, volumes.size());
+        const CreateOutcome created = Create(volumeName);
+        if (created.status == CreateOutcome::Status::TooMany) {
+            return fail(std::string(msg::kTooManyDictionaries));
+        }
+        if (created.status != CreateOutcome::Status::Done) {
+            // A dictionary whose descriptor could not be written would be gone at the next
+            // start: it is not kept, and not counted as made.
+            UndoCreate(created.Slot);
+            return fail(created.Message);
+        }
+        outcome.Slots.push_back(created.Slot);
+        made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
+        std::string text = builder.TaggedText(volume.First, volume.End);
+        const int64_t before = outcome.Entries;
+        const auto size = static_cast<double>(text.size());
+        const auto count = static_cast<double>(volume.End - volume.First);
+        ImportObserver inner;
+        inner.Yield = observer.Yield;
+        if (observer.Progress) {
+            inner.Progress = [&](int64_t position) {
+                observer.Progress(before + static_cast<int64_t>(static_cast<double>(position) / size * count));
+            };
+        }
+        // The text goes to the tagged import as it is, never through a file.
+        const ImportResult result =
+            ImportInto(created.Slot, inner, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
+                return ImportTaggedBytes(std::move(text), paths, wrapped, TextEncoding::Gb18030);
+            });
+        outcome.Entries += result.Added;
+        if (result.status != ImportResult::Status::Done ||
+            result.Added != static_cast<int32_t>(volume.End - volume.First)) {
+            return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed)
+                                                                    : result.Message());
+        }
+        if (observer.Progress) {
+            observer.Progress(outcome.Entries);
+        }
+    }
+    // Whole dictionaries take part in searches at once (a failed import's are left for the user
+    // to look at and tick).
+    for (const int32_t slot : outcome.Slots) {
+        SetTicked(slot, true);
+    }
+    if (auto failure = SaveCatalogue()) {
+        notes.push_back(*failure);
+    }
+    outcome.Message = std::string(msg::kImportDone) + "：" + std::to_string(outcome.Entries) + "条词条，" +
+                      std::to_string(outcome.Slots.size()) + "部词典" + made + JoinNotes(notes);
+    return outcome;
+}
+
+ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath, const ExportObserver &observer,
+                                     TextEncoding encoding)
+{
+    DictionaryReader *reader = Reader(slot);
+    if (reader == nullptr) {
+        ExportResult notOpen;
+        notOpen.status = ExportResult::Status::NotOpen;
+        return notOpen;
+    }
+    return ExportTaggedText(*reader, targetPath, observer, encoding);
+}
+
+// ---- Reading text word by word ------------------------------------------------------------------
+
+const WordTable &DictionaryShelf::Words()
+{
+    if (!m_words) {
+        m_words.emplace();
+        // A missing or damaged table leaves it empty: every word then weighs the same and the
+        // longest headwords win.
+        m_words->Load(m_folder + std::string(kWordTableFile));
+    }
+    return *m_words;
+}
+
+uint32_t DictionaryShelf::SplitHeadwords::Find(std::string_view headword) const
+{
+    const auto it = std::lower_bound(Holders.begin(), Holders.end(), headword,
+                                     [](const auto &row, std::string_view text) { return row.first < text; });
+    return it != Holders.end() && it->first == headword ? it->second : 0;
+}
+
+void DictionaryShelf::GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder)
+{
+    // Rebuilding a reader of any slot (another program changed its files, an import) makes the
+    // gathered headwords stale; so does a different choice of slots.
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        if ((slotMask & (1u << slot)) != 0) {
+            Reader(slot);
+        }
+    }
+    const bool folded = folder != nullptr;
+    if (m_splitHeadwords.Generation == m_generation && m_splitHeadwords.SlotMask == slotMask &&
+        m_splitHeadwords.Folded == folded) {
+        return;
+    }
+    auto &holders = m_splitHeadwords.Holders;
+    holders.clear();
+    m_splitHeadwords.FoldedText.clear();
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Current(slot) : nullptr;
+        if (reader == nullptr) {
+            continue;
+        }
+        // Folded, only the headwords holding something t2s changes go through the converter.
+        std::vector<std::string_view> changing;
+        for (int32_t entry = 0; entry < reader->EntryCount(); ++entry) {
+            if (const std::string_view title = reader->TitleView(entry); !title.empty()) {
+                if (folded && folder->MayChange(title)) {
+                    changing.push_back(title);
+                } else {
+                    holders.emplace_back(title, 1u << slot);
+                }
+            }
+        }
+        if (!changing.empty()) {
+            for (std::string &text : folder->FoldAll(changing)) {
+                holders.emplace_back(m_splitHeadwords.FoldedText.emplace_back(std::move(text)), 1u << slot);
+            }
+        }
+    }
+    std::sort(holders.begin(), holders.end());
+    // One row per headword, with the slots of all its rows.
+    size_t kept = 0;
+    for (size_t i = 0; i < holders.size(); ++i) {
+        if (kept > 0 && holders[kept - 1].first == holders[i].first) {
+            holders[kept - 1].second |= holders[i].second;
+        } else {
+            holders[kept++] = holders[i];
+        }
+    }
+    holders.resize(kept);
+    m_splitHeadwords.Generation = m_generation;
+    m_splitHeadwords.SlotMask = slotMask;
+    m_splitHeadwords.Folded = folded;
+}
+
+DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots,
+                                                     bool fold)
+{
+    uint32_t mask = 0;
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const bool wanted = slots.empty() ? IsTicked(slot) : std::find(slots.begin(), slots.end(), slot) != slots.end();
+        mask |= wanted ? 1u << slot : 0u;
+    }
+    const TraditionalFolder *folder = fold ? TraditionalFolder::Shared() : nullptr;
+    GatherHeadwords(mask, folder);
+    const SplitHeadwords &index = m_splitHeadwords;
+    auto isHeadword = [&index](std::string_view key) { return index.Find(key) != 0; };
+
+    SplitOutcome outcome;
+    CharacterFold foldCharacter;
+    if (folder != nullptr) {
+        foldCharacter = [folder](std::string_view character) {
+            return folder->MayChange(character) ? folder->Fold(character) : std::string(character);
+        };
+    }
+    outcome.Pieces = SplitText(utf8, isHeadword, Words(), foldCharacter);
+    for (const SplitPiece &piece : outcome.Pieces) {
+        std::vector<int32_t> held;
+        const uint32_t mask = piece.Key.empty() ? 0 : index.Find(piece.Key);
+        for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+            if ((mask & (1u << slot)) != 0) {
+                held.push_back(slot);
+            }
+        }
+        outcome.Holders.push_back(std::move(held));
+    }
+    return outcome;
+}
+
+} // namespace lexivo

@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+#include "store/dictionaryreader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace lexivo {
+
+namespace {
+
+int32_t LoadInt32(const unsigned char *p)
+{
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+uint16_t LoadUInt16(const unsigned char *p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void StoreInt32(unsigned char *p, int32_t value)
+{
+    auto v = static_cast<uint32_t>(value);
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+void StoreUInt16(unsigned char *p, uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+// Opens a file and takes a shared advisory lock without waiting. A file held exclusively by a
+// writer counts as not openable (refused is then set): a reader never sees an import half done.
+std::atomic<uint64_t> NextReaderId{1};
+
+FileDescriptor OpenShared(const std::string &path, int flags, bool &refused)
+{
+    FileDescriptor file = OpenFile(path, flags);
+    if (file && ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0) {
+        refused = refused || errno == EWOULDBLOCK;
+        file.Reset();
+    }
+    return file;
+}
+
+} // namespace
+
+void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize])
+{
+    StoreInt32(out, record.TitleOffset);
+    StoreUInt16(out + 4, record.TitleLength);
+    StoreInt32(out + 6, record.ContentOffset);
+    StoreUInt16(out + 10, record.ContentLength);
+}
+
+IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize])
+{
+    return {LoadInt32(in), LoadUInt16(in + 4), LoadInt32(in + 6), LoadUInt16(in + 10)};
+}
+
+DictionaryReader::DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath)
+    : IndexPath(std::move(indexPath)), TitlePath(std::move(titlePath)), ContentPath(std::move(contentPath)),
+      Id(NextReaderId.fetch_add(1, std::memory_order_relaxed))
+{
+    OpenFiles();
+}
+
+DictionaryReader::~DictionaryReader() = default;
+
+// Opens the three files and reads nothing: a process that only lists dictionaries, or searches a
+// few of many, pays for what it reads. The title file is created empty when missing. Records
+// beyond the reader's capacity and a trailing partial record are left out.
+void DictionaryReader::OpenFiles()
+{
+    IndexFile = OpenShared(IndexPath, O_RDONLY, Refused);
+    TitleFile = OpenShared(TitlePath, O_RDONLY | O_CREAT, Refused);
+    ContentFile = OpenShared(ContentPath, O_RDONLY, Refused);
+    IndexSeen = IndexFile ? IdentityOf(IndexFile.Get()) : IdentityOf(IndexPath);
+    TitleSeen = TitleFile ? IdentityOf(TitleFile.Get()) : IdentityOf(TitlePath);
+    ContentSeen = ContentFile ? IdentityOf(ContentFile.Get()) : IdentityOf(ContentPath);
+
+    int64_t indexSize = 0;
+    if (IndexFile && !IsRegularFile(IndexFile.Get(), &indexSize)) {
+        IndexFile.Reset(); // a named pipe, a folder: no entries
+    }
+    int64_t titleSize = 0;
+    if (TitleFile && (!IsRegularFile(TitleFile.Get(), &titleSize) || titleSize <= 0)) {
+        TitleFile.Reset();
+    }
+    m_entryCount =
+        static_cast<int32_t>(std::min<int64_t>(indexSize / static_cast<int64_t>(kIndexRecordSize), kMaxEntries));
+    TitleSize = static_cast<size_t>(titleSize);
+    m_open = IndexFile && TitleFile;
+}
+
+// Titles and title offsets in memory. A reader keeps its own once it shows a headword or
+// searches a second time; a first search reads into memory shared by the thread's readers, so that
+// a process that searches twenty dictionaries once takes fresh memory for one of them only.
+struct DictionaryReader::TitleMemory
+{
+    PageBuffer Titles;
+    PageBuffer Offsets;
+    bool LaidOut = false; // the headwords lie in entry order (LayoutCheck)
+    const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
+};
+
+thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch;
+thread_local uint64_t DictionaryReader::ScratchReader = 0;
+
+namespace {
+
+// A reader copies at most this much of headwords out of a first search's memory; past it, it
+// reads the titles into memory of its own.
+constexpr size_t kCopyLimit = 1 << 16;
+
+// Makes buffer hold at least size bytes, keeping it when it does. False when memory runs out.
+bool Reserve(PageBuffer &buffer, size_t size)
+{
+    if (buffer.Size() < size) {
+        buffer = PageBuffer(size);
+    }
+    return buffer.Size() >= size;
+}
+
+} // namespace
+
+// A file is shorter than it was at the open: another program cut it. Nothing more is read; the
+// reader answers as one not open, and memory already handed out (TitleView) stays valid.
+void DictionaryReader::FilesCut() const
+{
+    Cut = true;
+    m_open = false;
+    m_entryCount = 0;
+}
+
+// Reads the title file and the title offsets of every record into memory. The index is read a
+// block at a time through a small buffer and only the offsets are kept: a search reads them all,
+// and holding every record would cost three times the memory.
+bool DictionaryReader::ReadTitles(TitleMemory &memory) const
+{
+    if (Cut || !TitleFile || !IndexFile) {
+        return false;
+    }
+    const auto count = static_cast<size_t>(m_entryCount);
+    if (!Reserve(memory.Titles, TitleSize) || !Reserve(memory.Offsets, std::max<size_t>(count, 1) * sizeof(int32_t))) {
+        FilesCut();
+        return false;
+    }
+    // The titles are read a piece at a time just ahead of the offsets that point into them, so
+    // that the layout check finds both in the processor's cache.
+    size_t titlesRead = 0;
+    auto readTitlesTo = [&](size_t end) {
+        constexpr size_t kPiece = size_t{1} << 16;
+        while (titlesRead < end) {
+            const size_t take = std::min(kPiece, TitleSize - titlesRead);
+            if (ReadAt(TitleFile.Get(), memory.Titles.Data() + titlesRead, take, static_cast<int64_t>(titlesRead)) !=
+                static_cast<int64_t>(take)) {
+                return false;
+            }
+            titlesRead += take;
+        }
+        return true;
+    };
+    auto *out = reinterpret_cast<int32_t *>(memory.Offsets.Data());
+    LayoutCheck layout({memory.Titles.Data(), TitleSize});
+    constexpr size_t kBlock = 4096;
+    unsigned char block[kBlock * kIndexRecordSize];
+    for (size_t done = 0; done < count;) {
+        const size_t take = std::min(kBlock, count - done);
+        const auto bytes = static_cast<int64_t>(take * kIndexRecordSize);
+        if (ReadAt(IndexFile.Get(), reinterpret_cast<char *>(block), static_cast<size_t>(bytes),
+                   static_cast<int64_t>(done * kIndexRecordSize)) != bytes) {
+            FilesCut();
+            return false;
+        }
+        for (size_t i = 0; i < take; ++i) {
+            out[done + i] = LoadInt32(block + i * kIndexRecordSize);
+        }
+        if (!layout.Failed()) {
+            // Up to the block's last offset, the largest when they ascend (Add checks that).
+            const int64_t last = out[done + take - 1];
+            if (!readTitlesTo(static_cast<size_t>(std::clamp<int64_t>(last, 0, static_cast<int64_t>(TitleSize))))) {
+                FilesCut();
+                return false;
+            }
+            layout.Add({out + done, take});
+        }
+        done += take;
+    }
+    if (!readTitlesTo(TitleSize)) {
+        FilesCut();
+        return false;
+    }
+    memory.LaidOut = layout.InOrder();
+    return true;
+}
+
+bool DictionaryReader::LoadResident() const
+{
+    if (!Resident) {
+        auto memory = std::make_unique<TitleMemory>();
+        if (!ReadTitles(*memory)) {
+            return false;
+        }
+        Resident = std::move(memory);
+        if (Resident->LaidOut) {
+            ResidentCounts = SampleByteCounts({Resident->Titles.Data(), TitleSize});
+        }
+    }
+    return !Cut;
+}
+
+bool DictionaryReader::LoadRecords() const
+{
+    if (!Records && !Cut && IndexFile && m_entryCount > 0) {
+        const size_t size = static_cast<size_t>(m_entryCount) * kIndexRecordSize;
+        PageBuffer records(size);
+        if (!records || ReadAt(IndexFile.Get(), records.Data(), size, 0) != static_cast<int64_t>(size)) {
+            FilesCut();
+            return false;
+        }
+        Records = std::move(records);
+    }
+    return static_cast<bool>(Records);
+}
+
+IndexRecord DictionaryReader::Record(int32_t entry) const
+{
+    if (entry < 0 || entry >= m_entryCount || !LoadRecords()) {
+        return {};
+    }
+    return DecodeRecord(reinterpret_cast<const unsigned char *>(Records.Data()) +
+                        static_cast<size_t>(entry) * kIndexRecordSize);
+}
+
+// The headword of an entry in range, from titles and offsets in memory.
+std::string_view DictionaryReader::Headword(const TitleMemory &memory, int32_t entry) const
+{
+    const int32_t offset = memory.OffsetData()[entry];
+    if (offset < 0 || static_cast<size_t>(offset) >= TitleSize) {
+        return {};
+    }
+    const char *start = memory.Titles.Data() + offset;
+    const size_t available = TitleSize - static_cast<size_t>(offset);
+    const void *nul = std::memchr(start, 0, available);
+    return {start, nul ? static_cast<size_t>(static_cast<const char *>(nul) - start) : available};
+}
+
+std::string_view DictionaryReader::TitleView(int32_t entry) const
+{
+    if (!m_open || entry < 0 || entry >= m_entryCount) {
+        return {};
+    }
+    // Right after a first search the hits' headwords are at hand: a few are copied out rather
+    // than the whole title file read again.
+    if (!Resident && ScratchReader == Id && CopiedBytes < kCopyLimit) {
+        const std::string_view headword = Headword(Scratch, entry);
+        CopiedBytes += headword.size() + 1;
+        return Copies.emplace_back(headword);
+    }
+    if (!LoadResident()) {
+        return {};
+    }
+    return Headword(*Resident, entry);
+}
+
+std::string DictionaryReader::GetTitle(int32_t entry) const
+{
+    return std::string(TitleView(entry));
+}
+
+std::string DictionaryReader::GetContent(int32_t entry) const
+{
+    if (!ContentFile || entry < 0 || entry >= m_entryCount) {
+        return {};
+    }
+    const IndexRecord record = Record(entry);
+    if (record.ContentOffset < 0) {
+        return {};
+    }
+    std::string text(record.ContentLength, '\0');
+    const int64_t read = ReadAt(ContentFile.Get(), text.data(), text.size(), record.ContentOffset);
+    text.resize(read < 0 ? 0 : static_cast<size_t>(read));
+    if (auto nul = text.find('\0'); nul != std::string::npos) {
+        text.resize(nul);
+    }
+    // Paragraph marks become two line breaks; the text keeps its length.
+    for (size_t at = text.find("</P>"); at != std::string::npos; at = text.find("</P>", at + 4)) {
+        text.replace(at, 4, "\r\n\r\n");
+    }
+    return text;
+}
+
+void DictionaryReader::GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const
+{
+    indexPath = IndexPath;
+    titlePath = TitlePath;
+    contentPath = ContentPath;
+}
+
+// Three stat calls: cheap enough for the owner to ask before every use.
+bool DictionaryReader::FilesChanged() const
+{
+    return Cut || Refused || IdentityOf(IndexPath) != IndexSeen || IdentityOf(TitlePath) != TitleSeen ||
+           IdentityOf(ContentPath) != ContentSeen;
+}
+
+int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
+{
+    if (!m_open) {
+        return kNotOpen;
+    }
+    Mode = mode;
+    Pattern.assign(pattern.substr(0, std::min(pattern.size(), pattern.find('\0'))));
+    Cursor = 0;
+    NextHit = 0;
+    Hits.clear();
+    EveryEntry = Pattern.empty() && Mode != kModeExact && Mode <= kModeInclude;
+    if (EveryEntry || Mode > kModeInclude || m_entryCount == 0) {
+        return FindNextFromCursor();
+    }
+    if (Resident || ++Searches > 1) {
+        // A reader searched more than once keeps what it reads.
+        if (!LoadResident()) {
+            return kNotOpen;
+        }
+        CollectHits(*Resident, ResidentCounts);
+    } else {
+        ScratchReader = 0;
+        if (!ReadTitles(Scratch)) {
+            return kNotOpen;
+        }
+        ScratchReader = Id;
+        CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{});
+    }
+    return FindNextFromCursor();
+}
+
+int32_t DictionaryReader::FindNext()
+{
+    if (!m_open) {
+        return kNotOpen;
+    }
+    if (Cursor < m_entryCount) {
+        ++Cursor;
+    }
+    return FindNextFromCursor();
+}
+
+// The first hit at or after the cursor.
+int32_t DictionaryReader::FindNextFromCursor()
+{
+    if (EveryEntry) {
+        return Cursor < m_entryCount ? Cursor : kNoMatch;
+    }
+    while (NextHit < Hits.size() && Hits[NextHit] < Cursor) {
+        ++NextHit;
+    }
+    if (NextHit == Hits.size()) {
+        return kNoMatch;
+    }
+    Cursor = Hits[NextHit];
+    return Cursor;
+}
+
+// Every hit of the run, in entry order: over the whole title file at once when the headwords are
+// laid out in entry order, else entry by entry (a damaged dictionary, or one written by another
+// program) with the plain rule.
+void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts)
+{
+    const std::span<const int32_t> offsets(memory.OffsetData(), static_cast<size_t>(m_entryCount));
+    if (memory.LaidOut) {
+        FindInLaidOutTitles({memory.Titles.Data(), TitleSize}, offsets, Pattern, Mode, counts, Hits);
+        return;
+    }
+    for (int32_t entry = 0; entry < m_entryCount; ++entry) {
+        if (HeadwordMatches(Headword(memory, entry), Pattern, Mode)) {
+            Hits.push_back(entry);
+        }
+    }
+}
+
+} // namespace lexivo

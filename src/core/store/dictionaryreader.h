@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Dictionary data files and their reader.
+//
+// A dictionary is three files with no header:
+//   index file   - packed 12-byte records, little endian:
+//                    0  int32  TitleOffset    where the headword starts in the title file
+//                    4  uint16 TitleLength    headword length (low 16 bits), never read back
+//                    6  int32  ContentOffset  where the explanation starts in the content file
+//                   10  uint16 ContentLength  explanation length, without its NUL
+//   title file   - headwords, each followed by a NUL
+//   content file - explanations, each followed by a NUL that ContentLength does not count
+// Text is stored GBK/GB18030 bytes and is never converted here.
+//
+// DictionaryReader reads one dictionary. Its three files stay open under shared advisory locks for
+// the reader's life, so that no import (which takes them exclusively) runs meanwhile; nothing is
+// read when it opens. The headwords and the index come into memory on first use, read with
+// pread, never mapped: another program may cut a file short at any moment (truncate, or an editor
+// saving in place), and a mapped page past the new end would kill the process on access. A file
+// found shorter than it was at the open leaves the reader not open; FilesChanged tells the owner
+// to build a new reader, which sees the files as they are then.
+//
+// Errors: nothing here throws. A reader that cannot open its files is not open (IsOpen); reads of
+// entries that cannot be read give empty text; match runs answer kNotOpen or kNoMatch.
+#pragma once
+
+#include "store/fileutil.h"
+#include "store/headwordscan.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexivo {
+
+inline constexpr int32_t kMaxEntries = 50000;        // reader capacity: entries per dictionary
+inline constexpr uint32_t kMaxContentLength = 65535; // width of ContentLength
+inline constexpr size_t kIndexRecordSize = 12;
+
+// Results of the match operations.
+inline constexpr int32_t kNoMatch = -1; // no (further) match
+inline constexpr int32_t kNotOpen = -2; // the dictionary is not open
+
+// Search modes; any other value matches nothing.
+inline constexpr uint8_t kModeNormal = 0;  // headword begins with the pattern
+inline constexpr uint8_t kModeExact = 1;   // headword equals the pattern
+inline constexpr uint8_t kModeInclude = 2; // pattern occurs in the headword, at a character boundary
+
+struct IndexRecord
+{
+    int32_t TitleOffset = 0;
+    uint16_t TitleLength = 0;
+    int32_t ContentOffset = 0;
+    uint16_t ContentLength = 0;
+};
+
+/// Encodes a record into its 12 stored bytes.
+void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize]);
+/// Decodes 12 stored bytes.
+IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
+
+class DictionaryReader
+{
+public:
+    /// Opens the dictionary. Never fails: read IsOpen afterwards.
+    DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath);
+    ~DictionaryReader();
+    DictionaryReader(const DictionaryReader &) = delete;
+    DictionaryReader &operator=(const DictionaryReader &) = delete;
+
+    /// Starts a match run. Returns the first matching entry in index order,
+    /// kNoMatch when none matches, kNotOpen when the dictionary is not open.
+    /// The pattern ends at its first NUL byte, as stored text does.
+    int32_t FindFirst(std::string_view pattern, uint8_t mode);
+    /// Continues the run: the next matching entry after the one last returned, kNoMatch at the
+    /// end (and on every later call), kNotOpen when not open.
+    int32_t FindNext();
+
+    /// Headword of an entry: the bytes from its offset to the next NUL (or the end of the title
+    /// file). Empty for an entry number out of range, a damaged record or a reader not open.
+    std::string GetTitle(int32_t entry) const;
+    /// The same without a copy; valid while the reader lives.
+    std::string_view TitleView(int32_t entry) const;
+    /// Explanation of an entry with every "</P>" turned into CR LF CR LF, ending at a NUL within
+    /// its length. Empty when it cannot be read; short when the content file ends early.
+    std::string GetContent(int32_t entry) const;
+
+    void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
+
+    /// True when the files at the reader's paths are no longer the ones it opened as they were
+    /// then: replaced, grown, shrunk, removed or newly there (device, inode and size are compared;
+    /// three stat calls), when a writer held one of them at the open, or when the reader found
+    /// one cut. The owner then builds a new reader; this one stays safe to use meanwhile.
+    bool FilesChanged() const;
+
+    /// The decoded index record of an entry (zeroes out of range, and when the index cannot be read).
+    IndexRecord Record(int32_t entry) const;
+
+    /// Index and title file open and regular, the title file not empty, and neither found cut.
+    bool IsOpen() const { return m_open; }
+    /// Records in the index, at most kMaxEntries (0 once the files were found cut).
+    int32_t EntryCount() const { return m_entryCount; }
+
+private:
+    struct TitleMemory; // titles and packed offsets in memory: the reader's own, or a first search's
+    void OpenFiles();
+    bool ReadTitles(TitleMemory &memory) const;
+    bool LoadResident() const;
+    bool LoadRecords() const;
+    void FilesCut() const;
+    void CollectHits(const TitleMemory &memory, const ByteCounts &counts);
+    int32_t FindNextFromCursor();
+    std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
+
+    std::string IndexPath;
+    std::string TitlePath;
+    std::string ContentPath;
+    FileDescriptor IndexFile;
+    FileDescriptor TitleFile;
+    FileDescriptor ContentFile;
+    // The files as they were when the reader opened them (or found them missing), for FilesChanged.
+    FileIdentity IndexSeen;
+    FileIdentity TitleSeen;
+    FileIdentity ContentSeen;
+    bool Refused = false; // a file was there but held by a writer: worth trying again
+    size_t TitleSize = 0; // bytes of the title file when it was opened
+
+    // What came into memory, each read once: the title file and the title offsets (for headwords,
+    // and for every search after the first), and the whole index (for explanations).
+    mutable std::unique_ptr<TitleMemory> Resident;
+    // Headwords handed out from a first search's memory, copied: they stay valid while the reader
+    // lives, wherever that memory goes next.
+    mutable std::deque<std::string> Copies;
+    mutable size_t CopiedBytes = 0;
+    const uint64_t Id;                          // tells whose first search the thread's memory holds
+    static thread_local TitleMemory Scratch;    // the memory of the first searches on a thread
+    static thread_local uint64_t ScratchReader; // the reader whose search it holds
+    mutable PageBuffer Records;
+    mutable bool Cut = false;            // a file was found shorter than at the open
+    mutable ByteCounts ResidentCounts{}; // of the reader's own titles, when laid out in order
+
+    // The match run: every hit is found by its first call and handed out one by one.
+    std::string Pattern;
+    uint8_t Mode = 0;
+    int32_t Cursor = 0;
+    bool EveryEntry = false;   // the empty pattern in normal or include mode
+    std::vector<int32_t> Hits; // entry order
+    size_t NextHit = 0;        // the first hit not yet handed out
+    int Searches = 0;
+    mutable bool m_open = false;
+    mutable int32_t m_entryCount = 0;
+};
+
+} // namespace lexivo

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// Splitting text into words: the most probable path over headwords, runs of letters and digits,
+// separators, folding for look-ups, the word table file.
+#include "language/wordsplit.h"
+#include "store/encoding.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace lexivo {
+namespace {
+
+using test::TempFolder;
+using test::WriteBytes;
+
+std::string Gb(std::string_view utf8)
+{
+    return FromUtf8(utf8);
+}
+
+// A few words with frequencies of the order a general word list gives them.
+WordTable SampleWords()
+{
+    WordTable words;
+    for (const auto &[word, frequency] : std::initializer_list<std::pair<const char *, uint32_t>>{{"研究", 25000},
+                                                                                                  {"研究生", 1500},
+                                                                                                  {"生命", 9000},
+                                                                                                  {"命", 2000},
+                                                                                                  {"的", 3000000},
+                                                                                                  {"起源", 1200},
+                                                                                                  {"结婚", 6000},
+                                                                                                  {"和尚", 3200},
+                                                                                                  {"尚未", 4000},
+                                                                                                  {"和", 500000},
+                                                                                                  {"未", 9000},
+                                                                                                  {"尚", 1000},
+                                                                                                  {"生", 30000},
+                                                                                                  {"研", 200},
+                                                                                                  {"究", 100}}) {
+        words.Add(Gb(word), frequency);
+    }
+    return words;
+}
+
+HeadwordTest Headwords(std::initializer_list<const char *> list)
+{
+    auto set = std::make_shared<std::set<std::string, std::less<>>>();
+    for (const char *word : list) {
+        set->insert(Gb(word));
+    }
+    return [set](std::string_view key) { return set->find(key) != set->end(); };
+}
+
+std::vector<std::string> Texts(const std::vector<SplitPiece> &pieces, bool withSeparators = false)
+{
+    std::vector<std::string> texts;
+    for (const auto &piece : pieces) {
+        if (withSeparators || piece.PieceKind != SplitPiece::Kind::Separator) {
+            texts.push_back(piece.Text);
+        }
+    }
+    return texts;
+}
+
+// Traditional to simplified for the few characters the tests use.
+std::string FoldSample(std::string_view character)
+{
+    static const std::pair<std::string, std::string> kPairs[] = {{Gb("結"), Gb("结")}, {Gb("婚"), Gb("婚")}};
+    for (const auto &[traditional, simplified] : kPairs) {
+        if (character == traditional) {
+            return simplified;
+        }
+    }
+    return std::string(character);
+}
+
+TEST(SplitText, MostProbablePathOverHeadwords)
+{
+    const WordTable words = SampleWords();
+    const HeadwordTest headwords =
+        Headwords({"研究", "研究生", "生命", "起源", "结婚", "和尚", "尚未", "的", "和", "未", "尚"});
+    const struct
+    {
+        const char *text;
+        std::vector<std::string> expected;
+        bool fold;
+    } cases[] = {
+        {"研究生命的起源", {"研究", "生命", "的", "起源"}, false},
+        {"结婚的和尚未结婚的", {"结婚", "的", "和", "尚未", "结婚", "的"}, false},
+        // Looked up folded, shown as written.
+        {"結婚的和尚未結婚的", {"結婚", "的", "和", "尚未", "結婚", "的"}, true},
+        // Without folding the traditional characters are no headword: one character each.
+        {"結婚", {"結", "婚"}, false},
+        // Letters and digits stay whole runs, punctuation and blanks separate.
+        {"我买了MP3，2024年 研究生。", {"我", "买", "了", "MP3", "2024", "年", "研究生"}, false},
+        {"", {}, false},
+    };
+    for (const auto &c : cases) {
+        const auto pieces = SplitText(c.text, headwords, words, c.fold ? CharacterFold(FoldSample) : CharacterFold());
+        EXPECT_EQ(Texts(pieces), c.expected) << c.text;
+        // Every byte of the text is in exactly one piece, in order.
+        std::string joined;
+        for (const auto &piece : pieces) {
+            EXPECT_EQ(piece.Start, joined.size());
+            joined += piece.Text;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
+TEST(SplitText, KindsKeysAndBadBytes)
+{
+    const WordTable words;
+    const auto pieces = SplitText("ab1 水\xff!", Headwords({}), words);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].PieceKind, SplitPiece::Kind::Latin);
+    EXPECT_EQ(pieces[0].Key, "AB1"); // letters are looked up as headwords store them
+    EXPECT_EQ(pieces[1].PieceKind, SplitPiece::Kind::Separator);
+    EXPECT_EQ(pieces[2].PieceKind, SplitPiece::Kind::Chinese);
+    EXPECT_EQ(pieces[2].Key, Gb("水"));
+    EXPECT_EQ(pieces[3].PieceKind, SplitPiece::Kind::Separator); // the invalid byte and "!"
+    EXPECT_EQ(pieces[3].Text, "\xff!");
+
+    // Characters outside the Basic Multilingual Plane are Chinese characters too.
+    const auto wide = SplitText("\xF0\xA0\x80\x80", Headwords({}), words); // U+20000
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(wide[0].PieceKind, SplitPiece::Kind::Chinese);
+    EXPECT_EQ(ToUtf8(wide[0].Key), "\xF0\xA0\x80\x80");
+}
+
+TEST(WordTableFile, LoadsSortedOrNotAndRefusesDamage)
+{
+    TempFolder folder;
+    const std::string path = folder.File("wordfreq.txt");
+    EXPECT_EQ(WordTable().Load(path), WordTable::LoadStatus::Missing);
+
+    WriteBytes(path, Gb("生命") + "\t9000\n" + Gb("的") + "\t30\n" + Gb("生命") + "\t10\n");
+    WordTable table;
+    ASSERT_EQ(table.Load(path), WordTable::LoadStatus::Loaded);
+    EXPECT_EQ(table.Size(), 2u);
+    ASSERT_TRUE(table.LogWeight(Gb("生命")));
+    EXPECT_GT(*table.LogWeight(Gb("生命")), *table.LogWeight(Gb("的"))); // the larger of the two counts
+    EXPECT_FALSE(table.LogWeight(Gb("命")));
+    EXPECT_LT(table.DefaultLogWeight(), *table.LogWeight(Gb("的")));
+
+    for (const std::string &damaged :
+         {Gb("的") + "\tmany\n", Gb("的") + "\n", std::string("\t5\n"), Gb("的") + "\t0\n"}) {
+        WriteBytes(path, Gb("生命") + "\t9000\n" + damaged);
+        WordTable bad;
+        EXPECT_EQ(bad.Load(path), WordTable::LoadStatus::Damaged) << damaged;
+        EXPECT_EQ(bad.Size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace lexivo

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// Stamps of derived data: what they were built from, and every change that makes them stale; the
+// cache folder's leftovers of builds that never ended.
+#include "search/derived.h"
+#include "store/taggedtext.h"
+#include "testutil.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lexivo {
+namespace {
+
+TEST(SourceStamp, RoundTripAndEveryChangeMakesItStale)
+{
+    test::TempFolder folder;
+    const test::DictFiles files = test::WriteDictionary(folder, {{"A", "x"}});
+    const DictionaryPaths paths{files.Index, files.Title, files.Content};
+    const SourceStamp built = SourceStamp::Of(paths, 3);
+    const std::string text = built.Serialise();
+    ASSERT_EQ(SourceStamp::Parse(text), built);
+    EXPECT_EQ(SourceStamp::Of(paths, 3), built);
+    EXPECT_NE(SourceStamp::Of(paths, 4), built); // a new builder rebuilds
+
+    // Damaged stamps are no stamps.
+    for (std::string damaged : {std::string(), text.substr(0, text.size() / 2), "X" + text.substr(1),
+                                text.substr(0, 20) + "g" + text.substr(21)}) {
+        EXPECT_FALSE(SourceStamp::Parse(damaged)) << damaged;
+    }
+
+    // Appended to, replaced by rename, removed: each differs from the stamp.
+    test::WriteBytes(files.Content, std::string("x\0y", 3));
+    EXPECT_NE(SourceStamp::Of(paths, 3), built);
+    const SourceStamp appended = SourceStamp::Of(paths, 3);
+    const std::string other = folder.File("other");
+    test::WriteBytes(other, test::ReadBytes(files.Title));
+    std::filesystem::rename(other, files.Title);
+    EXPECT_NE(SourceStamp::Of(paths, 3), appended);
+    std::filesystem::remove(files.Index);
+    EXPECT_EQ(SourceStamp::Of(paths, 3).Index.Size, -1);
+}
+
+TEST(DerivedPath, OneFilePerDictionaryAndKindInTheCacheFolder)
+{
+    test::TempFolder folder;
+    ::setenv("LEXIVO_CACHE_DIR", folder.Path.c_str(), 1);
+    const std::string a = DerivedPath("/x/index.cd1", "pinyin", ".idx");
+    EXPECT_EQ(a.rfind(folder.Path + "/pinyin-", 0), 0u) << a;
+    EXPECT_EQ(a, DerivedPath("/x/./index.cd1", "pinyin", ".idx"));
+    EXPECT_NE(a, DerivedPath("/x/index.cd2", "pinyin", ".idx"));
+    EXPECT_NE(a, DerivedPath("/x/index.cd1", "fulltext", ".idx"));
+    ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
+TEST(DerivedFolder, SweepRemovesOnlyWhatEndedBuildsLeft)
+{
+    test::TempFolder folder;
+    // A process that has ended: its pid names no process any more.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), alive = std::to_string(::getpid());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const struct
+    {
+        std::string name;
+        bool old, kept;
+    } files[] = {
+        {"fulltext-0123.sqlite", true, true},              // an index
+        {"fulltext-0123.sqlite.tmp" + gone, false, false}, // a build whose process is gone
+        {"fulltext-0123.sqlite.tmp" + gone + "-journal", false, false},
+        {"fulltext-4567.sqlite.tmp" + alive, false, true}, // a build running now
+        {".headwords-0123.idx.a1B2c3", true, false},       // a replacement that never ended
+        {".headwords-4567.idx.a1B2c3", false, true},       // one that may be under way
+        {"notes.tmp", true, true},                         // not ours
+    };
+    for (const auto &file : files) {
+        test::WriteBytes(folder.File(file.name), "x");
+        if (file.old) {
+            std::filesystem::last_write_time(folder.File(file.name), old);
+        }
+    }
+    SweepDerivedFolder(folder.Path);
+    for (const auto &file : files) {
+        EXPECT_EQ(std::filesystem::exists(folder.File(file.name)), file.kept) << file.name;
+    }
+}
+
+} // namespace
+} // namespace lexivo

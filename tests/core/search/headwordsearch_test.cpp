@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: MIT
+// Folded ("简繁通查") and pinyin search through the shelf, over small dictionaries and a small
+// reading table written here; the life of the derived headword index (built once, reused,
+// rebuilt when anything it came from changed or it was damaged, kept in memory when it cannot be
+// written); and the same rules over the bundled dictionaries when the data build has run.
+#include "readingfixture.h"
+#include "search/shelf.h"
+#include "store/gbtext.h"
+#include "testutil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#ifndef LEXIVO_PROGRAM_DIR
+#define LEXIVO_PROGRAM_DIR ""
+#endif
+
+namespace lexivo {
+namespace {
+
+using test::WriteBytes;
+using Words = std::vector<std::string>; // UTF-8 headwords
+
+class HeadwordSearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { WriteBytes(m_folder.File("readings.tbl"), test::ReadingTableBytes(test::SmallReadings())); }
+
+    void AddDictionary(const Words &headwords)
+    {
+        const std::string name(1, static_cast<char>('a' + m_count++));
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const std::string &headword : headwords) {
+            entries.emplace_back(FromUtf8(headword), "text");
+        }
+        test::WriteDictionary(m_folder, entries, name);
+        WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
+                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
+                                                     ".nr\r\nSELECTED=1\r\n");
+    }
+
+    /// A shelf over the folder that counts the index builds it runs.
+    std::unique_ptr<DictionaryShelf> Shelf()
+    {
+        auto shelf = std::make_unique<DictionaryShelf>(m_folder.Path);
+        shelf->Load();
+        shelf->SetIndexProgress([this](int32_t, int64_t done, int64_t) { m_builds += done == 0 ? 1 : 0; });
+        return shelf;
+    }
+
+    static SearchOutcome Find(DictionaryShelf &shelf, std::string_view utf8, SearchMode mode, bool fold = false,
+                              int64_t limit = kMaxHits, std::vector<int32_t> slots = {})
+    {
+        SearchRequest request;
+        request.Query = UpperCaseQuery(FromUtf8(utf8));
+        request.Mode = mode;
+        request.Fold = fold;
+        request.Limit = limit;
+        request.Slots = std::move(slots);
+        return shelf.Search(request);
+    }
+
+    static std::vector<Hit> Hits(DictionaryShelf &shelf, std::string_view utf8, SearchMode mode, bool fold = false,
+                                 int64_t limit = kMaxHits)
+    {
+        const SearchOutcome outcome = Find(shelf, utf8, mode, fold, limit);
+        EXPECT_EQ(outcome.status, SearchOutcome::Status::Done) << utf8;
+        return outcome.Hits;
+    }
+
+    std::vector<std::filesystem::path> CacheFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto &entry : std::filesystem::directory_iterator(m_cache.Path())) {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    test::TempFolder m_folder;
+    test::CacheFolder m_cache;
+    int m_count = 0;
+    int m_builds = 0;
+};
+
+TEST_F(HeadwordSearchTest, PinyinPutsWholeReadingsBeforePrefixesInSlotThenEntryOrder)
+{
+    AddDictionary({"水果", "水", "谁", "睡", "中国人"});
+    AddDictionary({"水", "中国", "中"});
+    auto shelf = Shelf();
+    const struct
+    {
+        const char *query;
+        int64_t limit;
+        std::vector<Hit> expected;
+    } cases[] = {
+        {"shui", kMaxHits, {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 0}}},
+        {"shui3", kMaxHits, {{0, 1}, {1, 0}, {0, 0}}},
+        {"shuǐ", kMaxHits, {{0, 1}, {1, 0}, {0, 0}}},
+        {"SHUI3", kMaxHits, {{0, 1}, {1, 0}, {0, 0}}},
+        {"shui2", kMaxHits, {{0, 2}}}, // 谁 has shei2 and shui2
+        {"zhongguo", kMaxHits, {{1, 1}, {0, 4}}},
+        {"zhong1guo2", kMaxHits, {{1, 1}, {0, 4}}},
+        {"Zhōngguó", kMaxHits, {{1, 1}, {0, 4}}},
+        {"zhong guo", kMaxHits, {{1, 1}, {0, 4}}},
+        {"zhong", kMaxHits, {{1, 2}, {0, 4}, {1, 1}}},
+        {"zhong4", kMaxHits, {{1, 2}}},
+        {"shui", 2, {{0, 1}, {0, 2}}},
+        {"shui", 5, {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 0}}},
+        {"guo", kMaxHits, {}}, // readings match from their start only
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Hits(*shelf, c.query, SearchMode::Pinyin, false, c.limit), c.expected) << c.query;
+    }
+    // Given slots keep the order given.
+    EXPECT_EQ(Find(*shelf, "shui3", SearchMode::Pinyin, false, kMaxHits, {1, 0}).Hits,
+              (std::vector<Hit>{{1, 0}, {0, 1}, {0, 0}}));
+}
+
+TEST_F(HeadwordSearchTest, PinyinDivisionsUmlautsAndPolyphones)
+{
+    AddDictionary({"西安", "先", "绿", "绿色", "头发", "银行", "行"});
+    auto shelf = Shelf();
+    const struct
+    {
+        const char *query;
+        std::vector<Hit> expected;
+    } cases[] = {
+        {"xi1an1", {{0, 0}}},      {"xi'an", {{0, 0}}},       {"xian", {{0, 0}, {0, 1}}}, // xi an and xian
+        {"lv4", {{0, 2}, {0, 3}}}, {"lü4", {{0, 2}, {0, 3}}}, {"lu:4", {{0, 2}, {0, 3}}},
+        {"lu4", {{0, 2}}}, // 绿 alone reads lu4 too; the word 绿色 does not
+        {"toufa", {{0, 4}}},       {"toufa5", {{0, 4}}},      {"toufa4", {}},
+        {"yinhang", {{0, 5}}},     {"yinxing", {}}, // the word's reading, not every reading of its characters
+        {"hang2", {{0, 6}}},       {"xing", {{0, 6}}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Hits(*shelf, c.query, SearchMode::Pinyin), c.expected) << c.query;
+    }
+}
+
+TEST_F(HeadwordSearchTest, PinyinModeSearchesChineseAsNormalAndRefusesLatinThatIsNoPinyin)
+{
+    AddDictionary({"水果", "水", "WATER"});
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "水", SearchMode::Pinyin), Hits(*shelf, "水", SearchMode::Normal));
+    EXPECT_EQ(Hits(*shelf, "水", SearchMode::Pinyin).size(), 2u);
+    // ("water" is pinyin: wa te r.)
+    for (const char *latin : {"hello", "shuix", "q"}) {
+        const SearchOutcome outcome = Find(*shelf, latin, SearchMode::Pinyin);
+        EXPECT_EQ(outcome.status, SearchOutcome::Status::NotPinyin) << latin;
+        EXPECT_TRUE(outcome.Hits.empty());
+    }
+}
+
+TEST_F(HeadwordSearchTest, WithoutAUsableReadingTablePinyinSaysSoAndTheOtherModesWork)
+{
+    AddDictionary({"水果", "水"});
+    const struct
+    {
+        const char *what;
+        std::optional<std::string> table;
+        SearchOutcome::Status status;
+    } cases[] = {
+        {"missing", std::nullopt, SearchOutcome::Status::NoReadings},
+        {"damaged", test::ReadingTableBytes({{"水", "shui3"}}) + "x", SearchOutcome::Status::ReadingsDamaged},
+        {"empty", std::string(), SearchOutcome::Status::ReadingsDamaged},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(m_folder.File("readings.tbl"));
+        if (c.table) {
+            WriteBytes(m_folder.File("readings.tbl"), *c.table);
+        }
+        auto shelf = Shelf();
+        const SearchOutcome outcome = Find(*shelf, "shui", SearchMode::Pinyin);
+        EXPECT_EQ(outcome.status, c.status) << c.what;
+        EXPECT_TRUE(outcome.Hits.empty()) << c.what;
+        EXPECT_EQ(Hits(*shelf, "水", SearchMode::Normal), (std::vector<Hit>{{0, 0}, {0, 1}})) << c.what;
+        EXPECT_EQ(Hits(*shelf, "水", SearchMode::Exact, true), (std::vector<Hit>{{0, 1}})) << c.what;
+    }
+    // A table that appears later is used: the index is built again.
+    WriteBytes(m_folder.File("readings.tbl"), test::ReadingTableBytes(test::SmallReadings()));
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}, {0, 0}}));
+}
+
+TEST_F(HeadwordSearchTest, FoldingFindsTraditionalAndSimplifiedAsOneWithTheSameOrderAndCap)
+{
+    AddDictionary({"漢字", "漢語", "頭髮", "後來", "裡面"});
+    AddDictionary({"汉字", "头发", "后来", "里面", "WATER"});
+    auto shelf = Shelf();
+    const struct
+    {
+        const char *query;
+        SearchMode mode;
+        int64_t limit;
+        std::vector<Hit> folded, stored;
+    } cases[] = {
+        {"漢字", SearchMode::Exact, kMaxHits, {{0, 0}, {1, 0}}, {{0, 0}}},
+        {"汉字", SearchMode::Exact, kMaxHits, {{0, 0}, {1, 0}}, {{1, 0}}},
+        {"頭髮", SearchMode::Exact, kMaxHits, {{0, 2}, {1, 1}}, {{0, 2}}},
+        {"後來", SearchMode::Exact, kMaxHits, {{0, 3}, {1, 2}}, {{0, 3}}},
+        {"裡面", SearchMode::Exact, kMaxHits, {{0, 4}, {1, 3}}, {{0, 4}}},
+        {"汉", SearchMode::Normal, kMaxHits, {{0, 0}, {0, 1}, {1, 0}}, {{1, 0}}},
+        {"汉", SearchMode::Normal, 2, {{0, 0}, {0, 1}}, {{1, 0}}},
+        {"髮", SearchMode::Include, kMaxHits, {{0, 2}, {1, 1}}, {{0, 2}}},
+        {"面", SearchMode::Include, kMaxHits, {{0, 4}, {1, 3}}, {{0, 4}, {1, 3}}},
+        {"water", SearchMode::Exact, kMaxHits, {{1, 4}}, {{1, 4}}},
+        {"WATER", SearchMode::Exact, kMaxHits, {{1, 4}}, {{1, 4}}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Hits(*shelf, c.query, c.mode, true, c.limit), c.folded) << c.query;
+        EXPECT_EQ(Hits(*shelf, c.query, c.mode, false, c.limit), c.stored) << c.query;
+    }
+    // The hit shows the entry as stored.
+    EXPECT_EQ(ToUtf8(shelf->Title({0, 2})), "頭髮");
+    // A pinyin query reaches traditional headwords through their folded form.
+    EXPECT_EQ(Hits(*shelf, "toufa", SearchMode::Pinyin), (std::vector<Hit>{{0, 2}, {1, 1}}));
+}
+
+TEST_F(HeadwordSearchTest, FoldingOverSimplifiedHeadwordsGivesWhatTheByteRulesGive)
+{
+    AddDictionary({"水果", "水", "河水", "中文", "item", "ITEM", "水水", "果"});
+    auto shelf = Shelf();
+    for (SearchMode mode : {SearchMode::Normal, SearchMode::Exact, SearchMode::Include}) {
+        for (const char *query : {"水", "水果", "果", "河", "ITEM", "文水", "无"}) {
+            for (int64_t limit : {int64_t{1}, int64_t{kMaxHits}}) {
+                EXPECT_EQ(Hits(*shelf, query, mode, true, limit), Hits(*shelf, query, mode, false, limit))
+                    << query << " mode " << static_cast<int>(mode);
+            }
+        }
+    }
+    // A hit between the two bytes of characters stays no hit (中文 is D6 D0 CE C4).
+    SearchRequest request;
+    request.Query = "\xD0\xCE";
+    request.Mode = SearchMode::Include;
+    request.Fold = true;
+    EXPECT_TRUE(shelf->Search(request).Hits.empty());
+}
+
+TEST_F(HeadwordSearchTest, TheIndexIsBuiltOnceKeptAndBuiltAgainWhenItsSourcesChange)
+{
+    AddDictionary({"漢字", "水"});
+    {
+        auto shelf = Shelf();
+        EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}}));
+        EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
+        EXPECT_EQ(m_builds, 1);
+    }
+    EXPECT_EQ(CacheFiles().size(), 3u); // .idx and the folded pair
+    {
+        auto shelf = Shelf();
+        EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
+        EXPECT_EQ(m_builds, 1) << "read from the cache folder, not built again";
+    }
+    // The dictionary replaced: built again, with the new headwords.
+    std::filesystem::remove(m_folder.File("a.idx"));
+    std::filesystem::remove(m_folder.File("a.ttl"));
+    std::filesystem::remove(m_folder.File("a.nr"));
+    test::WriteDictionary(m_folder, {{FromUtf8("水果"), "x"}, {FromUtf8("漢語"), "y"}}, "a");
+    {
+        auto shelf = Shelf();
+        EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}}));
+        EXPECT_EQ(Hits(*shelf, "汉语", SearchMode::Exact, true), (std::vector<Hit>{{0, 1}}));
+        EXPECT_EQ(m_builds, 2);
+    }
+    // The reading table changed: built again.
+    WriteBytes(m_folder.File("readings.tbl"), test::ReadingTableBytes({{"水果", "shui4 guo3"}, {"水", "shui3"}}));
+    {
+        auto shelf = Shelf();
+        EXPECT_EQ(Hits(*shelf, "shui4", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}}));
+        EXPECT_EQ(m_builds, 3);
+    }
+}
+
+TEST_F(HeadwordSearchTest, ADamagedIndexIsBuiltAgainAndNeverTrusted)
+{
+    AddDictionary({"漢字", "水", "頭髮"});
+    {
+        auto shelf = Shelf();
+        ASSERT_TRUE(shelf->PrepareIndex(0));
+    }
+    ASSERT_EQ(m_builds, 1);
+    const auto files = CacheFiles();
+    ASSERT_EQ(files.size(), 3u);
+    for (const auto &file : files) {
+        const std::string good = test::ReadBytes(file.string());
+        std::string flipped = good, flippedInside = good;
+        flipped[good.size() - 2] ^= 0x40;
+        flippedInside[good.size() / 2 + 3] ^= 0x01;
+        for (const std::string &damaged : {flipped, flippedInside, good.substr(0, good.size() / 2), std::string()}) {
+            WriteBytes(file.string(), damaged);
+            auto shelf = Shelf();
+            EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}})) << file;
+            EXPECT_EQ(Hits(*shelf, "头发", SearchMode::Normal, true), (std::vector<Hit>{{0, 2}})) << file;
+            EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}})) << file;
+            EXPECT_EQ(Hits(*shelf, "toufa", SearchMode::Pinyin), (std::vector<Hit>{{0, 2}})) << file;
+            WriteBytes(file.string(), good);
+        }
+    }
+}
+
+TEST_F(HeadwordSearchTest, ACacheFolderThatCannotBeWrittenStillSearches)
+{
+    AddDictionary({"漢字", "水", "頭髮", "汉语"});
+    // A cache folder below a plain file can never be made, whoever runs the test.
+    WriteBytes(m_cache.Path() + "/file", "x");
+    ::setenv("LEXIVO_CACHE_DIR", (m_cache.Path() + "/file/cache").c_str(), 1);
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "汉", SearchMode::Normal, true), (std::vector<Hit>{{0, 0}, {0, 3}}));
+    EXPECT_EQ(Hits(*shelf, "髮", SearchMode::Include, true), (std::vector<Hit>{{0, 2}}));
+    EXPECT_EQ(Hits(*shelf, "shui3", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
+    EXPECT_EQ(m_builds, 1) << "built once, then kept in memory";
+    EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+TEST_F(HeadwordSearchTest, AnImportBuildsTheSlotsIndexAgain)
+{
+    AddDictionary({"水"});
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}}));
+    WriteBytes(m_folder.File("src.txt"), FromUtf8("<#BLOCK>中国<#NR>China<#BLOCK>頭髮<#NR>hair<#BLOCK><#NR>"));
+    const int before = m_builds;
+    ASSERT_EQ(shelf->Import(0, m_folder.File("src.txt")).status, ImportResult::Status::Done);
+    EXPECT_EQ(m_builds, before + 1);
+    EXPECT_EQ(Hits(*shelf, "zhongguo", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
+    EXPECT_EQ(Hits(*shelf, "头发", SearchMode::Exact, true), (std::vector<Hit>{{0, 2}}));
+    EXPECT_EQ(m_builds, before + 1);
+    // A dictionary never searched so gets no index from an import: it is built at first need.
+    AddDictionary({"水"});
+    shelf = Shelf();
+    const size_t files = CacheFiles().size();
+    ASSERT_EQ(shelf->Import(1, m_folder.File("src.txt")).status, ImportResult::Status::Done);
+    EXPECT_EQ(m_builds, before + 1);
+    EXPECT_EQ(CacheFiles().size(), files);
+}
+
+// The issue's examples over the bundled dictionaries, when the data build has filled the
+// program folder of this build.
+class BundledDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string folder = LEXIVO_PROGRAM_DIR;
+        if (folder.empty() || !std::filesystem::exists(folder + "/readings.tbl") ||
+            !std::filesystem::exists(folder + "/hy1.ini")) {
+            GTEST_SKIP() << "the bundled data is not built (cmake --build <build> --target lexivo_data)";
+        }
+        m_shelf = std::make_unique<DictionaryShelf>(folder);
+        m_shelf->Load();
+        for (int32_t slot = 0; slot < m_shelf->SlotCount(); ++slot) {
+            if (ToUtf8(m_shelf->Name(slot)).starts_with("汉英词典")) {
+                m_hanying.push_back(slot);
+            }
+        }
+        ASSERT_FALSE(m_hanying.empty());
+    }
+
+    std::vector<std::string> Titles(std::string_view utf8, SearchMode mode, bool fold, std::vector<int32_t> slots = {})
+    {
+        SearchRequest request;
+        request.Query = UpperCaseQuery(FromUtf8(utf8));
+        request.Mode = mode;
+        request.Fold = fold;
+        request.Slots = std::move(slots);
+        const SearchOutcome outcome = m_shelf->Search(request);
+        EXPECT_EQ(outcome.status, SearchOutcome::Status::Done) << utf8;
+        std::vector<std::string> titles;
+        for (const Hit &hit : outcome.Hits) {
+            titles.push_back(ToUtf8(m_shelf->Title(hit)));
+        }
+        return titles;
+    }
+
+    static bool Holds(const std::vector<std::string> &titles, std::string_view title)
+    {
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    }
+
+    test::CacheFolder m_cache;
+    std::unique_ptr<DictionaryShelf> m_shelf;
+    std::vector<int32_t> m_hanying;
+};
+
+TEST_F(BundledDataTest, TraditionalQueriesFindSimplifiedHeadwords)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"漢字", "汉字"}, {"頭髮", "头发"}, {"後來", "后来"}, {"裡面", "里面"}};
+    for (const auto &[traditional, simplified] : cases) {
+        EXPECT_TRUE(Holds(Titles(traditional, SearchMode::Exact, true), simplified)) << traditional;
+        EXPECT_TRUE(Holds(Titles(traditional, SearchMode::Normal, true), simplified)) << traditional;
+        EXPECT_FALSE(Holds(Titles(traditional, SearchMode::Exact, false), simplified)) << traditional;
+    }
+}
+
+TEST_F(BundledDataTest, PinyinFindsTheIssuesExamples)
+{
+    for (const char *query : {"shui3", "shui", "shuǐ"}) {
+        auto titles = Titles(query, SearchMode::Pinyin, false, m_hanying);
+        titles.resize(std::min<size_t>(titles.size(), 3));
+        EXPECT_TRUE(Holds(titles, "水")) << query;
+    }
+    for (const char *query : {"lv4", "lü4", "lu:4"}) {
+        EXPECT_TRUE(Holds(Titles(query, SearchMode::Pinyin, false), "绿")) << query;
+    }
+    for (const char *query : {"zhongguo", "zhong1guo2", "Zhōngguó", "zhong guo"}) {
+        EXPECT_TRUE(Holds(Titles(query, SearchMode::Pinyin, false), "中国")) << query;
+    }
+    const auto xian = Titles("xi1an1", SearchMode::Pinyin, false);
+    EXPECT_TRUE(Holds(xian, "西安"));
+    EXPECT_FALSE(Holds(xian, "先"));
+}
+
+} // namespace
+} // namespace lexivo

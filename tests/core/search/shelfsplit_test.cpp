@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// The shelf's split of a text into words over its dictionaries: which dictionaries hold each piece,
+// and folded look-ups.
+#include "search/shelf.h"
+#include "store/encoding.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+namespace lexivo {
+namespace {
+
+using test::TempFolder;
+using test::WriteBytes;
+
+std::string Gb(std::string_view utf8)
+{
+    return FromUtf8(utf8);
+}
+
+std::vector<std::string> Texts(const std::vector<SplitPiece> &pieces)
+{
+    std::vector<std::string> texts;
+    for (const auto &piece : pieces) {
+        if (piece.PieceKind != SplitPiece::Kind::Separator) {
+            texts.push_back(piece.Text);
+        }
+    }
+    return texts;
+}
+
+// The shelf splits over the headwords of the chosen dictionaries and names the ones holding
+// each piece; an import makes it gather the headwords again.
+TEST(ShelfSplit, HoldersFollowTheDictionaries)
+{
+    TempFolder folder;
+    const auto descriptor = [&](const std::string &stem, bool ticked) {
+        WriteBytes(folder.File(stem + ".ini"), "[Sumara]\r\nNAME=" + stem + "\r\nINDEXFILE=" + stem +
+                                                   ".idx\r\nTITLEFILE=" + stem + ".ttl\r\nNRFILE=" + stem +
+                                                   ".nr\r\nSELECTED=" + (ticked ? "1" : "0") + "\r\n");
+    };
+    test::WriteDictionary(folder, {{Gb("研究"), "a"}, {Gb("生命"), "b"}}, "a");
+    test::WriteDictionary(folder, {{Gb("生命"), "c"}, {Gb("起源"), "d"}}, "b");
+    test::WriteDictionary(folder, {{Gb("研究生"), "e"}}, "c");
+    descriptor("a", true);
+    descriptor("b", true);
+    descriptor("c", false);
+    DictionaryShelf shelf(folder.Path);
+    shelf.Load();
+
+    auto split = shelf.Split("研究生命的起源");
+    EXPECT_EQ(Texts(split.Pieces), (std::vector<std::string>{"研究", "生命", "的", "起源"}));
+    EXPECT_EQ(split.Holders, (std::vector<std::vector<int32_t>>{{0}, {0, 1}, {}, {1}}));
+
+    // Only the third dictionary: 研究生 is the one long word it knows.
+    split = shelf.Split("研究生命", {2});
+    EXPECT_EQ(Texts(split.Pieces), (std::vector<std::string>{"研究生", "命"}));
+
+    const std::string source = folder.File("src.txt");
+    WriteBytes(source, "<#BLOCK>" + Gb("的") + "<#NR>x<#BLOCK><#NR>");
+    ASSERT_EQ(shelf.Import(1, source).status, ImportResult::Status::Done);
+    split = shelf.Split("的");
+    EXPECT_EQ(split.Holders, (std::vector<std::vector<int32_t>>{{1}}));
+}
+
+// Folded, traditional text is looked up in its simplified form, among headwords folded too, and
+// the pieces keep the characters as written.
+TEST(ShelfSplit, FoldedTextFindsHeadwordsOfEitherForm)
+{
+    TempFolder folder;
+    TempFolder cache;
+    ::setenv("LEXIVO_CACHE_DIR", cache.Path.c_str(), 1);
+    test::WriteDictionary(folder, {{Gb("结婚"), "a"}, {Gb("尚未"), "b"}, {Gb("頭髮"), "c"}}, "a");
+    WriteBytes(folder.File("a.ini"),
+               "[Sumara]\r\nNAME=a\r\nINDEXFILE=a.idx\r\nTITLEFILE=a.ttl\r\nNRFILE=a.nr\r\nSELECTED=1\r\n");
+    DictionaryShelf shelf(folder.Path);
+    shelf.Load();
+    const struct
+    {
+        const char *text;
+        bool fold;
+        std::vector<std::string> expected;
+        std::vector<std::vector<int32_t>> holders;
+    } cases[] = {
+        {"結婚的和尚未結婚的", true, {"結婚", "的", "和", "尚未", "結婚", "的"}, {{0}, {}, {}, {0}, {0}, {}}},
+        {"結婚", false, {"結", "婚"}, {{}, {}}},
+        {"头发", true, {"头发"}, {{0}}}, // a traditional headword folds too
+        {"头发", false, {"头", "发"}, {{}, {}}},
+    };
+    for (const auto &c : cases) {
+        const auto split = shelf.Split(c.text, {}, c.fold);
+        EXPECT_EQ(Texts(split.Pieces), c.expected) << c.text << " fold " << c.fold;
+        EXPECT_EQ(split.Holders, c.holders) << c.text << " fold " << c.fold;
+    }
+    ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
+} // namespace
+} // namespace lexivo

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// Source encodings: which one a text is taken to be, and its conversion to stored bytes and back.
+
+#include "store/encoding.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace lexivo {
+namespace {
+
+const std::string kNiHaoGbk = "\xC4\xE3\xBA\xC3";          // 你好 in GBK
+const std::string kNiHaoUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD"; // 你好 in UTF-8, also 浣犲ソ in GB18030
+const std::string kBeyondBmpGb = "\x95\x32\x82\x36";       // U+20000 in GB18030 (four bytes)
+const std::string kBeyondBmpUtf8 = "\xF0\xA0\x80\x80";
+
+TEST(EncodingTest, DetectionRules)
+{
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+        TextEncoding expected;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII only", "<#BLOCK>abc<#NR>x", TextEncoding::Gb18030},
+        {"GBK", "<#BLOCK>" + kNiHaoGbk, TextEncoding::Gb18030},
+        {"UTF-8 without mark", "<#BLOCK>" + kNiHaoUtf8, TextEncoding::Utf8},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         TextEncoding::Utf8},
+        {"UTF-16LE mark", std::string("\xFF\xFE<\0", 4), TextEncoding::Utf16},
+        {"UTF-16BE mark", std::string("\xFE\xFF\0<", 4), TextEncoding::Utf16},
+        {"GB18030 mark before valid UTF-8", "\x84\x31\x95\x33" + kNiHaoUtf8, TextEncoding::Gb18030},
+        // Valid as both (the GB18030 reading is 浣犲ソ): UTF-8 wins.
+        {"valid as both", kNiHaoUtf8, TextEncoding::Utf8},
+        {"UTF-8 cut off at the end", kNiHaoUtf8.substr(0, 5), TextEncoding::Gb18030},
+        {"overlong UTF-8 (C0 80)", std::string("a\xC0\x80", 3), TextEncoding::Gb18030},
+        {"UTF-8 of a surrogate", "\xED\xA0\x80", TextEncoding::Gb18030},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectEncoding(c.bytes), c.expected);
+    }
+}
+
+TEST(EncodingTest, ConversionToStoredKeepsEveryCharacter)
+{
+    struct Case
+    {
+        std::string name;
+        std::string source;
+        TextEncoding encoding;
+        std::string stored;
+        TextEncoding read;
+    };
+    const std::vector<Case> cases = {
+        {"GB18030 byte for byte", kNiHaoGbk + "\xFF", TextEncoding::Auto, kNiHaoGbk + "\xFF", TextEncoding::Gb18030},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + kNiHaoUtf8 + kBeyondBmpUtf8, TextEncoding::Auto, kNiHaoGbk + kBeyondBmpGb,
+         TextEncoding::Utf8},
+        {"UTF-16LE", std::string("\xFF\xFE\x60\x4F\x7D\x59\x40\xD8\x00\xDC<\0", 12), TextEncoding::Auto,
+         kNiHaoGbk + kBeyondBmpGb + "<", TextEncoding::Utf16},
+        {"UTF-16BE", std::string("\xFE\xFF\x4F\x60\x59\x7D\0<", 8), TextEncoding::Auto, kNiHaoGbk + "<",
+         TextEncoding::Utf16},
+        {"UTF-16 named, no mark: little-endian", std::string("\x60\x4F\x7D\x59", 4), TextEncoding::Utf16, kNiHaoGbk,
+         TextEncoding::Utf16},
+        {"valid as both, read as GB18030 when told", kNiHaoUtf8, TextEncoding::Gb18030, kNiHaoUtf8,
+         TextEncoding::Gb18030},
+        {"GB18030 mark dropped",
+         "\x84\x31\x95\x33"
+         "a",
+         TextEncoding::Auto, "a", TextEncoding::Gb18030},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoredText stored = ToStored(c.source, c.encoding);
+        EXPECT_TRUE(stored.Ok);
+        EXPECT_EQ(stored.Text, c.stored);
+        EXPECT_EQ(stored.Encoding, c.read);
+    }
+}
+
+TEST(EncodingTest, BadSequenceInNamedEncodingIsFoundWithItsOffset)
+{
+    // GBK bytes read as UTF-8: the first byte that breaks is the first of 你 (after "ab").
+    StoredText stored = ToStored("ab" + kNiHaoGbk, TextEncoding::Utf8);
+    EXPECT_FALSE(stored.Ok);
+    EXPECT_EQ(stored.FirstBadByte, 2u);
+    // With a mark, the offset still counts from the start of the file.
+    stored = ToStored("\xEF\xBB\xBF"
+                      "a\xFF",
+                      TextEncoding::Utf8);
+    EXPECT_FALSE(stored.Ok);
+    EXPECT_EQ(stored.FirstBadByte, 4u);
+    // A lone surrogate in UTF-16.
+    stored = ToStored(std::string("\xFF\xFE"
+                                  "a\0\x00\xD8",
+                                  6),
+                      TextEncoding::Auto);
+    EXPECT_FALSE(stored.Ok);
+    EXPECT_EQ(stored.FirstBadByte, 4u);
+}
+
+TEST(EncodingTest, StoredBytesWrittenInEachEncodingReadBack)
+{
+    const std::string stored = "<#BLOCK>" + kNiHaoGbk + kBeyondBmpGb + "\r\n";
+    for (TextEncoding encoding : {TextEncoding::Gb18030, TextEncoding::Utf8, TextEncoding::Utf16}) {
+        SCOPED_TRACE(std::string(EncodingName(encoding)));
+        const std::string written = FromStored(stored, encoding);
+        const StoredText back = ToStored(written, TextEncoding::Auto);
+        EXPECT_EQ(back.Encoding, encoding);
+        EXPECT_EQ(back.Text, stored);
+    }
+    EXPECT_EQ(FromStored(stored, TextEncoding::Utf8), "<#BLOCK>" + kNiHaoUtf8 + kBeyondBmpUtf8 + "\r\n");
+}
+
+TEST(EncodingTest, CommandLineNames)
+{
+    EXPECT_EQ(EncodingNamed("UTF-8"), TextEncoding::Utf8);
+    EXPECT_EQ(EncodingNamed("gbk"), TextEncoding::Gb18030);
+    EXPECT_EQ(EncodingNamed("utf16"), TextEncoding::Utf16);
+    EXPECT_EQ(EncodingNamed("auto"), TextEncoding::Auto);
+    EXPECT_EQ(EncodingNamed("latin1"), std::nullopt);
+}
+
+TEST(EncodingTest, FileDetection)
+{
+    test::TempFolder folder;
+    test::WriteBytes(folder.File("u8.txt"), kNiHaoUtf8);
+    EXPECT_EQ(DetectFileEncoding(folder.File("u8.txt")), TextEncoding::Utf8);
+    EXPECT_EQ(DetectFileEncoding(folder.File("missing.txt")), std::nullopt);
+}
+
+} // namespace
+} // namespace lexivo
