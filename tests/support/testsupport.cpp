@@ -27,6 +27,11 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(Path, ignored);
 }
 
+std::string BuiltProgramFolder()
+{
+    return std::string(LEXIVO_PROGRAM_DIR) + "/";
+}
+
 std::string ReadBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -30,6 +30,10 @@ public:
     std::string Path;
 };
 
+/// The program folder of this build (ending in '/'), where the data build puts the bundled
+/// dictionaries; tests over them skip when they are not there.
+std::string BuiltProgramFolder();
+
 /// The whole file; empty when it cannot be read.
 std::string ReadBytes(const std::string &path);
 /// Replaces the file with exactly these bytes.

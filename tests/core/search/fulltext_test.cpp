@@ -360,10 +360,7 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
 // The bundled dictionaries, when the data build put them in the program folder of the build.
 TEST_F(FullTextShelfTest, BundledDictionaries)
 {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    // core_tests lives in <build>/tests/core; the program folder is <build>/prog.
-    const std::string program = (self.parent_path().parent_path().parent_path() / "prog").string();
+    const std::string program = test::BuiltProgramFolder();
     DictionaryShelf shelf(program);
     shelf.Load();
     std::vector<int32_t> chineseEnglish, poems;

@@ -12,10 +12,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#ifndef LEXIVO_PROGRAM_DIR
-#define LEXIVO_PROGRAM_DIR ""
-#endif
-
 namespace lexivo {
 namespace {
 
@@ -343,9 +339,8 @@ class BundledDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string folder = LEXIVO_PROGRAM_DIR;
-        if (folder.empty() || !std::filesystem::exists(folder + "/readings.tbl") ||
-            !std::filesystem::exists(folder + "/hy1.ini")) {
+        const std::string folder = test::BuiltProgramFolder();
+        if (!std::filesystem::exists(folder + "readings.tbl") || !std::filesystem::exists(folder + "hy1.ini")) {
             GTEST_SKIP() << "the bundled data is not built (cmake --build <build> --target lexivo_data)";
         }
         m_shelf = std::make_unique<DictionaryShelf>(folder);
