@@ -12,6 +12,7 @@
 #include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lexivo {
 
@@ -30,6 +31,7 @@ SourceStamp::File StampOf(const std::string &path)
     file.Inode = static_cast<uint64_t>(st.st_ino);
     file.Size = static_cast<int64_t>(st.st_size);
     file.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    file.ChangedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return file;
 }
 
@@ -44,7 +46,7 @@ uint64_t Fnv1a(std::string_view text)
     return hash;
 }
 
-constexpr std::string_view kStampTag = "LEXIVO-STAMP-1 ";
+constexpr std::string_view kStampTag = "LEXIVO-STAMP-2 ";
 
 } // namespace
 
@@ -63,9 +65,10 @@ std::string SourceStamp::Serialise() const
     std::string text(kStampTag);
     char buffer[96];
     for (const File *file : {&Index, &Title, &Content}) {
-        std::snprintf(buffer, sizeof buffer, "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " ",
-                      file->Device, file->Inode, static_cast<uint64_t>(file->Size),
-                      static_cast<uint64_t>(file->ModifiedNs));
+        std::snprintf(buffer, sizeof buffer,
+                      "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " ", file->Device,
+                      file->Inode, static_cast<uint64_t>(file->Size), static_cast<uint64_t>(file->ModifiedNs),
+                      static_cast<uint64_t>(file->ChangedNs));
         text += buffer;
     }
     std::snprintf(buffer, sizeof buffer, "%08" PRIx32 "\n", BuilderVersion);
@@ -98,12 +101,14 @@ std::optional<SourceStamp> SourceStamp::Parse(std::string_view text)
     };
     SourceStamp stamp;
     for (File *file : {&stamp.Index, &stamp.Title, &stamp.Content}) {
-        uint64_t size = 0, modified = 0;
-        if (!next(16, file->Device) || !next(16, file->Inode) || !next(16, size) || !next(16, modified)) {
+        uint64_t size = 0, modified = 0, changed = 0;
+        if (!next(16, file->Device) || !next(16, file->Inode) || !next(16, size) || !next(16, modified) ||
+            !next(16, changed)) {
             return std::nullopt;
         }
         file->Size = static_cast<int64_t>(size);
         file->ModifiedNs = static_cast<int64_t>(modified);
+        file->ChangedNs = static_cast<int64_t>(changed);
     }
     uint64_t version = 0;
     if (!next(8, version)) {
@@ -160,6 +165,29 @@ bool ReplacementLeftover(std::string_view name)
 }
 
 } // namespace
+
+DerivedFolderState PrepareDerivedFolder(const std::string &folder)
+{
+    std::filesystem::path path(folder);
+    if (!path.has_filename()) {
+        path = path.parent_path(); // "…/lexivo/" names the folder "…/lexivo"
+    }
+    if (path.empty()) {
+        return DerivedFolderState::NotMade;
+    }
+    std::error_code error;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
+    ::mkdir(path.c_str(), 0700); // an existing folder keeps the permissions its owner gave it
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return DerivedFolderState::NotMade;
+    }
+    return st.st_uid == ::geteuid() ? DerivedFolderState::Usable : DerivedFolderState::NotOwned;
+}
 
 void SweepDerivedFolder(const std::string &folder)
 {

@@ -4,8 +4,10 @@
 // A derived file is never trusted. It lives in the user's cache folder ($LEXIVO_CACHE_DIR, else
 // $XDG_CACHE_HOME/lexivo, else ~/.cache/lexivo), under a name made from the dictionary's index
 // path and the kind of data, so a read-only program folder still gets its indexes. Each derived
-// file records the stamp of the files it was built from (device, inode, size and modification
-// time of the index, title and content files, and the builder's own version); a stamp that differs
+// file records the stamp of the files it was built from (device, inode, size, modification time
+// and change time of the index, title and content files, and the builder's own version: the
+// change time is set by the system on every write and cannot be put back, so a file rewritten in
+// place with its size and modification time restored still counts as changed); a stamp that differs
 // from the files as they are now, or a file that cannot be read whole, means: build it again.
 // Without the derived file the headword search modes work as before.
 #pragma once
@@ -29,6 +31,7 @@ struct SourceStamp
         uint64_t Inode = 0;
         int64_t Size = -1; // -1: missing
         int64_t ModifiedNs = 0;
+        int64_t ChangedNs = 0; // st_ctim
         bool operator==(const File &) const = default;
     };
     File Index, Title, Content;
@@ -44,6 +47,19 @@ struct SourceStamp
 
 /// The folder derived files go to (created on demand by whoever writes); ends in '/'.
 std::string DerivedFolder();
+
+/// Whether derived files may be written to a cache folder.
+enum class DerivedFolderState
+{
+    Usable,
+    NotMade,  // missing and cannot be made (or no folder)
+    NotOwned, // owned by another user: never used, whatever its permissions
+};
+/// Makes the cache folder when it is missing (mode 0700; missing parents as usual) and tells
+/// whether derived files may be written there. Derived data that cannot be written stays in
+/// memory for the process. Files are written there only through new files renamed into place
+/// (LinkPolicy::Replace), never through a name found in the folder.
+DerivedFolderState PrepareDerivedFolder(const std::string &folder);
 
 /// Removes what builds that did not end left in a cache folder: a temporary index file
 /// "<name>.tmp<pid>" (and its SQLite journal) of a process that is gone, and a hidden temporary

@@ -300,14 +300,17 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
 bool BuildFile(const std::string &file, const DictionaryReader &reader, const SourceStamp &stamp,
                const FullTextObserver &observer)
 {
+    if (PrepareDerivedFolder(std::filesystem::path(file).parent_path().string()) != DerivedFolderState::Usable) {
+        return false;
+    }
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
     SweepDerivedFolderOnce();
     const std::string temporary = file + ".tmp" + std::to_string(::getpid());
     std::filesystem::remove(temporary, error);
     sqlite3 *db = nullptr;
     bool built =
-        sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK &&
         Build(db, reader, stamp, observer);
     built = sqlite3_close(db) == SQLITE_OK && built;
     if (built) {

@@ -261,8 +261,9 @@ bool HeadwordIndex::BlockWhole(size_t block) const
 
 bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(idxPath).parent_path(), error);
+    if (PrepareDerivedFolder(std::filesystem::path(idxPath).parent_path().string()) != DerivedFolderState::Usable) {
+        return false;
+    }
     const std::string titlePath = SiblingPath(idxPath, ".ttl");
     const std::string recordsPath = SiblingPath(idxPath, ".rec");
     Header header{};
@@ -285,7 +286,8 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
             titles += headword;
             titles += '\0';
         }
-        if (!ReplaceFile(titlePath, titles) || !ReplaceFile(recordsPath, records)) {
+        if (!ReplaceFile(titlePath, titles, LinkPolicy::Replace) ||
+            !ReplaceFile(recordsPath, records, LinkPolicy::Replace)) {
             return false;
         }
         header.TitleSize = titles.size();
@@ -302,7 +304,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     std::string head = stamp.Serialise();
     head.insert(head.size() - 1, (8 - head.size() % 8) % 8, ' ');
 
-    AtomicFile file(idxPath);
+    AtomicFile file(idxPath, LinkPolicy::Replace);
     const bool written = file.Open() && file.Write(head) &&
                          file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
                          file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Commit();

@@ -178,7 +178,7 @@ bool FileExists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-AtomicFile::AtomicFile(std::string path) : Path(std::move(path)) {}
+AtomicFile::AtomicFile(std::string path, LinkPolicy links) : Path(std::move(path)), Links(links) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -192,7 +192,9 @@ bool AtomicFile::Open()
 {
     // A link is followed so that the file it leads to is replaced; renaming over the link itself
     // would put a file where the link was.
-    Path = FollowLinks(Path);
+    if (Links == LinkPolicy::Follow) {
+        Path = FollowLinks(Path);
+    }
     const size_t slash = Path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
     const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
@@ -206,7 +208,7 @@ bool AtomicFile::Open()
     struct stat st
     {
     };
-    if (::stat(Path.c_str(), &st) == 0) {
+    if (Links == LinkPolicy::Follow && ::stat(Path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -293,9 +295,9 @@ void PageBuffer::Reset()
     }
 }
 
-bool ReplaceFile(const std::string &path, std::string_view data)
+bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy links)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, links);
     return file.Open() && file.Write(data) && file.Commit();
 }
 

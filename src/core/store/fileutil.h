@@ -90,14 +90,22 @@ bool ReadWholeFile(const std::string &path, std::string &out);
 
 bool FileExists(const std::string &path);
 
+/// What replacing a file does when its path is a symbolic link.
+enum class LinkPolicy
+{
+    Follow,  // the file the link (or a chain of them) leads to is replaced and the link stays: the
+             // user's own files (history, favourites, descriptors) may be links he made
+    Replace, // the link itself is replaced by the new file: derived data in the cache folder,
+             // which is never written through a name found there
+};
+
 /// Writes a file through a temporary file in the same folder, renamed over the target when
-/// complete. Nothing of the target changes on failure. When the path is a symbolic link (or a
-/// chain of them), the file it leads to is replaced and the link stays. The new file gets the old
-/// file's permissions, or 0666 less the umask.
+/// complete. Nothing of the target changes on failure. A symbolic link is followed or replaced as
+/// the policy says. The new file gets the old file's permissions (Follow), or 0666 less the umask.
 class AtomicFile
 {
 public:
-    explicit AtomicFile(std::string path);
+    explicit AtomicFile(std::string path, LinkPolicy links = LinkPolicy::Follow);
     ~AtomicFile(); // discards an uncommitted temporary file
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -108,7 +116,8 @@ public:
 
 private:
     bool Flush();
-    std::string Path; // the file replaced: the path given, links followed
+    std::string Path; // the file replaced: the path given, links followed as the policy says
+    LinkPolicy Links;
     std::string TempPath;
     std::string Buffer;
     FileDescriptor File;
@@ -141,6 +150,6 @@ private:
 };
 
 /// AtomicFile in one call.
-bool ReplaceFile(const std::string &path, std::string_view data);
+bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy links = LinkPolicy::Follow);
 
 } // namespace lexivo

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lexivo {
@@ -32,7 +34,8 @@ TEST(SourceStamp, RoundTripAndEveryChangeMakesItStale)
         EXPECT_FALSE(SourceStamp::Parse(damaged)) << damaged;
     }
 
-    // Appended to, replaced by rename, removed: each differs from the stamp.
+    // Appended to, replaced by rename, rewritten in place with its size and modification time put
+    // back (a clock tick later, so that the change time can move), removed: each differs.
     test::WriteBytes(files.Content, std::string("x\0y", 3));
     EXPECT_NE(SourceStamp::Of(paths, 3), built);
     const SourceStamp appended = SourceStamp::Of(paths, 3);
@@ -40,6 +43,15 @@ TEST(SourceStamp, RoundTripAndEveryChangeMakesItStale)
     test::WriteBytes(other, test::ReadBytes(files.Title));
     std::filesystem::rename(other, files.Title);
     EXPECT_NE(SourceStamp::Of(paths, 3), appended);
+    const SourceStamp renamed = SourceStamp::Of(paths, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto modified = std::filesystem::last_write_time(files.Title);
+    test::WriteBytes(files.Title, std::string(test::ReadBytes(files.Title).size(), 'B'));
+    std::filesystem::last_write_time(files.Title, modified);
+    const SourceStamp rewritten = SourceStamp::Of(paths, 3);
+    EXPECT_EQ(rewritten.Title.Size, renamed.Title.Size);
+    EXPECT_EQ(rewritten.Title.ModifiedNs, renamed.Title.ModifiedNs);
+    EXPECT_NE(rewritten, renamed);
     std::filesystem::remove(files.Index);
     EXPECT_EQ(SourceStamp::Of(paths, 3).Index.Size, -1);
 }
@@ -54,6 +66,32 @@ TEST(DerivedPath, OneFilePerDictionaryAndKindInTheCacheFolder)
     EXPECT_NE(a, DerivedPath("/x/index.cd2", "pinyin", ".idx"));
     EXPECT_NE(a, DerivedPath("/x/index.cd1", "fulltext", ".idx"));
     ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
+// The cache folder is made for the user alone, and one owned by someone else is never used.
+TEST(DerivedFolder, MadePrivateAndUsedOnlyWhenTheUsersOwn)
+{
+    test::TempFolder folder;
+    const std::string made = folder.File("a/b/lexivo/");
+    EXPECT_EQ(PrepareDerivedFolder(made), DerivedFolderState::Usable);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(PrepareDerivedFolder(made), DerivedFolderState::Usable); // already there
+
+    test::WriteBytes(folder.File("file"), "x");
+    EXPECT_EQ(PrepareDerivedFolder(folder.File("file")), DerivedFolderState::NotMade);
+    EXPECT_EQ(PrepareDerivedFolder(folder.File("file/below")), DerivedFolderState::NotMade);
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    }
+    const std::string theirs = folder.File("theirs");
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(PrepareDerivedFolder(theirs), DerivedFolderState::NotOwned);
 }
 
 TEST(DerivedFolder, SweepRemovesOnlyWhatEndedBuildsLeft)

@@ -4,13 +4,16 @@
 // rebuilt when anything it came from changed or it was damaged, kept in memory when it cannot be
 // written); and the same rules over the bundled dictionaries when the data build has run.
 #include "readingfixture.h"
+#include "search/derived.h"
 #include "search/shelf.h"
 #include "store/gbtext.h"
 #include "testutil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace lexivo {
 namespace {
@@ -309,6 +312,62 @@ TEST_F(HeadwordSearchTest, ACacheFolderThatCannotBeWrittenStillSearches)
     EXPECT_EQ(Hits(*shelf, "shui3", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
     EXPECT_EQ(m_builds, 1) << "built once, then kept in memory";
     EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+// Files rewritten in place with the same sizes and their modification times put back still
+// count as changed: the headword index and the full-text index are both built again.
+TEST_F(HeadwordSearchTest, ASameSizeRewriteWithItsTimesPutBackIsBuiltAgain)
+{
+    AddDictionary({"漢字", "水"});
+    {
+        auto shelf = Shelf();
+        EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}}));
+        EXPECT_EQ(Hits(*shelf, "text", SearchMode::FullText), (std::vector<Hit>{{0, 1}, {0, 0}})); // shorter first
+    }
+    ASSERT_EQ(m_builds, 1);
+    // The system's change time moves in steps of a clock tick: the rewrite must come a tick later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const struct
+    {
+        std::string file, bytes;
+    } rewrites[] = {
+        {m_folder.File("a.ttl"), FromUtf8("漢語") + '\0' + FromUtf8("水") + '\0'},
+        {m_folder.File("a.nr"), std::string("tent\0text\0", 10)},
+    };
+    for (const auto &rewrite : rewrites) {
+        const auto modified = std::filesystem::last_write_time(rewrite.file);
+        ASSERT_EQ(test::ReadBytes(rewrite.file).size(), rewrite.bytes.size());
+        WriteBytes(rewrite.file, rewrite.bytes);
+        std::filesystem::last_write_time(rewrite.file, modified);
+    }
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "汉语", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}}));
+    EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{}));
+    EXPECT_EQ(Hits(*shelf, "tent", SearchMode::FullText), (std::vector<Hit>{{0, 0}}));
+    EXPECT_EQ(m_builds, 2);
+}
+
+// Links planted in the cache folder under the names of a dictionary's derived files are replaced
+// by the new files; what they point at is never written.
+TEST_F(HeadwordSearchTest, LinksInTheCacheFolderAreReplacedNotWrittenThrough)
+{
+    AddDictionary({"漢字", "水"});
+    const std::string victim = m_folder.File("victim.txt");
+    WriteBytes(victim, "the user's own file");
+    const std::string headwords = DerivedPath(m_folder.File("a.idx"), "headwords", "");
+    const std::vector<std::string> links = {headwords + ".idx", headwords + ".ttl", headwords + ".rec",
+                                            DerivedPath(m_folder.File("a.idx"), "fulltext", ".sqlite")};
+    for (const std::string &link : links) {
+        std::filesystem::create_symlink(victim, link);
+    }
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "汉字", SearchMode::Exact, true), (std::vector<Hit>{{0, 0}}));
+    EXPECT_EQ(Hits(*shelf, "text", SearchMode::FullText), (std::vector<Hit>{{0, 1}, {0, 0}})); // shorter first
+    EXPECT_EQ(test::ReadBytes(victim), "the user's own file");
+    for (const std::string &link : links) {
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << link;
+    }
+    EXPECT_EQ(m_builds, 1);
 }
 
 TEST_F(HeadwordSearchTest, AnImportBuildsTheSlotsIndexAgain)
