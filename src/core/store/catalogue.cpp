@@ -125,20 +125,72 @@ bool EndsWithIni(std::string_view name)
     return name.size() >= 4 && NamesEqual(name.substr(name.size() - 4), ".ini");
 }
 
-// Byte order with ASCII letters compared without case; names equal that way keep a fixed order
-// by their bytes.
+// The number N of a descriptor the program named itself, "cd" + N + ".ini" (letters in any case);
+// nullopt for any other name.
+std::optional<uint64_t> OwnDescriptorNumber(std::string_view name)
+{
+    if (name.size() < 7 || !NamesEqual(name.substr(0, 2), "cd") || !EndsWithIni(std::string(name))) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(2, name.size() - 6);
+    if (digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    uint64_t number = 0;
+    for (const char c : digits) {
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return number;
+}
+
+// The order of descriptors, and so of slots: names the program did not make first, ASCII letters
+// compared without case and runs of digits as numbers (hy2 before hy10); then the program's own
+// "cd" + N + ".ini" by N, so that a dictionary made later comes after every other and the numbers
+// of those before it stay. Names equal that way keep a fixed order by their bytes.
 bool DescriptorNameLess(const std::string &a, const std::string &b)
 {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    const auto ownA = OwnDescriptorNumber(a), ownB = OwnDescriptorNumber(b);
+    if (ownA.has_value() != ownB.has_value()) {
+        return ownB.has_value();
+    }
+    if (ownA && *ownA != *ownB) {
+        return *ownA < *ownB;
+    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // Two runs of digits: the one with fewer significant digits is smaller, else the first
+            // digit that differs decides.
+            const size_t startA = i, startB = j;
+            while (i < a.size() && isDigit(a[i])) {
+                ++i;
+            }
+            while (j < b.size() && isDigit(b[j])) {
+                ++j;
+            }
+            std::string_view runA = std::string_view(a).substr(startA, i - startA);
+            std::string_view runB = std::string_view(b).substr(startB, j - startB);
+            runA.remove_prefix(std::min(runA.find_first_not_of('0'), runA.size()));
+            runB.remove_prefix(std::min(runB.find_first_not_of('0'), runB.size()));
+            if (runA.size() != runB.size()) {
+                return runA.size() < runB.size();
+            }
+            if (runA != runB) {
+                return runA < runB;
+            }
+            continue;
+        }
         const auto ca = static_cast<unsigned char>(FoldAscii(a[i]));
-        const auto cb = static_cast<unsigned char>(FoldAscii(b[i]));
+        const auto cb = static_cast<unsigned char>(FoldAscii(b[j]));
         if (ca != cb) {
             return ca < cb;
         }
+        ++i;
+        ++j;
     }
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
+    if (a.size() - i != b.size() - j) {
+        return a.size() - i < b.size() - j;
     }
     return a < b;
 }
@@ -467,7 +519,15 @@ DictionarySlot CreateDictionaryFiles(const std::string &folder, int32_t slotCoun
     slot.Name = std::string(name);
     slot.Selected = false;
 
-    for (int32_t n = std::max(slotCount, 0) + 1;; ++n) {
+    // A new dictionary's number is above every number the program gave before, so that it comes
+    // after all the others (see DescriptorNameLess) and no dictionary's slot moves.
+    uint64_t first = static_cast<uint64_t>(std::max(slotCount, 0)) + 1;
+    for (const std::string &path : FindDescriptors(base)) {
+        if (const auto own = OwnDescriptorNumber(std::string_view(path).substr(base.size()))) {
+            first = std::max(first, *own + 1);
+        }
+    }
+    for (uint64_t n = first;; ++n) {
         const std::string number = std::to_string(n);
         slot.DescriptorPath = base + "cd" + number + ".ini";
         slot.IndexValue = "index.cd" + number;

@@ -80,8 +80,10 @@ std::string NormaliseFolder(std::string_view folder);
 /// absolute, has a drive letter or climbs out with "..". Backslashes become '/'.
 std::optional<std::string> ResolveDataValue(std::string_view folder, std::string_view value);
 
-/// Paths of the candidate descriptors ("*.ini", regular files) in the folder, sorted by name
-/// (bytes, ASCII letters compared without case) so slot numbers are the same at every start.
+/// Paths of the candidate descriptors ("*.ini", regular files) in the folder, in slot order, the
+/// same at every start: names the program did not make, by name (ASCII letters compared without
+/// case, runs of digits as numbers: hy2 before hy10); then the program's own "cdN.ini" by N, so a
+/// dictionary made later comes after all the others and no other dictionary's number moves.
 std::vector<std::string> FindDescriptors(const std::string &folder);
 
 /// Reads one descriptor; nullopt when it is not acceptable.
@@ -101,7 +103,8 @@ bool SaveDescriptor(const DictionarySlot &slot);
 int SaveCatalogue(const std::vector<DictionarySlot> &slots);
 
 /// Creates the three empty data files of a new dictionary for slot number slotCount (0-based):
-/// the number N is slotCount + 1, or the next number above it whose descriptor "cdN.ini" and
+/// the number N is slotCount + 1, or above the highest N of a "cdN.ini" in the folder when that is
+/// higher, or the next number above either whose descriptor "cdN.ini" and
 /// data files "index.cdN", "title.cdN", "nr.cdN" are all absent, so no existing file is ever
 /// emptied or taken over. The descriptor itself is left to SaveCatalogue. A data file that cannot
 /// be created is left missing (the reader then is not open).

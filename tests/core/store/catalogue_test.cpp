@@ -228,6 +228,23 @@ TEST(Catalogue, FindsIniFilesSortedWithoutCase)
     EXPECT_TRUE(FindDescriptors(dir.File("missing")).empty());
 }
 
+// The program's own descriptors come after all others, by their number, so that a dictionary made
+// later never takes the number of one made before it; other names compare digits as numbers.
+TEST(Catalogue, OwnDescriptorsComeLastByNumberAndNumbersInNamesCompareAsNumbers)
+{
+    TempFolder dir;
+    for (const char *name :
+         {"cd10.ini", "gs.ini", "cd8.ini", "hy10.ini", "CD9.INI", "hy2.ini", "cdx.ini", "hy02.ini"}) {
+        WriteBytes(dir.File(name), "");
+    }
+    std::vector<std::string> expected;
+    for (const char *name :
+         {"cdx.ini", "gs.ini", "hy02.ini", "hy2.ini", "hy10.ini", "cd8.ini", "CD9.INI", "cd10.ini"}) {
+        expected.push_back(dir.Folder() + name);
+    }
+    EXPECT_EQ(FindDescriptors(dir.Path), expected);
+}
+
 TEST(Catalogue, SkippedDescriptorsLeaveNoGap)
 {
     TempFolder dir;
@@ -492,6 +509,19 @@ TEST(Creation, EmptyNameIsSkippedAtTheNextLoad)
     EXPECT_TRUE(LoadCatalogue(dir.Path).empty());
     // Its files stay, so the next creation takes the next number.
     EXPECT_EQ(CreateDictionaryFiles(dir.Path, 0, "Y").DescriptorPath, dir.Folder() + "cd2.ini");
+}
+
+TEST(Creation, NumberIsAboveEveryDescriptorTheProgramMade)
+{
+    TempFolder dir;
+    WriteBytes(dir.File("a.ini"), Good("A"));
+    WriteBytes(dir.File("cd12.ini"), Good("B"));
+    const DictionarySlot slot = CreateDictionaryFiles(dir.Path, 2, "C");
+    EXPECT_EQ(slot.DescriptorPath, dir.Folder() + "cd13.ini");
+    ASSERT_EQ(SaveCatalogue({slot}), -1);
+    const auto paths = FindDescriptors(dir.Path);
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths.back(), slot.DescriptorPath);
 }
 
 TEST(Creation, FolderThatCannotHoldFilesLeavesThemMissing)
