@@ -4,6 +4,8 @@
 // other formats, with the same core, the same files and the same messages as the window program.
 //
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
+// Bad usage is told in English, as the parser tells it and as the commands and --help are; what
+// happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
 #include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/gbtext.h"
@@ -80,8 +82,7 @@ private:
 void CheckSlot(const DictionaryShelf &shelf, int32_t slot)
 {
     if (!shelf.HasSlot(slot)) {
-        throw UsageError("no dictionary in slot " + std::to_string(slot) + " (there are " +
-                         std::to_string(shelf.SlotCount()) + ")");
+        throw UsageError(msg::NoSuchSlot(slot, shelf.SlotCount()));
     }
 }
 
@@ -227,21 +228,10 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     observer.Notice = [](const std::string &message) { Message(message); };
     shelf.SetFullTextObserver(observer);
     const SearchOutcome outcome = shelf.Search(request);
-    switch (outcome.status) {
-    case SearchOutcome::Status::NotPinyin:
-        throw Failure(std::string(msg::kNotPinyin));
-    case SearchOutcome::Status::NoReadings:
-        throw Failure(std::string(msg::kNoReadings));
-    case SearchOutcome::Status::ReadingsDamaged:
-        throw Failure(std::string(msg::kReadingsDamaged));
-    case SearchOutcome::Status::EmptyQuery:
-        throw Failure(std::string(msg::kEmptyQuery));
-    case SearchOutcome::Status::NoDictionary:
-        throw Failure(std::string(msg::kNoDictionary));
-    case SearchOutcome::Status::Done:
-    case SearchOutcome::Status::Stopped:
-        break;
+    if (!outcome.Searched()) {
+        throw Failure(outcome.Message());
     }
+    // No hits is said by the exit status alone: the list is empty.
     Print(HitLines(shelf, terminal, outcome.Hits));
     return outcome.Hits.empty() ? kExitNoHits : kExitDone;
 }
@@ -275,7 +265,7 @@ TextEncoding EncodingOption(const std::string &word)
 {
     const auto encoding = EncodingNamed(word);
     if (!encoding) {
-        throw UsageError("unknown encoding " + word);
+        throw UsageError(msg::UnknownEncoding(word));
     }
     return *encoding;
 }
@@ -291,7 +281,7 @@ int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source, cons
     bar.Finish();
     // The encoding read is named whenever the text was converted, so a wrong guess shows.
     if (result.status == ImportResult::Status::Done && result.Encoding != TextEncoding::Gb18030) {
-        Message("源文件编码：" + std::string(EncodingName(result.Encoding)));
+        Message(msg::SourceEncoding(EncodingName(result.Encoding)));
     }
     Message(result.Message());
     return result.status == ImportResult::Status::Done ? kExitDone : kExitFailed;
@@ -302,7 +292,7 @@ int ImportDictionary(DictionaryShelf &shelf, const Terminal &terminal, const std
 {
     const auto format = DictionaryFormatNamed(formatWord);
     if (!format) {
-        throw UsageError("unknown format " + formatWord);
+        throw UsageError(msg::UnknownFormat(formatWord));
     }
     ProgressBar bar(msg::kImportDictProgress);
     ImportObserver observer;
@@ -318,7 +308,7 @@ int ImportDictionary(DictionaryShelf &shelf, const Terminal &terminal, const std
                terminal.Shown(shelf.Name(slot)) + '\n';
     }
     Print(out);
-    Message(outcome.Message);
+    Message(outcome.Message());
     return outcome.status == DictionaryImportOutcome::Status::Done ? kExitDone : kExitFailed;
 }
 
@@ -334,7 +324,7 @@ int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target, cons
     const ExportResult result = shelf.Export(slot, target, observer, encoding);
     bar.Finish();
     if (result.status != ExportResult::Status::Done) {
-        throw Failure(result.Message(target));
+        throw Failure(result.Message());
     }
     return kExitDone;
 }
@@ -342,13 +332,8 @@ int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target, cons
 int Create(DictionaryShelf &shelf, const Terminal &terminal, const std::string &nameArgument)
 {
     const CreateOutcome outcome = shelf.Create(terminal.Argument(nameArgument));
-    switch (outcome.status) {
-    case CreateOutcome::Status::TooMany:
-        throw Failure(std::string(msg::kTooManyDictionaries));
-    case CreateOutcome::Status::WriteFailed:
-        throw Failure(outcome.Message);
-    case CreateOutcome::Status::Done:
-        break;
+    if (outcome.status != CreateOutcome::Status::Done) {
+        throw Failure(outcome.Message());
     }
     Print(std::to_string(outcome.Slot) + "\n");
     return kExitDone;
@@ -472,8 +457,7 @@ int main(int argc, char **argv)
     split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
     split->add_option("TEXT", splitText, "the text")->required();
 
-    const std::string usage = "usage: lexivo-cli [--folder DIR] [--raw] "
-                              "list|search|show|browse|import|import-dict|export|create|tick|split ...";
+    const std::string usage(msg::kUsage);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -511,7 +495,7 @@ int main(int argc, char **argv)
         }
         if (*browse) {
             if (range.size() == 1) {
-                throw UsageError("browse takes both FROM and TO, or neither");
+                throw UsageError(std::string(msg::kBrowseRange));
             }
             std::optional<int64_t> from, to;
             if (range.size() == 2) {

@@ -182,14 +182,10 @@ void DictionaryManager::importDictionary()
     const TextEncoding chosen = dialog.encoding();
     const std::optional<TextEncoding> found = DetectFileEncoding(localPath(file));
     if (chosen != TextEncoding::Auto || (found && *found != TextEncoding::Gb18030)) {
-        const auto name = [](TextEncoding encoding) {
-            const std::string_view text = EncodingName(encoding);
-            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        };
-        question += QStringLiteral("\n") + QStringLiteral("源文件编码：") +
-                    (found ? name(*found) : QStringLiteral("未知")) + QStringLiteral("，按 ") +
-                    (chosen == TextEncoding::Auto ? name(found.value_or(TextEncoding::Gb18030)) : name(chosen)) +
-                    QStringLiteral(" 读入，转换为 GB18030。");
+        const TextEncoding readAs = chosen == TextEncoding::Auto ? found.value_or(TextEncoding::Gb18030) : chosen;
+        question +=
+            QStringLiteral("\n") +
+            utf8ToQt(msg::SourceConversion(found ? EncodingName(*found) : std::string_view(), EncodingName(readAs)));
     }
     if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
         return;

@@ -63,27 +63,6 @@ std::set<int> rowsOf(const QItemSelection &selection)
     return rows;
 }
 
-/// The message of a search that searched nothing; nullopt for one that searched.
-std::optional<std::string_view> refusalMessage(SearchOutcome::Status status)
-{
-    switch (status) {
-    case SearchOutcome::Status::Done:
-    case SearchOutcome::Status::Stopped:
-        return std::nullopt;
-    case SearchOutcome::Status::EmptyQuery:
-        return msg::kEmptyQuery;
-    case SearchOutcome::Status::NoDictionary:
-        return msg::kNoDictionary;
-    case SearchOutcome::Status::NotPinyin:
-        return msg::kNotPinyin;
-    case SearchOutcome::Status::NoReadings:
-        return msg::kNoReadings;
-    case SearchOutcome::Status::ReadingsDamaged:
-        return msg::kReadingsDamaged;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -428,12 +407,12 @@ void MainWindow::search()
         showHits(outcome.Hits);
         if (m_closeRequested) {
             // Closing: no message, no history.
-        } else if (const std::optional<std::string_view> refusal = refusalMessage(outcome.status)) {
-            showMessage(*refusal);
-            return;
         } else {
-            if (outcome.Hits.empty()) {
-                showMessage(msg::kNotFound);
+            if (const std::string message = outcome.Message(); !message.empty()) {
+                showMessage(message);
+            }
+            if (!outcome.Searched()) {
+                return;
             }
             setPanelText(4, utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
                                 utf8ToQt(msg::kSearchDoneSuffix));

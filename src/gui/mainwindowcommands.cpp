@@ -179,7 +179,7 @@ void MainWindow::createDictionary(const QString &name)
     }
     addDictionaryAction(outcome.Slot);
     if (outcome.status == CreateOutcome::Status::WriteFailed) {
-        throw AppError(pathForScreen(outcome.Message));
+        throw AppError(pathForScreen(outcome.Message()));
     }
     showDictionaryStatus();
 }
@@ -273,7 +273,7 @@ std::vector<int32_t> MainWindow::importOtherFormat(const QString &sourcePath, co
         addDictionaryAction(slot);
     }
     showDictionaryStatus();
-    showMessage(outcome.Message);
+    showMessage(outcome.Message());
     return outcome.Slots;
 }
 
@@ -306,10 +306,7 @@ void MainWindow::exportDictionary(int32_t slot, const QString &targetPath, TextE
     observer.Finished = [&] { progress.reset(); };
     const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer, encoding);
     progress.reset();
-    const QByteArray shownPath = targetPath.toUtf8();
-    const std::string message =
-        result.Message(std::string_view(shownPath.constData(), static_cast<size_t>(shownPath.size())));
-    if (!message.empty()) {
+    if (const std::string message = result.Message(); !message.empty()) {
         showMessage(message);
     }
 }

@@ -277,6 +277,10 @@ class CliTest(unittest.TestCase):
         for args in (["frobnicate"], ["search"], ["browse", "0", "1"], []):
             result = self.run_cli(*args, expect=2)
             self.assertIn("usage: lexivo-cli", result.stderr.decode())
+        # Bad usage is told in English throughout, the parser's errors and lexivo-cli's own alike.
+        for args in (["search", "\udcff"], ["show", "0", "0"], ["tick", "0", "maybe"], ["search", "--limit", "x", "a"]):
+            message = self.run_cli(*args, expect=2).stderr.decode("utf-8", "replace")
+            self.assertTrue(message.startswith("usage: lexivo-cli") and message.isascii(), message)
 
 
     def write(self, name, data):

@@ -2,6 +2,7 @@
 #include "formats/cedictformat.h"
 
 #include "store/encoding.h"
+#include "store/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -393,12 +394,11 @@ SourceReport ReadCedict(std::string_view text, DictionaryBuilder &builder)
     }
     if (headwords.empty()) {
         report.Ok = false;
-        report.Problem = "没有一行CC-CEDICT词条（“繁体 简体 [pin1 yin1] /释义/”）";
+        report.Problem = msg::kCedictNoEntries;
         return report;
     }
     if (badLines > 0) {
-        report.Notes.push_back(std::to_string(badLines) + "行不是CC-CEDICT词条，没有导入（第" +
-                               std::to_string(firstBad) + "行起）");
+        report.Notes.push_back(msg::CedictBadLines(badLines, firstBad));
     }
 
     struct Merged

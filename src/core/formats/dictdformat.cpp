@@ -2,6 +2,7 @@
 #include "formats/dictdformat.h"
 
 #include "store/encoding.h"
+#include "store/messages.h"
 
 #include <vector>
 
@@ -149,21 +150,20 @@ SourceReport ReadDictd(std::string_view index, std::string_view dict, Dictionary
     }
     if (added == 0) {
         report.Ok = false;
-        report.Problem = ".index文件中没有可读的词条";
+        report.Problem = msg::kIndexNoEntries;
         return report;
     }
     if (badLines > 0) {
-        report.Notes.push_back(std::to_string(badLines) + "行.index不是“词目<TAB>位置<TAB>长度”，没有导入");
+        report.Notes.push_back(msg::DictdBadLines(badLines));
     }
     if (outside > 0) {
-        report.Notes.push_back(std::to_string(outside) + "条词条的位置超出.dict文件，没有导入");
+        report.Notes.push_back(msg::DictdEntriesOutside(outside));
     }
     if (notDecoded > 0) {
-        report.Notes.push_back(std::to_string(notDecoded) + "条词条含有不是" + std::string(EncodingName(encoding)) +
-                               "的字节，已换成“?”");
+        report.Notes.push_back(msg::EntriesNotDecoded(notDecoded, EncodingName(encoding)));
     }
     if (!utf8) {
-        report.Notes.push_back("词典没有标明UTF-8，按ISO-8859-1读取");
+        report.Notes.emplace_back(msg::kDictdNotUtf8);
     }
     return report;
 }
@@ -175,7 +175,7 @@ SourceReport ReadDictdFiles(const std::string &indexPath, DictionaryBuilder &bui
     auto index = ReadWholeFile(indexPath, kMaxSourceBytes);
     if (!index) {
         report.Ok = false;
-        report.Problem = "无法读取.index文件";
+        report.Problem = msg::kIndexUnreadable;
         return report;
     }
     std::optional<std::string> dict = ReadWholeFile(stem + ".dict", kMaxSourceBytes);
@@ -183,13 +183,13 @@ SourceReport ReadDictdFiles(const std::string &indexPath, DictionaryBuilder &bui
         auto packed = ReadWholeFile(stem + ".dict.dz", kMaxSourceBytes);
         if (!packed) {
             report.Ok = false;
-            report.Problem = "找不到.dict或.dict.dz文件";
+            report.Problem = msg::kNoDictFile;
             return report;
         }
         dict = Inflate(*packed, kMaxSourceBytes);
         if (!dict) {
             report.Ok = false;
-            report.Problem = ".dict.dz不是完整的gzip文件，或解压后超过1GiB";
+            report.Problem = msg::NotWholeGzip(".dict.dz", kMaxSourceBytes);
             return report;
         }
     }

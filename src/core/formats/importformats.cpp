@@ -5,6 +5,7 @@
 #include "formats/dictdformat.h"
 #include "formats/stardictformat.h"
 #include "store/encoding.h"
+#include "store/messages.h"
 #include "store/taggedtext.h"
 
 #include <cerrno>
@@ -290,7 +291,7 @@ SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder
         const std::optional<size_t> next = CutNextBlock(text, position, block);
         if (!next) {
             if (const std::string left = LeftOverHeadword(text, position); !left.empty()) {
-                report.Notes.push_back(msg::LastBlockLeftOut(ToUtf8(left)).substr(3)); // without "。"
+                report.Notes.push_back(msg::LastBlockNote(ToUtf8(left)));
             }
             break;
         }
@@ -314,7 +315,7 @@ SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder
     }
     if (!any) {
         report.Ok = false;
-        report.Problem = "没有一个<#BLOCK>词条";
+        report.Problem = msg::kNoTaggedBlock;
     }
     return report;
 }
@@ -338,8 +339,8 @@ SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat form
         if (format != DictionaryFormat::Auto && format != found->Format) {
             SourceReport report;
             report.Ok = false;
-            report.Problem = "文件夹中是" + std::string(DictionaryFormatName(found->Format)) + "词典，不是" +
-                             std::string(DictionaryFormatName(format)) + "词典";
+            report.Problem =
+                msg::FolderHoldsOtherFormat(DictionaryFormatName(found->Format), DictionaryFormatName(format));
             return report;
         }
         format = found->Format;

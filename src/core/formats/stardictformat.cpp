@@ -2,6 +2,7 @@
 #include "formats/stardictformat.h"
 
 #include "store/encoding.h"
+#include "store/messages.h"
 
 #include <cstdint>
 #include <map>
@@ -221,20 +222,6 @@ std::optional<std::string> Explanation(std::string_view data, std::string_view t
     return text;
 }
 
-std::string_view DroppedName(char type)
-{
-    switch (type) {
-    case 'W':
-        return "声音";
-    case 'P':
-        return "图片";
-    case 'r':
-        return "资源文件";
-    default:
-        return "其他数据";
-    }
-}
-
 } // namespace
 
 std::string PlainFromMarkup(std::string_view markup)
@@ -295,7 +282,7 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     }
     if (!ifo.starts_with(kIfoMagic)) {
         report.Ok = false;
-        report.Problem = ".ifo文件不以“StarDict's dict ifo file”开头";
+        report.Problem = msg::kIfoNotStarDict;
         return report;
     }
     std::map<std::string, std::string> keys;
@@ -315,7 +302,7 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     const std::string types = keys["sametypesequence"];
     const bool wide = keys["idxoffsetbits"] == "64";
     if (wide && keys["version"] != "3.0.0") {
-        report.Notes.push_back("idxoffsetbits=64只属于3.0.0版，按64位偏移读取");
+        report.Notes.emplace_back(msg::kWideOffsets);
     }
     const size_t numberBytes = wide ? 8 : 4;
 
@@ -337,7 +324,7 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     }
     if (entries.empty()) {
         report.Ok = false;
-        report.Problem = ".idx文件中没有词条";
+        report.Problem = msg::kIdxNoEntries;
         return report;
     }
 
@@ -388,25 +375,23 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     }
 
     if (damaged > 0) {
-        report.Notes.push_back(std::to_string(damaged) + "条词条的数据超出.dict文件或无法读取，没有导入");
+        report.Notes.push_back(msg::StarDictDamagedEntries(damaged));
     }
     if (badSynonyms > 0) {
-        report.Notes.push_back(std::to_string(badSynonyms) + "条同义词（.syn）无法读取，没有导入");
+        report.Notes.push_back(msg::BadSynonyms(badSynonyms));
     }
     if (synonyms > 0) {
-        report.Notes.push_back(std::to_string(synonyms) + "条同义词（.syn）成为词条");
+        report.Notes.push_back(msg::SynonymsAdded(synonyms));
     }
     if (notUtf8 > 0) {
-        report.Notes.push_back(std::to_string(notUtf8) + "个词目不是有效的UTF-8文本，其中无效字节成为“?”");
+        report.Notes.push_back(msg::HeadwordsNotUtf8(notUtf8));
     }
     for (const auto &[type, count] : dropped) {
-        report.Notes.push_back(std::to_string(count) + "项" + std::string(DroppedName(type)) + "（类型" +
-                               std::string(1, type) + "）无法显示，没有导入");
+        report.Notes.push_back(msg::DataLeftOut(count, type));
     }
     if (const auto declared = keys.find("wordcount");
         declared != keys.end() && declared->second != std::to_string(entries.size())) {
-        report.Notes.push_back(".ifo记有" + declared->second + "条词条，.idx中有" + std::to_string(entries.size()) +
-                               "条");
+        report.Notes.push_back(msg::WordCountDiffers(declared->second, entries.size()));
     }
     return report;
 }
@@ -423,7 +408,7 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     StarDictFiles files;
     auto ifo = ReadWholeFile(ifoPath, 1 << 20);
     if (!ifo) {
-        return fail("无法读取.ifo文件");
+        return fail(std::string(msg::kIfoUnreadable));
     }
     files.Ifo = std::move(*ifo);
     auto readEither = [&](const std::string &plain, const std::string &packed,
@@ -434,11 +419,11 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
         }
         auto bytes = ReadWholeFile(packed, kMaxSourceBytes);
         if (!bytes) {
-            return "找不到" + plain.substr(plain.rfind('/') + 1) + "或" + packed.substr(packed.rfind('/') + 1);
+            return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packed.substr(packed.rfind('/') + 1));
         }
         auto inflated = Inflate(*bytes, kMaxSourceBytes);
         if (!inflated) {
-            return packed.substr(packed.rfind('/') + 1) + "不是完整的gzip文件，或解压后超过1GiB";
+            return msg::NotWholeGzip(packed.substr(packed.rfind('/') + 1), kMaxSourceBytes);
         }
         out = std::move(*inflated);
         return std::nullopt;

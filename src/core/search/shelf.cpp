@@ -30,6 +30,59 @@ std::optional<SearchMode> SearchModeFromValue(int32_t value)
     }
 }
 
+// ---- What the outcomes say --------------------------------------------------------------------
+
+std::string SearchOutcome::Message() const
+{
+    switch (status) {
+    case Status::Done:
+        return Hits.empty() ? std::string(msg::kNotFound) : std::string();
+    case Status::Stopped:
+        return {};
+    case Status::EmptyQuery:
+        return std::string(msg::kEmptyQuery);
+    case Status::NoDictionary:
+        return std::string(msg::kNoDictionary);
+    case Status::NotPinyin:
+        return std::string(msg::kNotPinyin);
+    case Status::NoReadings:
+        return std::string(msg::kNoReadings);
+    case Status::ReadingsDamaged:
+        return std::string(msg::kReadingsDamaged);
+    }
+    return {};
+}
+
+std::string CreateOutcome::Message() const
+{
+    switch (status) {
+    case Status::Done:
+        return {};
+    case Status::TooMany:
+        return std::string(msg::kTooManyDictionaries);
+    case Status::WriteFailed:
+        return msg::UnableToWrite(Descriptor);
+    }
+    return {};
+}
+
+std::string DictionaryImportOutcome::Message() const
+{
+    switch (status) {
+    case Status::Done:
+        return msg::DictionaryImportDone(Entries, Slots.size(), Names, Notes);
+    case Status::NotRead:
+        return msg::DictionaryNotRead(Source, Cause, Notes);
+    case Status::TooMany:
+        return msg::NotEnoughSlots(Needed, Free);
+    case Status::Failed:
+        return Total == 0 ? Cause : msg::DictionaryImportStopped(Cause, Slots.size(), Entries, Total, Names);
+    }
+    return {};
+}
+
+// ---- Entries as shown -----------------------------------------------------------------------------
+
 std::string EntryText(std::string_view title, std::string_view content)
 {
     std::string text;
@@ -388,9 +441,9 @@ CreateOutcome DictionaryShelf::Create(std::string_view name)
     m_readers[static_cast<size_t>(slot)] = NewReader(created.IndexPath, created.TitlePath, created.ContentPath);
     m_headwords.Forget(slot);
     outcome.Slot = slot;
-    if (auto failure = SaveCatalogue()) {
+    if (const int failed = lexivo::SaveCatalogue(m_slots); failed >= 0) {
         outcome.status = CreateOutcome::Status::WriteFailed;
-        outcome.Message = std::move(*failure);
+        outcome.Descriptor = Slot(failed).DescriptorPath;
     }
     return outcome;
 }
@@ -479,41 +532,32 @@ DictionaryShelf::ImportInto(int32_t slot, const ImportObserver &observer,
     return result;
 }
 
-namespace {
-
-std::string JoinNotes(const std::vector<std::string> &notes)
-{
-    std::string text;
-    for (const std::string &note : notes) {
-        text += "；" + note;
-    }
-    return text;
-}
-
-} // namespace
-
 DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sourcePath, std::string_view name,
                                                           const ImportObserver &observer, DictionaryFormat format)
 {
     DictionaryImportOutcome outcome;
     if (Busy()) {
         outcome.status = DictionaryImportOutcome::Status::Failed;
-        outcome.Message = msg::kImportFailed;
+        outcome.Cause = msg::kImportFailed;
         return outcome;
     }
     DictionaryBuilder builder;
     const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
     if (!report.Ok || builder.Entries().empty()) {
         outcome.status = DictionaryImportOutcome::Status::NotRead;
-        outcome.Message = msg::DictionaryNotRead(sourcePath, report.Ok ? "没有可以导入的词条" + JoinNotes(report.Notes)
-                                                                       : report.Problem);
+        outcome.Source = sourcePath;
+        outcome.Cause = report.Ok ? std::string(msg::kNoEntriesToImport) : report.Problem;
+        if (report.Ok) {
+            outcome.Notes = report.Notes;
+        }
         return outcome;
     }
     const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
     const int32_t free = kMaxSlots - SlotCount();
     if (static_cast<int32_t>(volumes.size()) > free) {
         outcome.status = DictionaryImportOutcome::Status::TooMany;
-        outcome.Message = msg::NotEnoughSlots(static_cast<int32_t>(volumes.size()), free);
+        outcome.Needed = static_cast<int32_t>(volumes.size());
+        outcome.Free = free;
         return outcome;
     }
     std::string base(name);
@@ -536,32 +580,27 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
     if (builder.Continuations() > 0) {
         notes.push_back(msg::ContinuedNote(builder.LongExplanations(), builder.Continuations()));
     }
-    const auto total = static_cast<int64_t>(builder.Entries().size());
+    outcome.Total = static_cast<int64_t>(builder.Entries().size());
     if (observer.Started) {
-        observer.Started(total);
+        observer.Started(outcome.Total);
     }
-    std::string made;
-    auto fail = [&](std::string why) {
+    auto fail = [&](std::string cause) {
         outcome.status = DictionaryImportOutcome::Status::Failed;
-        outcome.Message = why + "：已建立" + std::to_string(outcome.Slots.size()) + "部词典，导入" +
-                          std::to_string(outcome.Entries) + "条词条（共" + std::to_string(total) + "条）" + made;
+        outcome.Cause = std::move(cause);
         return outcome;
     };
     for (size_t v = 0; v < volumes.size(); ++v) {
         const auto &volume = volumes[v];
         const std::string volumeName = VolumeName(base, v + 1, volumes.size());
         const CreateOutcome created = Create(volumeName);
-        if (created.status == CreateOutcome::Status::TooMany) {
-            return fail(std::string(msg::kTooManyDictionaries));
-        }
         if (created.status != CreateOutcome::Status::Done) {
             // A dictionary whose descriptor could not be written would be gone at the next
-            // start: it is not kept, and not counted as made.
+            // start: it is not kept, and not counted as made. (TooMany made none.)
             UndoCreate(created.Slot);
-            return fail(created.Message);
+            return fail(created.Message());
         }
         outcome.Slots.push_back(created.Slot);
-        made += (made.empty() ? "：" : "、") + ToUtf8(volumeName);
+        outcome.Names.push_back(ToUtf8(volumeName));
         std::string text = builder.TaggedText(volume.First, volume.End);
         const int64_t before = outcome.Entries;
         const auto size = static_cast<double>(text.size());
@@ -596,8 +635,7 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
     if (auto failure = SaveCatalogue()) {
         notes.push_back(*failure);
     }
-    outcome.Message = std::string(msg::kImportDone) + "：" + std::to_string(outcome.Entries) + "条词条，" +
-                      std::to_string(outcome.Slots.size()) + "部词典" + made + JoinNotes(notes);
+    outcome.Notes = std::move(notes);
     return outcome;
 }
 
@@ -608,6 +646,7 @@ ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath
     if (reader == nullptr) {
         ExportResult notOpen;
         notOpen.status = ExportResult::Status::NotOpen;
+        notOpen.Path = targetPath;
         return notOpen;
     }
     return ExportTaggedText(*reader, targetPath, observer, encoding);

@@ -8,8 +8,8 @@
 // builds the text of an entry as it is shown. The window and lexivo-cli are views over it: they
 // decide how to show hits and messages, never how to find them.
 //
-// Errors: operations that can fail return a status (and, where the user is told, the message to
-// show, from messages.h); nothing here throws for bad input or shows anything.
+// Errors: operations that can fail return an outcome, a status and the Message() it says in the
+// user's words (store/messages.h); nothing here throws for bad input or shows anything.
 //
 // A slot being imported into is "busy": its reader is released for the duration and the slot counts
 // as not open everywhere (no search, show, browse or export reaches it).
@@ -77,10 +77,10 @@ struct SearchOutcome
 {
     enum class Status
     {
-        Done,         // searched (Hits may be empty: msg::kNotFound)
+        Done,         // searched; Hits empty: msg::kNotFound
         EmptyQuery,   // msg::kEmptyQuery: nothing searched
         NoDictionary, // msg::kNoDictionary: no slot ticked (or given)
-        Stopped,      // the callback stopped the search; Hits holds what was found before
+        Stopped,      // the callback stopped the search; Hits holds what was found before; nothing to say
         // Pinyin mode only; nothing searched:
         NotPinyin,      // msg::kNotPinyin: a Latin query that no division makes pinyin
         NoReadings,     // msg::kNoReadings: the program folder has no reading table
@@ -90,6 +90,10 @@ struct SearchOutcome
     std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
                            // (pinyin: whole-reading hits in that order, then the others;
                            // FullText: its own order across slots, fulltext.h)
+    /// Something was searched (Done or Stopped): Hits is the answer, not a refusal.
+    bool Searched() const { return status == Status::Done || status == Status::Stopped; }
+    /// What to tell: why nothing was searched, or that nothing was found; empty for hits.
+    std::string Message() const;
 };
 
 /// Called while the headword index of a slot is built (at first need of a folded or pinyin
@@ -107,12 +111,14 @@ struct CreateOutcome
     enum class Status
     {
         Done,        // Slot holds the new slot
-        TooMany,     // msg::kTooManyDictionaries: 20 slots in use, nothing created
-        WriteFailed, // the slot was added but a descriptor could not be written: Message says which
+        TooMany,     // msg::kTooManyDictionaries: kMaxSlots slots in use, nothing created
+        WriteFailed, // msg::UnableToWrite(Descriptor): the slot was added but a descriptor could not be written
     };
     Status status = Status::Done;
     int32_t Slot = -1;
-    std::string Message; // for WriteFailed: msg::UnableToWrite(path)
+    std::string Descriptor; // WriteFailed: the descriptor that could not be written
+    /// What went wrong, to show; empty when done.
+    std::string Message() const;
 };
 
 /// Outcome of importing a dictionary of another format into new slots.
@@ -120,15 +126,24 @@ struct DictionaryImportOutcome
 {
     enum class Status
     {
-        Done,    // every entry read went into the new slots
-        NotRead, // the source could not be read (or holds no entry): nothing created
-        TooMany, // more dictionaries needed than slots free: nothing created
-        Failed,  // creating or filling a slot failed: Slots holds those made, Message says how far it got
+        Done,    // every entry read went into the new slots: msg::DictionaryImportDone
+        NotRead, // the source could not be read (or holds no entry): nothing created; msg::DictionaryNotRead
+        TooMany, // more dictionaries needed than slots free: nothing created; msg::NotEnoughSlots
+        Failed,  // creating or filling a slot failed, or another import or a search was running (Cause
+                 // alone, nothing read): Slots holds those made; msg::DictionaryImportStopped
     };
     Status status = Status::Done;
-    std::vector<int32_t> Slots; // the slots created, in order
-    int32_t Entries = 0;        // entries written into them
-    std::string Message;        // UTF-8, always set: what was made, and what was left out and why
+    std::vector<int32_t> Slots;     // the slots created, in order
+    int32_t Entries = 0;            // entries written into them
+    int64_t Total = 0;              // entries read from the source, to be written (0: nothing read)
+    std::vector<std::string> Names; // UTF-8: the names of the slots created
+    std::vector<std::string> Notes; // UTF-8: what was left out and why (Done, NotRead)
+    std::string Source;             // NotRead: the source as given
+    std::string Cause;              // UTF-8, NotRead: why; Failed: what the failed step said
+    int32_t Needed = 0;             // TooMany: dictionaries the source needs
+    int32_t Free = 0;               // TooMany: slots free
+    /// UTF-8, never empty: what was made, and what was left out and why.
+    std::string Message() const;
 };
 
 class DictionaryShelf

@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Every sentence the program says to its user, in one place. The window shows them in a message
 // box, lexivo-cli prints them on standard error. They are UTF-8: the program's own words, never
-// stored text. A message that names a path is built by a function next to its constant.
+// stored text. A message that names a path or a count is built by a function next to its
+// constants; a limit it names is taken from the limit's constant, never written as digits.
+//
+// Outcomes. A core operation that can fail or has something to tell returns an outcome: a struct
+// with `status`, an enum the callers branch on (what to do next, lexivo-cli's exit status), the
+// facts its sentence names, and
+//     std::string Message() const;
+// the sentence to show, said from these functions and constants (UTF-8; empty when there is
+// nothing to say, as after a search with hits). Callers never turn a status into words: the window
+// shows Message() in a message box, lexivo-cli prints it. They are SearchOutcome, CreateOutcome
+// and DictionaryImportOutcome (search/shelf.h), ImportResult and ExportResult (store/taggedtext.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lexivo::msg {
 
@@ -38,6 +51,14 @@ inline constexpr std::string_view kImportProgress = "导入进度";
 inline constexpr std::string_view kExportProgress = "导出进度";
 /// "文件" + path + "创建失败!": an export target that could not be written.
 std::string ExportCreateFailed(std::string_view path);
+/// Appended to kImportDone when entries were left out: tooLong whose explanation passes
+/// kMaxContentLength bytes, overCapacity that would bring the dictionary past kMaxEntries.
+std::string EntriesLeftOut(int32_t tooLong, int32_t overCapacity);
+/// "源文件编码：" + name: the encoding an import read its source in (lexivo-cli names it).
+std::string SourceEncoding(std::string_view name);
+/// The line the import question adds for a source not in GB18030, or read in a chosen encoding:
+/// the encoding found (empty: not recognised) and the one the source is read in.
+std::string SourceConversion(std::string_view found, std::string_view readAs);
 
 // The window's own sentences.
 inline constexpr std::string_view kHistoryFileFailed = "无法读写历史记录文件"; // + path
@@ -61,14 +82,26 @@ inline constexpr std::string_view kEntryLengthPrefix = "长度:"; // + bytes
 inline constexpr std::string_view kEntryLengthSuffix = " bytes";
 inline constexpr std::string_view kEntriesColumn = "词条"; // the result list's first column, + "[count]"
 
-// lexivo-cli only.
-inline constexpr std::string_view kArgumentNotUtf8 = "参数不是有效的UTF-8文本";
+// lexivo-cli's usage errors (exit status 2). In English, as the command line itself is (its
+// commands, options and --help) and as the parser's own errors are; what happened to the
+// dictionaries is said in the sentences above, as the window says it.
+inline constexpr std::string_view kUsage =
+    "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
+inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
+inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
+/// A slot number given on the command line that holds no dictionary.
+std::string NoSuchSlot(int32_t slot, int32_t slots);
+std::string UnknownEncoding(std::string_view word);
+std::string UnknownFormat(std::string_view word);
 
 // Source encodings, the last block of a tagged text, and dictionaries of other formats.
 /// A source not valid in the encoding it was read in: nothing imported.
 std::string SourceNotDecoded(std::string_view encodingName, size_t firstBadByte);
-/// Appended to kImportDone when the text after the last "<#BLOCK>" holds a headword (UTF-8).
+/// Appended to kImportDone when the text after the last "<#BLOCK>" holds a headword (UTF-8):
+/// "。" + LastBlockNote(headword).
 std::string LastBlockLeftOut(std::string_view headword);
+/// The same as a note of an import of another format.
+std::string LastBlockNote(std::string_view headword);
 inline constexpr std::string_view kImportDictProgress = "导入其他格式";
 inline constexpr std::string_view kUnknownFormat =
     "无法识别的文件格式：请选择CC-CEDICT文本（cedict_ts.u8）、StarDict词典（.ifo）或dictd词典（.index）";
@@ -78,11 +111,50 @@ inline constexpr std::string_view kSeveralDictionariesInFolder =
 /// A source with more volumes than free slots: nothing created.
 std::string NotEnoughSlots(int32_t needed, int32_t free);
 /// Notes of an import of another format: entries left out for want of a headword; explanations
-/// over 65535 bytes and the "（续）" entries that continue them.
+/// over kMaxContentLength bytes and the "（续）" entries that continue them.
 std::string NoHeadwordNote(int32_t entries);
 std::string ContinuedNote(int32_t explanations, int32_t continuations);
-/// A source of another format that could not be read: nothing created.
-std::string DictionaryNotRead(std::string_view path, std::string_view why);
+/// A source of another format that could not be read: nothing created. The notes follow why.
+std::string DictionaryNotRead(std::string_view path, std::string_view why, const std::vector<std::string> &notes = {});
+inline constexpr std::string_view kNoEntriesToImport = "没有可以导入的词条";
+/// An import of another format done: entries written into dictionaries (names UTF-8), then the notes.
+std::string DictionaryImportDone(int32_t entries, size_t dictionaries, const std::vector<std::string> &names,
+                                 const std::vector<std::string> &notes);
+/// An import of another format that stopped for cause (a message) after dictionaries were made
+/// and entries of total written.
+std::string DictionaryImportStopped(std::string_view cause, size_t dictionaries, int32_t entries, int64_t total,
+                                    const std::vector<std::string> &names);
+
+// Reading a source of another format: why it cannot be read, and notes on what was left out or
+// read otherwise. The names of the files are the format's own.
+inline constexpr std::string_view kNoTaggedBlock = "没有一个<#BLOCK>词条";
+/// A folder holding a dictionary of another format than the one asked for.
+std::string FolderHoldsOtherFormat(std::string_view found, std::string_view asked);
+/// A file that is not whole gzip, or inflates to more than limit bytes (a whole number of GiB).
+std::string NotWholeGzip(std::string_view file, size_t limit);
+inline constexpr std::string_view kCedictNoEntries = "没有一行CC-CEDICT词条（“繁体 简体 [pin1 yin1] /释义/”）";
+std::string CedictBadLines(int64_t lines, int64_t firstBad);
+inline constexpr std::string_view kIfoUnreadable = "无法读取.ifo文件";
+inline constexpr std::string_view kIfoNotStarDict = ".ifo文件不以“StarDict's dict ifo file”开头";
+inline constexpr std::string_view kWideOffsets = "idxoffsetbits=64只属于3.0.0版，按64位偏移读取";
+inline constexpr std::string_view kIdxNoEntries = ".idx文件中没有词条";
+/// Neither the plain nor the packed file (their names) is there.
+std::string NeitherFileFound(std::string_view plain, std::string_view packed);
+std::string StarDictDamagedEntries(int64_t entries);
+std::string BadSynonyms(int64_t synonyms);
+std::string SynonymsAdded(int64_t synonyms);
+std::string HeadwordsNotUtf8(int64_t headwords);
+/// Items of a data type that cannot be shown ('W' sound, 'P' picture, 'r' resource, others).
+std::string DataLeftOut(int64_t items, char type);
+std::string WordCountDiffers(std::string_view declared, size_t found);
+inline constexpr std::string_view kIndexUnreadable = "无法读取.index文件";
+inline constexpr std::string_view kNoDictFile = "找不到.dict或.dict.dz文件";
+inline constexpr std::string_view kIndexNoEntries = ".index文件中没有可读的词条";
+std::string DictdBadLines(int64_t lines);
+std::string DictdEntriesOutside(int64_t entries);
+/// Entries holding bytes not valid in encodingName, replaced by "?".
+std::string EntriesNotDecoded(int64_t entries, std::string_view encodingName);
+inline constexpr std::string_view kDictdNotUtf8 = "词典没有标明UTF-8，按ISO-8859-1读取";
 
 // Traditional and simplified as one, and pinyin search.
 inline constexpr std::string_view kNotPinyin = "这不是拼音：请输入拼音音节，如 shui3、shuǐ、shui 或 zhongguo";

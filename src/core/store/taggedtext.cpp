@@ -303,18 +303,8 @@ std::string ImportResult::Message() const
     if (!LeftOver.empty()) {
         message += msg::LastBlockLeftOut(ToUtf8(LeftOver));
     }
-    if (TooLong + OverCapacity == 0) {
-        return message;
-    }
-    message += "，" + std::to_string(TooLong + OverCapacity) + "条词条未导入：";
-    if (TooLong > 0) {
-        message += std::to_string(TooLong) + "条解释超过65535字节";
-    }
-    if (OverCapacity > 0) {
-        if (TooLong > 0) {
-            message += "，";
-        }
-        message += std::to_string(OverCapacity) + "条超出每部词典50000条的上限";
+    if (TooLong + OverCapacity > 0) {
+        message += msg::EntriesLeftOut(TooLong, OverCapacity);
     }
     return message;
 }
@@ -434,13 +424,13 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
     return result;
 }
 
-std::string ExportResult::Message(std::string_view path) const
+std::string ExportResult::Message() const
 {
     switch (status) {
     case Status::NotOpen:
         return std::string(msg::kExportNotOpen);
     case Status::CreateFailed:
-        return msg::ExportCreateFailed(path);
+        return msg::ExportCreateFailed(Path);
     case Status::Done:
         break;
     }
@@ -451,6 +441,7 @@ ExportResult ExportTaggedText(DictionaryReader &reader, const std::string &path,
                               TextEncoding encoding)
 {
     ExportResult result;
+    result.Path = path;
     if (!reader.IsOpen()) {
         result.status = ExportResult::Status::NotOpen;
         return result;

@@ -74,15 +74,15 @@ struct ImportResult
 {
     enum class Status
     {
-        SourceOpenFailed, // "打开源文件失败": nothing changed
-        NotDecoded,       // the source is not valid in the encoding it was read in: nothing changed
-        Failed,           // "导入失败": the dictionary could not be written (entries before stay)
-        Done              // "文件导入完成"
+        SourceOpenFailed, // msg::kSourceOpenFailed: nothing changed
+        NotDecoded,       // msg::SourceNotDecoded: the source is not valid in the encoding it was read in
+        Failed,           // msg::kImportFailed: the dictionary could not be written (entries before stay)
+        Done              // msg::kImportDone, and what was left out
     };
     Status status = Status::Done;
     int32_t Added = 0;        // entries appended (an English-Chinese pair counts as two)
-    int32_t TooLong = 0;      // entries left out: explanation over 65535 bytes
-    int32_t OverCapacity = 0; // entries left out: the dictionary would pass 50000 entries
+    int32_t TooLong = 0;      // entries left out: explanation over kMaxContentLength bytes
+    int32_t OverCapacity = 0; // entries left out: the dictionary would pass kMaxEntries entries
     /// The encoding the source was read in.
     TextEncoding Encoding = TextEncoding::Gb18030;
     /// NotDecoded: offset of the first byte not valid in Encoding.
@@ -90,7 +90,7 @@ struct ImportResult
     /// The headword (stored bytes) of the text after the last "<#BLOCK>", which is not imported
     /// as the file lacks the closing "<#BLOCK><#NR>"; empty when there is none.
     std::string LeftOver;
-    /// The message to show (UTF-8); says how many entries were left out and why.
+    /// What happened, to show (messages.h); when done, how many entries were left out and why.
     std::string Message() const;
 };
 
@@ -122,13 +122,15 @@ struct ExportResult
 {
     enum class Status
     {
-        NotOpen,      // "词典未打开，不能导出": no file
-        CreateFailed, // "文件" + path + "创建失败!": an older file stays as it was
+        NotOpen,      // msg::kExportNotOpen: no file
+        CreateFailed, // msg::ExportCreateFailed(Path): an older file stays as it was
         Done
     };
     Status status = Status::Done;
-    int32_t Written = 0;                              // entries in the file written (0 unless Done)
-    std::string Message(std::string_view path) const; // empty when done
+    int32_t Written = 0; // entries in the file written (0 unless Done)
+    std::string Path;    // the target as given
+    /// What went wrong, to show (messages.h); empty when done.
+    std::string Message() const;
 };
 
 /// Writes every entry of the reader to path as tagged text. Written to a temporary file beside

@@ -34,10 +34,10 @@ TEST_F(ImportDictionaryTest, CedictBecomesOneSearchableDictionary)
     observer.Started = [&](int64_t maximum) { started = maximum; };
     observer.Progress = [&](int64_t position) { last = position; };
     const DictionaryImportOutcome outcome = Shelf.ImportDictionary(Sources.File("cedict_ts.u8"), "", observer);
-    ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message;
+    ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message();
     EXPECT_EQ(outcome.Slots, std::vector<int32_t>{0});
     EXPECT_EQ(outcome.Entries, 2);
-    EXPECT_EQ(outcome.Message, "文件导入完成：2条词条，1部词典：CC-CEDICT");
+    EXPECT_EQ(outcome.Message(), "文件导入完成：2条词条，1部词典：CC-CEDICT");
     EXPECT_EQ(started, 2);
     EXPECT_EQ(last, 2);
     EXPECT_EQ(ToUtf8(Shelf.Name(0)), "CC-CEDICT");
@@ -65,7 +65,7 @@ TEST_F(ImportDictionaryTest, PastFiftyThousandEntriesSeveralNamedDictionaries)
     text += "<#BLOCK><#NR>";
     WriteBytes(Sources.File("big.txt"), text);
     const DictionaryImportOutcome outcome = Shelf.ImportDictionary(Sources.File("big.txt"), FromUtf8("大词典"));
-    ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message;
+    ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message();
     EXPECT_EQ(outcome.Slots, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(ToUtf8(Shelf.Name(0)), "大词典 (1)");
     EXPECT_EQ(ToUtf8(Shelf.Name(1)), "大词典 (2)");
@@ -90,7 +90,7 @@ TEST_F(ImportDictionaryTest, StarDictFolderWithoutBookNameIsNamedAfterTheFolder)
     for (const std::string &path : {folder, folder + "/"}) {
         SCOPED_TRACE(path);
         const DictionaryImportOutcome outcome = Shelf.ImportDictionary(path, "");
-        ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message;
+        ASSERT_EQ(outcome.status, DictionaryImportOutcome::Status::Done) << outcome.Message();
         ASSERT_EQ(outcome.Slots.size(), 1u);
         EXPECT_EQ(ToUtf8(Shelf.Name(outcome.Slots[0])), "fruit-dict");
     }
@@ -133,7 +133,7 @@ TEST_F(ImportDictionaryTest, SourcesThatCreateNothing)
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_TRUE(outcome.Slots.empty());
         if (!c.message.empty()) {
-            EXPECT_EQ(outcome.Message, c.message);
+            EXPECT_EQ(outcome.Message(), c.message);
         }
         EXPECT_EQ(Shelf.SlotCount(), 0);
     }
@@ -149,7 +149,7 @@ TEST_F(ImportDictionaryTest, SourcesThatCreateNothing)
     WriteBytes(Sources.File("big.txt"), text + "<#BLOCK><#NR>");
     const DictionaryImportOutcome outcome = Shelf.ImportDictionary(Sources.File("big.txt"), "");
     EXPECT_EQ(outcome.status, DictionaryImportOutcome::Status::TooMany);
-    EXPECT_EQ(outcome.Message, "需要2部词典，只能再建1部：没有导入");
+    EXPECT_EQ(outcome.Message(), "需要2部词典，只能再建1部：没有导入");
     EXPECT_EQ(Shelf.SlotCount(), 19);
 }
 

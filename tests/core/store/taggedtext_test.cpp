@@ -612,7 +612,7 @@ TEST_F(ExportTest, TwoEntriesByteForByte)
     WriteBytes(Target, std::string(500, 'o')); // an older, longer file is replaced whole
     ExportResult result = ExportTaggedText(reader, Target, observer);
     EXPECT_EQ(result.status, ExportResult::Status::Done);
-    EXPECT_EQ(result.Message(Target), "");
+    EXPECT_EQ(result.Message(), "");
     EXPECT_EQ(result.Written, 2);
     EXPECT_EQ(ReadBytes(Target), "<#BLOCK>" + kCi1 + "\r\n<#NR>" + kJieShi + "\r\n\r\n<#BLOCK>" + kCi2 + "\r\n<#NR>" +
                                      kJieShi + "\r\n\r\n<#BLOCK><#NR>");
@@ -645,7 +645,7 @@ TEST_F(ExportTest, DictionaryNotOpenWritesNoFile)
     ASSERT_FALSE(reader.IsOpen());
     ExportResult result = ExportTaggedText(reader, Target);
     EXPECT_EQ(result.status, ExportResult::Status::NotOpen);
-    EXPECT_EQ(result.Message(Target), "词典未打开，不能导出");
+    EXPECT_EQ(result.Message(), "词典未打开，不能导出");
     EXPECT_FALSE(std::filesystem::exists(Target));
 }
 
@@ -731,7 +731,7 @@ TEST_F(ExportTest, FailureKeepsTheOldTarget)
     auto expectFailed = [&](const std::string &path) {
         ExportResult result = ExportTaggedText(*Reader, path);
         EXPECT_EQ(result.status, ExportResult::Status::CreateFailed);
-        EXPECT_EQ(result.Message(path), "文件" + path + "创建失败!");
+        EXPECT_EQ(result.Message(), "文件" + path + "创建失败!");
     };
 
     {
