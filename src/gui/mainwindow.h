@@ -70,8 +70,7 @@ public:
     MainWindow(const MainWindow &) = delete;
     MainWindow &operator=(const MainWindow &) = delete;
 
-    /// " V2.2.2(build:72)" from the build's version, and major * 65536 + minor.
-    static QString versionText();
+    /// The build's version as stored in the settings: major * 65536 + minor.
     static uint32_t versionNumber();
 
     // ---- What the dialogs and the reading tools are built over -----------------------------------
@@ -99,7 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // ---- WindowServices ------------------------------------------------------------------------
+    // ---- WindowServices: reached through the interface only ---------------------------------------
     bool isBusy() const override;
     void setImportRunning(bool running) override;
     std::optional<SearchMode> searchMode() const override { return m_searchMode; }
@@ -114,6 +113,8 @@ private:
 
     const std::string &programFolder() const { return m_shelf.ProgramFolder(); }
 
+    /// " V2.2.2(build:72)" from the build's version.
+    static QString versionText();
     /// The dictionary column as wide as its names, at most half the list.
     void fitNameColumn();
 
