@@ -5,6 +5,7 @@
 // the reading window split and shown, and the 取词 pop-up from a clipboard change to shown.
 #include "benchdata.h"
 #include "mainwindow.h"
+#include "readinglookup.h"
 #include "readingtools.h"
 #include "readingwindow.h"
 #include "resultmodel.h"
@@ -91,7 +92,7 @@ void BM_StartUpToWindowShown(benchmark::State &state)
         auto form = Data().Open();
         form->show();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(form->dictionaryNames().size());
+        benchmark::DoNotOptimize(form->shelf().SlotCount());
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -152,7 +153,8 @@ std::unique_ptr<MainWindow> OpenReadingFolder(benchmark::State &state)
     const QString settings = Data().SettingsFolder.filePath("reading.ini");
     auto form = std::make_unique<MainWindow>(
         path, [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); }, &Data().Ui);
-    if (form->splitText(QStringLiteral("预热")).Holders.empty() || !QFile::exists(path + "/wordfreq.txt")) {
+    if (splitText(form->shelf(), *form, QStringLiteral("预热")).Holders.empty() ||
+        !QFile::exists(path + "/wordfreq.txt")) {
         state.SkipWithError("no dictionaries or word table in the folder: build the bundled data first");
         return nullptr;
     }

@@ -3,8 +3,8 @@
 
 #include "gbqt.h"
 #include "importhelpdialog.h"
-#include "mainwindow.h"
 #include "newdictionarydialog.h"
+#include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/messages.h"
 #include "uiservices.h"
@@ -19,8 +19,8 @@
 
 namespace lexivo {
 
-DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
-    : QDialog(parent != nullptr ? parent : &window), m_window(window)
+DictionaryManager::DictionaryManager(DictionaryShelf &shelf, WindowServices &main, UiServices &ui, QWidget &window)
+    : QDialog(&window), m_shelf(shelf), m_ui(ui), m_runs(shelf, main, ui, window)
 {
     setObjectName(QStringLiteral("MngForm"));
     setWindowTitle(QStringLiteral("词典管理"));
@@ -74,7 +74,7 @@ DictionaryManager::DictionaryManager(MainWindow &window, QWidget *parent)
     browseButton->setDefault(true);
 
     const auto guarded = [this](void (DictionaryManager::*command)()) {
-        return [this, command] { runGuarded(m_window.ui(), this, [this, command] { (this->*command)(); }); };
+        return [this, command] { runGuarded(m_ui, this, [this, command] { (this->*command)(); }); };
     };
     connect(createButton, &QPushButton::clicked, this, guarded(&DictionaryManager::createDictionary));
     connect(exportButton, &QPushButton::clicked, this, guarded(&DictionaryManager::exportDictionary));
@@ -115,8 +115,8 @@ void DictionaryManager::fillDictionaryList()
 {
     m_dictionaryList->clear();
     QList<QTreeWidgetItem *> rows;
-    for (const std::string &name : m_window.dictionaryNames()) {
-        rows << new QTreeWidgetItem(QStringList{toQt(name)});
+    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
+        rows << new QTreeWidgetItem(QStringList{toQt(m_shelf.Name(slot))});
     }
     m_dictionaryList->addTopLevelItems(rows);
     m_dictionaryList->clearSelection();
@@ -135,48 +135,46 @@ int32_t DictionaryManager::selectedSlot() const
 void DictionaryManager::createDictionary()
 {
     NewDictionaryDialog dialog(this);
-    if (!m_window.canCreateDictionary()) {
-        m_window.ui().showInformation(this, utf8ToQt(msg::kTooManyDictionaries));
+    if (!m_runs.canCreateDictionary()) {
+        m_ui.showInformation(this, utf8ToQt(msg::kTooManyDictionaries));
         return;
     }
-    if (m_window.ui().execDialog(dialog) != QDialog::Accepted) {
+    if (m_ui.execDialog(dialog) != QDialog::Accepted) {
         return;
     }
-    m_window.createDictionary(dialog.dictionaryName());
+    m_runs.createDictionary(dialog.dictionaryName());
     fillDictionaryList();
 }
 
 void DictionaryManager::exportDictionary()
 {
     const int32_t slot = selectedSlot();
-    const std::vector<std::string> names = m_window.dictionaryNames();
-    if (slot < 0 || slot >= static_cast<int32_t>(names.size())) {
+    if (!m_shelf.HasSlot(slot)) {
         return;
     }
     FileDialogSetup setup;
-    setup.FileName = toQt(names[static_cast<size_t>(slot)]) + QStringLiteral(".txt");
+    setup.FileName = toQt(m_shelf.Name(slot)) + QStringLiteral(".txt");
     setup.ConfirmOverwrite = false;
-    const std::optional<QString> file = m_window.ui().getSaveFileName(this, setup);
+    const std::optional<QString> file = m_ui.getSaveFileName(this, setup);
     if (!file) {
         return;
     }
-    m_window.exportDictionary(slot, *file, static_cast<TextEncoding>(m_exportEncodingBox->currentData().toInt()));
+    m_runs.exportDictionary(slot, *file, static_cast<TextEncoding>(m_exportEncodingBox->currentData().toInt()));
 }
 
 void DictionaryManager::importDictionary()
 {
-    ImportHelpDialog dialog(m_window.ui(), this);
+    ImportHelpDialog dialog(m_ui, this);
     const int32_t slot = selectedSlot();
-    const std::vector<std::string> names = m_window.dictionaryNames();
-    if (slot < 0 || slot >= static_cast<int32_t>(names.size())) {
+    if (!m_shelf.HasSlot(slot)) {
         return;
     }
-    if (m_window.ui().execDialog(dialog) != QDialog::Accepted) {
+    if (m_ui.execDialog(dialog) != QDialog::Accepted) {
         return;
     }
     const QString file = dialog.sourceFile();
     const QByteArray fileUtf8 = file.toUtf8();
-    const QByteArray nameUtf8 = toQt(names[static_cast<size_t>(slot)]).toUtf8();
+    const QByteArray nameUtf8 = toQt(m_shelf.Name(slot)).toUtf8();
     QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
     // A source that is not in the dictionary's own GB18030, or read in a chosen encoding, is named.
     const TextEncoding chosen = dialog.encoding();
@@ -187,10 +185,10 @@ void DictionaryManager::importDictionary()
             QStringLiteral("\n") +
             utf8ToQt(msg::SourceConversion(found ? EncodingName(*found) : std::string_view(), EncodingName(readAs)));
     }
-    if (!m_window.ui().askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
+    if (!m_ui.askOkCancel(this, utf8ToQt(msg::kWarning), question)) {
         return;
     }
-    whileImporting([&] { m_window.importDictionary(slot, file, chosen); });
+    whileImporting([&] { m_runs.importDictionary(slot, file, chosen); });
 }
 
 // While an import yields to the event loop, this dialog takes no input and stays open.
@@ -215,7 +213,7 @@ void DictionaryManager::importOtherFile()
     FileDialogSetup setup;
     setup.Title = QStringLiteral("导入其他格式");
     setup.Filter = QStringLiteral("词典文件 (*.ifo *.index *.u8 *.txt *.idx *.dict *.dz);;所有文件 (*)");
-    const std::optional<QString> file = m_window.ui().getOpenFileName(this, setup);
+    const std::optional<QString> file = m_ui.getOpenFileName(this, setup);
     if (!file || file->isEmpty()) {
         return;
     }
@@ -226,7 +224,7 @@ void DictionaryManager::importOtherFolder()
 {
     FileDialogSetup setup;
     setup.Title = QStringLiteral("导入其他格式：选择词典所在的文件夹");
-    const std::optional<QString> folder = m_window.ui().getExistingDirectory(this, setup);
+    const std::optional<QString> folder = m_ui.getExistingDirectory(this, setup);
     if (!folder || folder->isEmpty()) {
         return;
     }
@@ -241,10 +239,10 @@ void DictionaryManager::importOtherSource(const QString &path)
     nameDialog.setWindowTitle(QStringLiteral("导入其他格式"));
     nameDialog.setLabelText(QStringLiteral("词典名称（可不填）："));
     nameDialog.setInputMode(QInputDialog::TextInput);
-    if (m_window.ui().execDialog(nameDialog) != QDialog::Accepted) {
+    if (m_ui.execDialog(nameDialog) != QDialog::Accepted) {
         return;
     }
-    whileImporting([&] { m_window.importOtherFormat(path, nameDialog.textValue().trimmed()); });
+    whileImporting([&] { m_runs.importOtherFormat(path, nameDialog.textValue().trimmed()); });
     fillDictionaryList();
 }
 

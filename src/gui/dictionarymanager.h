@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The dictionary management dialog: new dictionary, export, import and the choice of a dictionary
-// to browse. It does no file work of its own: it asks the user and hands the choices to the main
-// window's dictionary calls. Row i of its list is always slot i.
+// to browse. It does no file work of its own: it asks the user and hands the choices to the
+// dictionary runs (dictionaryruns.h); the main window browses the dictionary chosen. Row i of its
+// list is always slot i.
 #pragma once
+
+#include "dictionaryruns.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -13,15 +16,17 @@ class QTreeWidget;
 
 namespace lexivo {
 
-class MainWindow;
+class DictionaryShelf;
+class UiServices;
+class WindowServices;
 
 class DictionaryManager : public QDialog
 {
     Q_OBJECT
 
 public:
-    /// The dialog works on window's dictionaries; it is owned by window unless parent says otherwise.
-    explicit DictionaryManager(MainWindow &window, QWidget *parent = nullptr);
+    /// The dialog works on the shelf's dictionaries; it is owned by window, the main window.
+    DictionaryManager(DictionaryShelf &shelf, WindowServices &main, UiServices &ui, QWidget &window);
 
     /// The slot the main window browses when the dialog closed with OK.
     int32_t browseSlot() const { return m_browseSlot; }
@@ -53,7 +58,9 @@ private:
     /// Runs an import with this dialog disabled, marked as importing until it returns.
     void whileImporting(const std::function<void()> &import);
 
-    MainWindow &m_window;
+    DictionaryShelf &m_shelf;
+    UiServices &m_ui;
+    DictionaryRuns m_runs;
     QTreeWidget *m_dictionaryList = nullptr;
     QComboBox *m_exportEncodingBox = nullptr; // the encoding "导出文件" writes: GBK (GB18030) or UTF-8
     int32_t m_browseSlot = 0;

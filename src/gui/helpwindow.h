@@ -9,6 +9,8 @@ class QTextBrowser;
 
 namespace lexivo {
 
+inline constexpr char kHelpFile[] = "qmtl.hlp"; // the help file (HTML), beside the program
+
 class HelpWindow : public QWidget
 {
     Q_OBJECT

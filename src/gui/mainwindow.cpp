@@ -63,6 +63,24 @@ std::set<int> rowsOf(const QItemSelection &selection)
     return rows;
 }
 
+/// A search in a stored mode that no mode has: the ticked dictionaries are gone through as a
+/// search goes through them, and nothing matches.
+SearchOutcome searchMatchingNothing(const DictionaryShelf &shelf, const BeforeDictionary &beforeEach)
+{
+    SearchOutcome outcome;
+    if (shelf.TickedCount() == 0) {
+        outcome.status = SearchOutcome::Status::NoDictionary;
+        return outcome;
+    }
+    for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+        if (shelf.IsTicked(slot) && !beforeEach(slot)) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            break;
+        }
+    }
+    return outcome;
+}
+
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -157,11 +175,11 @@ void MainWindow::setupConnections()
     connect(m_fontAction, &QAction::triggered, this, guarded(&MainWindow::chooseFont));
     connect(m_exitAction, &QAction::triggered, this, [this] { close(); });
     connect(m_onTopAction, &QAction::triggered, this, guarded(&MainWindow::toggleAlwaysOnTop));
-    connect(m_normalModeAction, &QAction::triggered, this, [this] { setSearchMode(0); });
-    connect(m_exactModeAction, &QAction::triggered, this, [this] { setSearchMode(1); });
-    connect(m_includeModeAction, &QAction::triggered, this, [this] { setSearchMode(2); });
-    connect(m_pinyinModeAction, &QAction::triggered, this, [this] { setSearchMode(3); });
-    connect(m_fullTextModeAction, &QAction::triggered, this, [this] { setSearchMode(4); });
+    connect(m_normalModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::Normal); });
+    connect(m_exactModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::Exact); });
+    connect(m_includeModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::Include); });
+    connect(m_pinyinModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::Pinyin); });
+    connect(m_fullTextModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::FullText); });
     connect(m_foldAction, &QAction::triggered, this, guarded(&MainWindow::toggleFold));
     connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
@@ -242,7 +260,7 @@ void MainWindow::startUp()
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
         addDictionaryAction(slot);
     }
-    showDictionaryStatus();
+    showDictionaryCounts();
     syncOptionMenu();
     setupReading(stored.selectionLookUp);
     m_selectionTimer->start();
@@ -313,6 +331,14 @@ bool MainWindow::isBusy() const
     return m_searchRunning || m_importRunning || m_shelf.Busy();
 }
 
+void MainWindow::setImportRunning(bool running)
+{
+    m_importRunning = running;
+    if (!running) {
+        closeIfRequested();
+    }
+}
+
 void MainWindow::showMessage(std::string_view utf8)
 {
     m_ui->showMessage(this, utf8ToQt(utf8));
@@ -356,15 +382,6 @@ void MainWindow::addToHistory(const std::string &query)
     }
 }
 
-void MainWindow::applyHistory(std::vector<std::string> items, int32_t capacity)
-{
-    m_history.SetCapacity(capacity);
-    m_history.SetItems(std::move(items));
-    showHistory();
-    m_history.Save(programFolder());
-    m_settings.writeHistoryCapacity(capacity);
-}
-
 void MainWindow::setSearchText(const std::string &stored)
 {
     m_searchBox->setEditText(toQt(stored));
@@ -390,19 +407,21 @@ void MainWindow::search()
         m_resultModel->clear();
         SearchRequest request;
         request.Query = query;
-        request.Mode = static_cast<SearchMode>(static_cast<uint8_t>(m_searchMode));
+        request.Mode = m_searchMode.value_or(SearchMode::Normal); // without a mode the shelf is not asked
         request.Fold = m_fold;
-        const SearchOutcome outcome = m_shelf.Search(request, [this](int32_t slot) {
+        const BeforeDictionary beforeEach = [this](int32_t slot) {
             if (m_closeRequested) {
                 return false; // the window is closing: the search ends here, quietly
             }
-            setPanelText(4, utf8ToQt(msg::kSearching) + toQt(m_shelf.Name(slot)));
+            setPanelText(StatusPanel::SearchProgress, utf8ToQt(msg::kSearching) + toQt(m_shelf.Name(slot)));
             QCoreApplication::processEvents(); // once per dictionary, so the status text is painted
             return true;
-        });
+        };
+        const SearchOutcome outcome =
+            m_searchMode ? m_shelf.Search(request, beforeEach) : searchMatchingNothing(m_shelf, beforeEach);
         // The list keeps the shelf's order; a full-text list highlights this query in its entries.
         m_listQuery = query;
-        m_listIsFullText = request.Mode == SearchMode::FullText;
+        m_listIsFullText = m_searchMode == SearchMode::FullText;
         m_listFolded = request.Fold;
         showHits(outcome.Hits);
         if (m_closeRequested) {
@@ -414,8 +433,9 @@ void MainWindow::search()
             if (!outcome.Searched()) {
                 return;
             }
-            setPanelText(4, utf8ToQt(msg::kSearchDonePrefix) + QString::number(outcome.Hits.size()) +
-                                utf8ToQt(msg::kSearchDoneSuffix));
+            setPanelText(StatusPanel::SearchProgress, utf8ToQt(msg::kSearchDonePrefix) +
+                                                          QString::number(outcome.Hits.size()) +
+                                                          utf8ToQt(msg::kSearchDoneSuffix));
             showHitCount();
         }
     }
@@ -488,7 +508,8 @@ void MainWindow::rowSelectionChanged(int32_t row, bool selected)
     m_entryTitle = std::move(entry->Title);
     m_entryContent = std::move(entry->Content);
     showEntry();
-    setPanelText(2, QString::number(row + 1) + QStringLiteral("/") + QString::number(m_resultModel->totalRows()));
+    setPanelText(StatusPanel::Position,
+                 QString::number(row + 1) + QStringLiteral("/") + QString::number(m_resultModel->totalRows()));
 }
 
 void MainWindow::showEntry()
@@ -501,8 +522,9 @@ void MainWindow::showEntry()
     m_display->setTextCursor(cursor);
     m_display->ensureCursorVisible();
     highlightMatches();
-    setPanelText(3, utf8ToQt(msg::kEntryLengthPrefix) + QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
-                        utf8ToQt(msg::kEntryLengthSuffix));
+    setPanelText(StatusPanel::EntryLength, utf8ToQt(msg::kEntryLengthPrefix) +
+                                               QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
+                                               utf8ToQt(msg::kEntryLengthSuffix));
 }
 
 void MainWindow::highlightMatches()
@@ -577,14 +599,12 @@ void MainWindow::updateLookUpButton()
     m_lookUpButton->setEnabled(m_display->textCursor().hasSelection());
 }
 
-void MainWindow::setPanelText(int panel, const QString &text)
+void MainWindow::setPanelText(StatusPanel panel, const QString &text)
 {
-    if (panel >= 0 && panel < kStatusPanels) {
-        // A screen reader hears the figures themselves; the panel's role is its description.
-        QLabel *label = m_statusPanels[static_cast<size_t>(panel)];
-        label->setText(text);
-        label->setAccessibleName(text.isEmpty() ? label->accessibleDescription() : text);
-    }
+    // A screen reader hears the figures themselves; the panel's role is its description.
+    QLabel *label = m_statusPanels[static_cast<size_t>(panel)];
+    label->setText(text);
+    label->setAccessibleName(text.isEmpty() ? label->accessibleDescription() : text);
 }
 
 void MainWindow::addToFavourites()

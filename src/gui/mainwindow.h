@@ -4,21 +4,22 @@
 // the program folder (shelf.h): the shelf finds, lists, creates, imports and exports; the window
 // asks, shows and keeps the user's choices (settings store, history, fonts).
 //
-// The dialogs reach the window only through the public calls below; none holds its state.
+// The dialogs and the reading tools know the window only as WindowServices (windowservices.h);
+// its public calls serve the start-up and the tests.
 #pragma once
 
 #include "search/shelf.h"
 #include "settingsstore.h"
-#include "store/encoding.h"
 #include "store/historylist.h"
+#include "windowservices.h"
 
 #include <QIcon>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,19 @@ class ResultModel;
 class UiServices;
 
 inline constexpr int kLookUpLimit = 250; // bytes of selected text "查选" looks up
-inline constexpr int kStatusPanels = 5;
 
-class MainWindow : public QMainWindow
+/// The status bar's panels, left to right (object names "StatusPanel0" … "StatusPanel4").
+enum class StatusPanel
+{
+    Dictionaries,   // "词典数": dictionaries open and ticked
+    State,          // "状态"
+    Position,       // "位置": the row on show, of the list's rows
+    EntryLength,    // "长度": the length of the entry on show
+    SearchProgress, // "检索进度": the dictionary searched, then the hits found
+};
+inline constexpr int kStatusPanels = static_cast<int>(StatusPanel::SearchProgress) + 1;
+
+class MainWindow : public QMainWindow, public WindowServices
 {
     Q_OBJECT
 
@@ -59,81 +70,27 @@ public:
     MainWindow(const MainWindow &) = delete;
     MainWindow &operator=(const MainWindow &) = delete;
 
-    /// " V2.2.2(build:72)" from the build's version, and major * 65536 + minor.
-    static QString versionText();
+    /// The build's version as stored in the settings: major * 65536 + minor.
     static uint32_t versionNumber();
 
-    const std::string &programFolder() const { return m_shelf.ProgramFolder(); }
-    UiServices &ui() const { return *m_ui; }
-    /// A search or an import is under way: no search, browse, "查选", management or import starts.
-    bool isBusy() const;
-
-    // ---- The dictionaries, for the dialogs -----------------------------------------------------
-    /// Names of the dictionaries in slot order, stored bytes.
-    std::vector<std::string> dictionaryNames() const;
-    bool isDictionaryOpen(int32_t slot) const;
-    bool canCreateDictionary() const;
-    /// A new empty dictionary in the next slot, with its menu item. Raises AppError when its
-    /// descriptor cannot be written (the dictionary exists all the same).
-    void createDictionary(const QString &name);
-    /// Imports a tagged text file into a slot with a progress window, reading it in the given
-    /// encoding (Auto: recognised); the result is shown.
-    void importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding = TextEncoding::Auto);
-    /// Imports a dictionary of another format (CC-CEDICT, StarDict, dictd) into new slots named
-    /// after name (empty: the source's own name), with a progress window; the new slots get their
-    /// menu items and the outcome is shown. Returns the slots made.
-    std::vector<int32_t> importOtherFormat(const QString &sourcePath, const QString &name);
-    /// Exports a slot as tagged text in the given encoding with a progress window; a failure is shown.
-    void exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding = TextEncoding::Gb18030);
-    /// Lists a slot's entries, through the range chooser above 5000 entries.
-    void browse(int32_t slot);
-
-    // ---- Search options, history and favourites, for the options dialog ------------------------
-    int8_t searchMode() const { return m_searchMode; }
-    /// "简繁通查": traditional and simplified characters are found as one.
-    bool foldsCharacters() const { return m_fold; }
-    /// Sets "简繁通查" and stores it.
-    void applyFold(bool on);
-    std::vector<bool> dictionaryTicks() const;
-    /// Sets the mode and the ticks (one per slot, from slot 0) and stores both.
-    void applySearchOptions(int8_t mode, const std::vector<bool> &ticks);
+    // ---- What the dialogs and the reading tools are built over -----------------------------------
+    DictionaryShelf &shelf() { return m_shelf; }
+    const DictionaryShelf &shelf() const { return m_shelf; }
+    HistoryList &history() { return m_history; }
     const HistoryList &history() const { return m_history; }
-    /// Replaces the history (all items, whatever the capacity) and stores it with its capacity.
-    void applyHistory(std::vector<std::string> items, int32_t capacity);
-    /// Puts stored text into the search box.
-    void setSearchText(const std::string &stored);
+    SettingsStore &settings() { return m_settings; }
+    UiServices &ui() const { return *m_ui; }
+    ReadingTools &readingTools() const { return *m_reading; }
 
     // ---- Commands ----------------------------------------------------------------------------
     /// Searches the ticked dictionaries for the search box's text.
     void search();
-    /// Searches for the text selected in the display ("查选").
-    void lookUpSelection();
+    /// Lists a slot's entries, through the range chooser above 5000 entries.
+    void browse(int32_t slot);
     /// "查选" is enabled only while the display has a selection (run every second).
     void updateLookUpButton();
     /// The headword on show, stored bytes.
     const std::string &entryTitle() const { return m_entryTitle; }
-
-    // ---- Reading text word by word, for the reading window and the pop-up (mainwindowreading.cpp)
-    /// Splits a text over the ticked dictionaries (folded as foldsForReading() says).
-    DictionaryShelf::SplitOutcome splitText(const QString &text);
-    /// Whether splitting and word look-ups fold traditional characters to simplified. The one
-    /// place where the "简繁通查" setting reaches reading.
-    bool foldsForReading() const;
-    /// Lists the word's hits in the result list (exact search over the ticked dictionaries; the
-    /// search mode and the history stay as they are) and shows the first entry. False when
-    /// nothing was found (the list is then empty) or a search or import is under way.
-    bool showWord(const QString &word);
-    /// The headwords among the beginnings of a text (1 to kLongestWord characters), shortest first.
-    QStringList wordsStartingWith(const QString &text);
-    /// The first entries of a word, for the pop-up.
-    struct EntryPreview
-    {
-        QString Dictionary;
-        QString Title;
-        QString Lines; // the explanation's first lines, joined by line feeds
-    };
-    std::vector<EntryPreview> previewWord(const QString &word, int maxEntries, int maxLines);
-    ReadingTools &readingTools() const { return *m_reading; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +98,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // ---- WindowServices: reached through the interface only ---------------------------------------
+    bool isBusy() const override;
+    void setImportRunning(bool running) override;
+    std::optional<SearchMode> searchMode() const override { return m_searchMode; }
+    void applySearchOptions(std::optional<SearchMode> mode) override;
+    bool foldsCharacters() const override { return m_fold; }
+    void setFoldsCharacters(bool on) override;
+    void setSearchText(const std::string &stored) override;
+    void historyChanged() override { showHistory(); }
+    bool showWord(const QString &word) override; // mainwindowreading.cpp
+    void dictionaryAdded(int32_t slot) override { addDictionaryAction(slot); }
+    void showDictionaryCounts() override;
+
+    const std::string &programFolder() const { return m_shelf.ProgramFolder(); }
+
+    /// " V2.2.2(build:72)" from the build's version.
+    static QString versionText();
     /// The dictionary column as wide as its names, at most half the list.
     void fitNameColumn();
 
@@ -159,10 +133,9 @@ private:
     void addDictionaryAction(int32_t slot);
     void syncOptionMenu();
     void toggleDictionary(int32_t slot);
-    void setSearchMode(int8_t mode);
+    void setSearchMode(SearchMode mode);
     void toggleFold();
     void storeSearchModeAndCatalogue();
-    void showDictionaryStatus();
     void showOptions(bool favouritesPage);
     void manageDictionaries();
 
@@ -170,13 +143,14 @@ private:
     void loadHistory();
     void showHistory();
     void addToHistory(const std::string &query);
+    void lookUpSelection(); // "查选": searches for the text selected in the display
     void showHits(const std::vector<Hit> &hits);
     void showHitCount();
     void rowSelectionChanged(int32_t row, bool selected);
     void showEntry();
     void highlightMatches();
     void connectShelfProgress();
-    void setPanelText(int panel, const QString &text);
+    void setPanelText(StatusPanel panel, const QString &text);
     void addToFavourites();
 
     // Display font, output, window placement, help.
@@ -198,9 +172,9 @@ private:
     HistoryList m_history;
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
-    std::unique_ptr<IndexProgressWindow> m_indexProgress; // the progress window of index builds
-    int8_t m_searchMode = 0; // 0 normal, 1 exact, 2 include, 3 pinyin, 4 full text; any other matches nothing
-    bool m_fold = true;      // "简繁通查"
+    std::unique_ptr<IndexProgressWindow> m_indexProgress;        // the progress window of index builds
+    std::optional<SearchMode> m_searchMode = SearchMode::Normal; // nullopt: a stored value no mode has
+    bool m_fold = true;                                          // "简繁通查"
     std::string m_listQuery; // the query of the search that made the list, for highlighting
     bool m_listIsFullText = false;
     bool m_listFolded = false;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The main window's commands on the dictionaries (menu items, ticks, creation, import, export,
-// management), the options dialog, the display font, printing and saving, always-on-top, help
-// and the About box.
+// The main window's commands on the dictionaries (menu items, ticks, the management dialog), the
+// search options and the options dialog, the display font, printing and saving, always-on-top,
+// help and the About box.
 #include "aboutdialog.h"
 #include "apperror.h"
 #include "appsetup.h"
@@ -9,7 +9,6 @@
 #include "entryoutput.h"
 #include "gbqt.h"
 #include "helpwindow.h"
-#include "importprogressdialog.h"
 #include "indexprogresswindow.h"
 #include "mainwindow.h"
 #include "optionsdialog.h"
@@ -17,9 +16,6 @@
 #include "uiservices.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
@@ -30,29 +26,6 @@
 namespace lexivo {
 
 // ---- Dictionaries --------------------------------------------------------------------------------
-
-std::vector<std::string> MainWindow::dictionaryNames() const
-{
-    std::vector<std::string> names;
-    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
-        names.push_back(m_shelf.Name(slot));
-    }
-    return names;
-}
-
-bool MainWindow::isDictionaryOpen(int32_t slot) const
-{
-    return m_shelf.IsOpen(slot);
-}
-
-std::vector<bool> MainWindow::dictionaryTicks() const
-{
-    std::vector<bool> ticks;
-    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
-        ticks.push_back(m_shelf.IsTicked(slot));
-    }
-    return ticks;
-}
 
 void MainWindow::addDictionaryAction(int32_t slot)
 {
@@ -75,11 +48,11 @@ void MainWindow::addDictionaryAction(int32_t slot)
 
 void MainWindow::syncOptionMenu()
 {
-    m_normalModeAction->setChecked(m_searchMode == 0);
-    m_exactModeAction->setChecked(m_searchMode == 1);
-    m_includeModeAction->setChecked(m_searchMode == 2);
-    m_pinyinModeAction->setChecked(m_searchMode == 3);
-    m_fullTextModeAction->setChecked(m_searchMode == 4);
+    m_normalModeAction->setChecked(m_searchMode == SearchMode::Normal);
+    m_exactModeAction->setChecked(m_searchMode == SearchMode::Exact);
+    m_includeModeAction->setChecked(m_searchMode == SearchMode::Include);
+    m_pinyinModeAction->setChecked(m_searchMode == SearchMode::Pinyin);
+    m_fullTextModeAction->setChecked(m_searchMode == SearchMode::FullText);
     m_foldAction->setChecked(m_fold);
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
         if (QAction *action = m_dictionaryActions[static_cast<size_t>(slot)]) {
@@ -88,7 +61,7 @@ void MainWindow::syncOptionMenu()
     }
 }
 
-void MainWindow::setSearchMode(int8_t mode)
+void MainWindow::setSearchMode(SearchMode mode)
 {
     m_searchMode = mode; // the menu's choice lasts until the program ends; it is not stored
     syncOptionMenu();
@@ -96,10 +69,10 @@ void MainWindow::setSearchMode(int8_t mode)
 
 void MainWindow::toggleFold()
 {
-    applyFold(!m_fold);
+    setFoldsCharacters(!m_fold);
 }
 
-void MainWindow::applyFold(bool on)
+void MainWindow::setFoldsCharacters(bool on)
 {
     m_fold = on;
     m_foldAction->setChecked(m_fold);
@@ -141,13 +114,9 @@ void MainWindow::toggleDictionary(int32_t slot)
     storeSearchModeAndCatalogue();
 }
 
-void MainWindow::applySearchOptions(int8_t mode, const std::vector<bool> &ticks)
+void MainWindow::applySearchOptions(std::optional<SearchMode> mode)
 {
     m_searchMode = mode;
-    const auto count = std::min<int32_t>(static_cast<int32_t>(ticks.size()), m_shelf.SlotCount());
-    for (int32_t slot = 0; slot < count; ++slot) {
-        m_shelf.SetTicked(slot, ticks[static_cast<size_t>(slot)]);
-    }
     storeSearchModeAndCatalogue();
     syncOptionMenu();
 }
@@ -160,155 +129,11 @@ void MainWindow::storeSearchModeAndCatalogue()
     }
 }
 
-void MainWindow::showDictionaryStatus()
+void MainWindow::showDictionaryCounts()
 {
-    setPanelText(0, QString::number(m_shelf.OpenCount()) + utf8ToQt(msg::kDictionariesOpen) +
-                        QString::number(m_shelf.TickedCount()) + utf8ToQt(msg::kDictionariesTicked));
-}
-
-bool MainWindow::canCreateDictionary() const
-{
-    return m_shelf.SlotCount() < kMaxSlots;
-}
-
-void MainWindow::createDictionary(const QString &name)
-{
-    const CreateOutcome outcome = m_shelf.Create(toStored(name));
-    if (outcome.status == CreateOutcome::Status::TooMany) {
-        return;
-    }
-    addDictionaryAction(outcome.Slot);
-    if (outcome.status == CreateOutcome::Status::WriteFailed) {
-        throw AppError(pathForScreen(outcome.Message()));
-    }
-    showDictionaryStatus();
-}
-
-void MainWindow::importDictionary(int32_t slot, const QString &sourcePath, TextEncoding encoding)
-{
-    if (!m_shelf.HasSlot(slot) || isBusy()) {
-        return; // one writer at a time, and none during a search
-    }
-    // From the moment the source is read until the import's message was shown the window does
-    // not close; a close asked for meanwhile comes afterwards.
-    std::unique_ptr<ImportProgressDialog> progress;
-    struct EndImport
-    {
-        MainWindow &Window;
-        ~EndImport()
-        {
-            if (Window.m_importRunning) {
-                Window.m_importRunning = false;
-                Window.closeIfRequested();
-            }
-        }
-    } endImport{*this};
-    ImportObserver observer;
-    observer.Started = [&](int64_t size) {
-        progress = std::make_unique<ImportProgressDialog>(this);
-        progress->setRange(0, size);
-        progress->setPosition(0);
-        progress->showCentred();
-        m_importRunning = true;
-    };
-    observer.Yield = [] { QCoreApplication::processEvents(); };
-    observer.Progress = [&](int64_t position) {
-        if (progress) {
-            progress->setPosition(position);
-        }
-    };
-    const ImportResult result = m_shelf.Import(slot, localPath(sourcePath), observer, encoding);
-    if (result.status == ImportResult::Status::Failed) {
-        showMessage(result.Message()); // shown while the progress window is still up
-        progress.reset();
-    } else {
-        progress.reset();
-        showMessage(result.Message());
-    }
-}
-
-namespace {
-constexpr qint64 kExportProgressDelayMs = 100; // an export shorter than this shows no window
-} // namespace
-
-std::vector<int32_t> MainWindow::importOtherFormat(const QString &sourcePath, const QString &name)
-{
-    if (isBusy()) {
-        return {}; // one writer at a time, and none during a search
-    }
-    std::unique_ptr<ImportProgressDialog> progress;
-    struct EndImport
-    {
-        MainWindow &Window;
-        ~EndImport()
-        {
-            QApplication::restoreOverrideCursor();
-            if (Window.m_importRunning) {
-                Window.m_importRunning = false;
-                Window.closeIfRequested();
-            }
-        }
-    } endImport{*this};
-    // The source is read whole before anything is written: the cursor says so.
-    m_importRunning = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportObserver observer;
-    observer.Started = [&](int64_t entries) {
-        QApplication::restoreOverrideCursor();
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        progress = std::make_unique<ImportProgressDialog>(this);
-        progress->setRange(0, entries);
-        progress->setPosition(0);
-        progress->showCentred();
-    };
-    observer.Yield = [] { QCoreApplication::processEvents(); };
-    observer.Progress = [&](int64_t position) {
-        if (progress) {
-            progress->setPosition(position);
-        }
-    };
-    const DictionaryImportOutcome outcome = m_shelf.ImportDictionary(localPath(sourcePath), toStored(name), observer);
-    progress.reset();
-    for (const int32_t slot : outcome.Slots) {
-        addDictionaryAction(slot);
-    }
-    showDictionaryStatus();
-    showMessage(outcome.Message());
-    return outcome.Slots;
-}
-
-void MainWindow::exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding)
-{
-    // The progress window appears once the export has lasted a moment, and the screen is kept
-    // up to date while it runs (no user input is taken meanwhile).
-    std::unique_ptr<ImportProgressDialog> progress;
-    QElapsedTimer clock;
-    ExportObserver observer;
-    observer.Started = [&](int64_t maximum) {
-        progress = std::make_unique<ImportProgressDialog>(this);
-        progress->setProgressLabel(utf8ToQt(msg::kExportProgress));
-        progress->setRange(0, maximum);
-        progress->setPosition(0);
-        clock.start();
-    };
-    observer.Progress = [&](int64_t position) {
-        if (!progress) {
-            return;
-        }
-        progress->setPosition(position);
-        if ((position & 0xFF) == 0) {
-            if (!progress->isVisible() && clock.elapsed() >= kExportProgressDelayMs) {
-                progress->showCentred();
-            }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    };
-    observer.Finished = [&] { progress.reset(); };
-    const ExportResult result = m_shelf.Export(slot, localPath(targetPath), observer, encoding);
-    progress.reset();
-    if (const std::string message = result.Message(); !message.empty()) {
-        showMessage(message);
-    }
+    setPanelText(StatusPanel::Dictionaries, QString::number(m_shelf.OpenCount()) + utf8ToQt(msg::kDictionariesOpen) +
+                                                QString::number(m_shelf.TickedCount()) +
+                                                utf8ToQt(msg::kDictionariesTicked));
 }
 
 void MainWindow::manageDictionaries()
@@ -316,7 +141,7 @@ void MainWindow::manageDictionaries()
     if (isBusy()) {
         return; // no dictionary work while a search runs
     }
-    DictionaryManager manager(*this);
+    DictionaryManager manager(m_shelf, *this, *m_ui, *this);
     if (m_ui->execDialog(manager) == QDialog::Accepted) {
         browse(manager.browseSlot());
     }
@@ -324,7 +149,7 @@ void MainWindow::manageDictionaries()
 
 void MainWindow::showOptions(bool favouritesPage)
 {
-    OptionsDialog options(*this);
+    OptionsDialog options(*this, m_shelf, m_history, m_settings, *m_ui, this);
     options.showPage(favouritesPage ? OptionsDialog::Page::Favourites : OptionsDialog::Page::Search);
     m_ui->execDialog(options);
 }
@@ -398,7 +223,7 @@ void MainWindow::toggleAlwaysOnTop()
 
 void MainWindow::showHelp()
 {
-    const QString path = pathForScreen(programFolder() + "qmtl.hlp");
+    const QString path = pathForScreen(programFolder() + kHelpFile);
     HelpWindow *help = HelpWindow::forOwner(this);
     if (!help->openContents(path)) {
         help->close();

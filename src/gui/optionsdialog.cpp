@@ -2,11 +2,13 @@
 #include "optionsdialog.h"
 
 #include "gbqt.h"
-#include "mainwindow.h"
+#include "search/shelf.h"
+#include "settingsstore.h"
 #include "spinedit.h"
 #include "store/historylist.h"
 #include "store/userlists.h"
 #include "uiservices.h"
+#include "windowservices.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -69,8 +71,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
-    : QDialog(parent != nullptr ? parent : &window), m_window(window)
+OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, HistoryList &history,
+                             SettingsStore &settings, UiServices &ui, QWidget *parent)
+    : QDialog(parent), m_main(main), m_shelf(shelf), m_history(history), m_settings(settings), m_ui(ui)
 {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QStringLiteral("选项设置"));
@@ -165,7 +168,7 @@ OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
     connect(editButton, &QPushButton::clicked, this, guarded(&OptionsDialog::editHistoryItem));
     connect(addButton, &QPushButton::clicked, this, guarded(&OptionsDialog::addHistoryItem));
     connect(removeButton, &QPushButton::clicked, this, guarded(&OptionsDialog::removeHistoryItem));
-    connect(applyHistoryButton, &QPushButton::clicked, this, guarded(&OptionsDialog::applyHistory));
+    connect(applyHistoryButton, &QPushButton::clicked, this, guarded(&OptionsDialog::applyHistoryPage));
     // Page "常用词条".
     connect(chooseButton, &QPushButton::clicked, this, guarded(&OptionsDialog::useFavourite));
     connect(m_favouritesList, &QListWidget::itemDoubleClicked, this, guarded(&OptionsDialog::useFavourite));
@@ -175,7 +178,7 @@ OptionsDialog::OptionsDialog(MainWindow &window, QWidget *parent)
 
 void OptionsDialog::runGuarded(void (OptionsDialog::*command)())
 {
-    lexivo::runGuarded(m_window.ui(), this, [this, command] { (this->*command)(); });
+    lexivo::runGuarded(m_ui, this, [this, command] { (this->*command)(); });
 }
 
 void OptionsDialog::showPage(Page page)
@@ -226,34 +229,32 @@ void OptionsDialog::keyPressEvent(QKeyEvent *event)
 
 void OptionsDialog::loadSearchPage()
 {
-    switch (m_window.searchMode()) {
-    case 0:
-        m_normalMode->setChecked(true);
-        break;
-    case 1:
-        m_exactMode->setChecked(true);
-        break;
-    case 2:
-        m_includeMode->setChecked(true);
-        break;
-    case 3:
-        m_pinyinMode->setChecked(true);
-        break;
-    case 4:
-        m_fullTextMode->setChecked(true);
-        break;
-    default:
-        break; // no mode: no radio button on
-    }
-    m_foldBox->setChecked(m_window.foldsCharacters());
+    if (const std::optional<SearchMode> mode = m_main.searchMode()) {
+        switch (*mode) {
+        case SearchMode::Normal:
+            m_normalMode->setChecked(true);
+            break;
+        case SearchMode::Exact:
+            m_exactMode->setChecked(true);
+            break;
+        case SearchMode::Include:
+            m_includeMode->setChecked(true);
+            break;
+        case SearchMode::Pinyin:
+            m_pinyinMode->setChecked(true);
+            break;
+        case SearchMode::FullText:
+            m_fullTextMode->setChecked(true);
+            break;
+        }
+    } // no mode: no radio button on
+    m_foldBox->setChecked(m_main.foldsCharacters());
     m_dictionaryList->clear();
-    const std::vector<std::string> names = m_window.dictionaryNames();
-    const std::vector<bool> ticks = m_window.dictionaryTicks();
     QList<QTreeWidgetItem *> rows;
-    for (size_t i = 0; i < names.size(); ++i) {
-        auto *row = new QTreeWidgetItem(QStringList{toQt(names[i])});
+    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
+        auto *row = new QTreeWidgetItem(QStringList{toQt(m_shelf.Name(slot))});
         row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        row->setCheckState(0, ticks[i] ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(0, m_shelf.IsTicked(slot) ? Qt::Checked : Qt::Unchecked);
         rows << row;
     }
     m_dictionaryList->addTopLevelItems(rows);
@@ -262,25 +263,25 @@ void OptionsDialog::loadSearchPage()
 
 void OptionsDialog::applySearchOptions()
 {
-    int8_t mode = m_window.searchMode(); // no radio button on: the mode stays
+    std::optional<SearchMode> mode = m_main.searchMode(); // no radio button on: the mode stays
     if (m_normalMode->isChecked()) {
-        mode = 0;
+        mode = SearchMode::Normal;
     } else if (m_exactMode->isChecked()) {
-        mode = 1;
+        mode = SearchMode::Exact;
     } else if (m_includeMode->isChecked()) {
-        mode = 2;
+        mode = SearchMode::Include;
     } else if (m_pinyinMode->isChecked()) {
-        mode = 3;
+        mode = SearchMode::Pinyin;
     } else if (m_fullTextMode->isChecked()) {
-        mode = 4;
+        mode = SearchMode::FullText;
     }
     // Row i stands for slot i.
-    std::vector<bool> ticks;
-    for (int i = 0; i < m_dictionaryList->topLevelItemCount(); ++i) {
-        ticks.push_back(m_dictionaryList->topLevelItem(i)->checkState(0) == Qt::Checked);
+    const int32_t count = std::min<int32_t>(m_dictionaryList->topLevelItemCount(), m_shelf.SlotCount());
+    for (int32_t slot = 0; slot < count; ++slot) {
+        m_shelf.SetTicked(slot, m_dictionaryList->topLevelItem(slot)->checkState(0) == Qt::Checked);
     }
-    m_window.applySearchOptions(mode, ticks);
-    m_window.applyFold(m_foldBox->isChecked());
+    m_main.applySearchOptions(mode);
+    m_main.setFoldsCharacters(m_foldBox->isChecked());
 }
 
 void OptionsDialog::applySearchOptionsAndClose()
@@ -293,11 +294,10 @@ void OptionsDialog::applySearchOptionsAndClose()
 
 void OptionsDialog::loadHistoryPage()
 {
-    const HistoryList &history = m_window.history();
-    m_capacityBox->setValue(HistoryList::OfferedCapacity(history.Capacity()));
+    m_capacityBox->setValue(HistoryList::OfferedCapacity(m_history.Capacity()));
     m_historyList->clear();
     QList<QTreeWidgetItem *> rows;
-    for (const std::string &item : history.Items()) {
+    for (const std::string &item : m_history.Items()) {
         auto *row = new QTreeWidgetItem(QStringList{toQt(item)});
         row->setFlags(row->flags() | Qt::ItemIsEditable);
         row->setData(0, kStoredRole, asBytes(item));
@@ -348,7 +348,7 @@ void OptionsDialog::removeHistoryItem()
     }
 }
 
-void OptionsDialog::applyHistory()
+void OptionsDialog::applyHistoryPage()
 {
     const int32_t capacity = capacityValue();
     // Every row goes into the list and the file, also beyond the capacity.
@@ -358,7 +358,16 @@ void OptionsDialog::applyHistory()
         const QTreeWidgetItem &row = *m_historyList->topLevelItem(i);
         items.push_back(rowBytes(row.text(0), row.data(0, kStoredRole)));
     }
-    m_window.applyHistory(std::move(items), capacity);
+    applyHistory(std::move(items), capacity);
+}
+
+void OptionsDialog::applyHistory(std::vector<std::string> items, int32_t capacity)
+{
+    m_history.SetCapacity(capacity);
+    m_history.SetItems(std::move(items));
+    m_main.historyChanged();
+    m_history.Save(m_shelf.ProgramFolder()); // a history that cannot be written is kept in memory
+    m_settings.writeHistoryCapacity(capacity);
 }
 
 // ---- Page "常用词条" ----------------------------------------------------------------------------
@@ -366,7 +375,7 @@ void OptionsDialog::applyHistory()
 void OptionsDialog::loadFavourites()
 {
     m_favouritesList->clear();
-    for (const std::string &headword : LoadFavourites(m_window.programFolder())) {
+    for (const std::string &headword : LoadFavourites(m_shelf.ProgramFolder())) {
         auto *item = new QListWidgetItem(toQt(headword));
         item->setData(kStoredRole, asBytes(headword));
         item->setSizeHint(QSize(0, 16));
@@ -381,7 +390,7 @@ void OptionsDialog::useFavourite()
         return;
     }
     const QListWidgetItem *item = m_favouritesList->item(i);
-    m_window.setSearchText(rowBytes(item->text(), item->data(kStoredRole)));
+    m_main.setSearchText(rowBytes(item->text(), item->data(kStoredRole)));
     accept();
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The options dialog, three pages: the dictionaries searched and the match mode, the search
-// history with its capacity, and the favourite headwords. Each page is loaded from the main window
-// when the dialog is shown and handed back only by that page's own apply button; a page not
-// applied changes nothing.
+// history with its capacity, and the favourite headwords. Each page is loaded when the dialog is
+// shown (the search options from the main window and the shelf, the history from the history
+// list, the favourites from their file) and handed back only by that page's own apply button; a
+// page not applied changes nothing.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QCheckBox;
@@ -18,8 +20,12 @@ class QTreeWidgetItem;
 
 namespace lexivo {
 
-class MainWindow;
+class DictionaryShelf;
+class HistoryList;
+class SettingsStore;
 class SpinEdit;
+class UiServices;
+class WindowServices;
 
 class OptionsDialog : public QDialog
 {
@@ -33,10 +39,15 @@ public:
         Favourites
     };
 
-    /// The dialog works on window's options; it is owned by window unless parent says otherwise.
-    explicit OptionsDialog(MainWindow &window, QWidget *parent = nullptr);
+    /// The dialog works on the main window's options, the shelf's ticks and the history list; it
+    /// is owned by parent (the main window).
+    OptionsDialog(WindowServices &main, DictionaryShelf &shelf, HistoryList &history, SettingsStore &settings,
+                  UiServices &ui, QWidget *parent);
 
     void showPage(Page page);
+    /// Replaces the history (all items, whatever the capacity), stores it with its capacity and
+    /// shows it in the search box's drop-down: what "应用" of page "历史记录" does with the rows.
+    void applyHistory(std::vector<std::string> items, int32_t capacity);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,7 +66,7 @@ private:
     void editHistoryItem();   // "修改": the selected row, in place
     void addHistoryItem();    // "增加": a row "新增" while the capacity allows
     void removeHistoryItem(); // "删除": the selected row
-    void applyHistory();      // "应用"
+    void applyHistoryPage();  // "应用"
     /// The capacity box's number brought into 0..200; the box shows it afterwards.
     int32_t capacityValue();
     QTreeWidgetItem *selectedHistoryRow() const;
@@ -64,7 +75,11 @@ private:
 
     void runGuarded(void (OptionsDialog::*command)());
 
-    MainWindow &m_window;
+    WindowServices &m_main;
+    DictionaryShelf &m_shelf;
+    HistoryList &m_history;
+    SettingsStore &m_settings;
+    UiServices &m_ui;
     bool m_shown = false;
     QTabWidget *m_pages = nullptr;
     QWidget *m_searchPage = nullptr;

@@ -2,7 +2,6 @@
 #include "readingtools.h"
 
 #include "gbqt.h"
-#include "mainwindow.h"
 #include "readingwindow.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
@@ -17,7 +16,8 @@
 
 namespace lexivo {
 
-ReadingTools::ReadingTools(MainWindow &main) : QObject(&main), m_main(main)
+ReadingTools::ReadingTools(WindowServices &main, DictionaryShelf &shelf, QWidget &window)
+    : QObject(&window), m_main(main), m_shelf(shelf), m_window(window)
 {
     setObjectName(QStringLiteral("ReadingTools"));
     m_readingAction = new QAction(QStringLiteral("阅读(&Read)"), this);
@@ -31,10 +31,10 @@ ReadingTools::ReadingTools(MainWindow &main) : QObject(&main), m_main(main)
     const QString tip = selectionLookUpTip(m_watcher->canWatchSelection());
     m_selectionLookUpAction->setToolTip(tip);
     m_selectionLookUpAction->setStatusTip(tip);
-    m_popup = new SelectionPopup(main);
+    m_popup = new SelectionPopup(main, shelf, window);
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new TrayIcon(main, m_selectionLookUpAction);
+        m_tray = new TrayIcon(window, m_selectionLookUpAction);
         m_tray->show();
     }
 
@@ -88,7 +88,7 @@ bool ReadingTools::selectionLookUp() const
 void ReadingTools::showReadingWindow()
 {
     if (m_readingWindow == nullptr) {
-        m_readingWindow = new ReadingWindow(m_main);
+        m_readingWindow = new ReadingWindow(m_main, m_shelf, m_window);
     }
     m_readingWindow->show();
     m_readingWindow->raise();

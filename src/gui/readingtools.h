@@ -2,7 +2,8 @@
 // What the main window offers for reading text word by word, kept apart from its own code: the
 // reading window "阅读" with its menu item and button, "取词" (a selection made in another program
 // shown word by word in a pop-up beside the pointer) with its check item, and the tray icon.
-// The main window places the item and the button and stores the "取词" setting; all else is here.
+// The main window places the item and the button and stores the "取词" setting; all else is here,
+// over the shelf and the main window's services (windowservices.h).
 #pragma once
 
 #include <QObject>
@@ -13,18 +14,20 @@ class QWidget;
 
 namespace lexivo {
 
-class MainWindow;
+class DictionaryShelf;
 class ReadingWindow;
 class SelectionPopup;
 class SelectionWatcher;
 class TrayIcon;
+class WindowServices;
 
 class ReadingTools : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ReadingTools(MainWindow &main);
+    /// window is the main window: it owns the tools and their windows, and the tray icon shows it.
+    ReadingTools(WindowServices &main, DictionaryShelf &shelf, QWidget &window);
 
     QAction *readingAction() const { return m_readingAction; }
     QAction *selectionLookUpAction() const { return m_selectionLookUpAction; }
@@ -53,7 +56,9 @@ signals:
 private:
     void selectionTaken(const QString &text);
 
-    MainWindow &m_main;
+    WindowServices &m_main;
+    DictionaryShelf &m_shelf;
+    QWidget &m_window;
     QAction *m_readingAction = nullptr;
     QAction *m_selectionLookUpAction = nullptr;
     QToolButton *m_readingButton = nullptr;

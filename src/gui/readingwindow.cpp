@@ -2,8 +2,9 @@
 #include "readingwindow.h"
 
 #include "gbqt.h"
-#include "mainwindow.h"
+#include "readinglookup.h"
 #include "store/messages.h"
+#include "windowservices.h"
 
 #include <QAction>
 #include <QCursor>
@@ -26,7 +27,8 @@ const QString kShades[2] = {QStringLiteral("#cfe0f7"), QStringLiteral("#f7e3b5")
 
 } // namespace
 
-ReadingWindow::ReadingWindow(MainWindow &main) : QWidget(&main, Qt::Window), m_main(main)
+ReadingWindow::ReadingWindow(WindowServices &main, DictionaryShelf &shelf, QWidget &window)
+    : QWidget(&window, Qt::Window), m_main(main), m_shelf(shelf)
 {
     setObjectName(QStringLiteral("ReadingForm"));
     setWindowTitle(QStringLiteral("阅读"));
@@ -79,7 +81,7 @@ QString ReadingWindow::pieceText(int index) const
 void ReadingWindow::splitAndShow()
 {
     m_text = m_input->toPlainText();
-    m_split = m_main.splitText(m_text);
+    m_split = splitText(m_shelf, m_main, m_text);
     m_chosen = -1;
     QString html;
     int shade = 0;
@@ -123,7 +125,7 @@ void ReadingWindow::showChoices(int index)
     const QString rest = QString::fromUtf8(utf8.constData() + start, utf8.size() - static_cast<qsizetype>(start));
     const QString current = pieceText(index);
     m_choices->clear();
-    for (const QString &word : m_main.wordsStartingWith(rest)) {
+    for (const QString &word : wordsStartingWith(m_shelf, m_main, rest)) {
         if (word == current) {
             continue;
         }

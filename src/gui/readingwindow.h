@@ -16,14 +16,15 @@ class QTextBrowser;
 
 namespace lexivo {
 
-class MainWindow;
+class WindowServices;
 
 class ReadingWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ReadingWindow(MainWindow &main);
+    /// A window of its own, owned by window (the main window), where main lists the words clicked.
+    ReadingWindow(WindowServices &main, DictionaryShelf &shelf, QWidget &window);
 
     /// Replaces the text (as a paste does); the words are shown at once.
     void setText(const QString &text);
@@ -41,7 +42,8 @@ private:
     void showChoices(int index);
     QString pieceText(int index) const;
 
-    MainWindow &m_main;
+    WindowServices &m_main;
+    DictionaryShelf &m_shelf;
     QPlainTextEdit *m_input = nullptr;
     QTextBrowser *m_words = nullptr;
     QMenu *m_choices = nullptr;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "selectionpopup.h"
 
-#include "mainwindow.h"
+#include "readinglookup.h"
+#include "windowservices.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,9 +23,9 @@ constexpr int kPopupWidth = 360;
 
 } // namespace
 
-SelectionPopup::SelectionPopup(MainWindow &main)
-    : QFrame(&main, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_main(main)
+SelectionPopup::SelectionPopup(WindowServices &main, DictionaryShelf &shelf, QWidget &window)
+    : QFrame(&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_main(main), m_shelf(shelf), m_window(window)
 {
     setObjectName(QStringLiteral("SelectionPopup"));
     setAccessibleName(QStringLiteral("取词"));
@@ -55,7 +56,7 @@ SelectionPopup::SelectionPopup(MainWindow &main)
 
 void SelectionPopup::showText(const QString &text, const QPoint &pointer)
 {
-    const DictionaryShelf::SplitOutcome split = m_main.splitText(text);
+    const DictionaryShelf::SplitOutcome split = splitText(m_shelf, m_main, text);
     m_words.clear();
     QString html;
     for (size_t i = 0; i < split.Pieces.size() && m_words.size() < kPopupWords; ++i) {
@@ -70,7 +71,7 @@ void SelectionPopup::showText(const QString &text, const QPoint &pointer)
         html += QStringLiteral("<p style='margin:2px 0'><a href='%1'><b>%2</b></a>")
                     .arg(m_words.size())
                     .arg(word.toHtmlEscaped());
-        for (const MainWindow::EntryPreview &entry : m_main.previewWord(word, kPopupEntries, kPopupLines)) {
+        for (const EntryPreview &entry : previewWord(m_shelf, m_main, word, kPopupEntries, kPopupLines)) {
             html += QStringLiteral("<br><span style='color:gray'>[%1]</span> %2")
                         .arg(entry.Dictionary.toHtmlEscaped(),
                              entry.Lines.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
@@ -122,9 +123,9 @@ void SelectionPopup::openWord(int n)
     hide();
     m_main.showWord(word);
     // The user asked for the full entry: here the main window may take the focus.
-    m_main.showNormal();
-    m_main.raise();
-    m_main.activateWindow();
+    m_window.showNormal();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 void SelectionPopup::pointerAt(const QPoint &global)

@@ -17,7 +17,8 @@ class QTimer;
 
 namespace lexivo {
 
-class MainWindow;
+class DictionaryShelf;
+class WindowServices;
 
 /// Words shown at most, and per word entries and lines of each.
 inline constexpr int kPopupWords = 8;
@@ -31,7 +32,8 @@ class SelectionPopup : public QFrame
     Q_OBJECT
 
 public:
-    explicit SelectionPopup(MainWindow &main);
+    /// Owned by window, the main window: a click on a word lists it there and brings it forward.
+    SelectionPopup(WindowServices &main, DictionaryShelf &shelf, QWidget &window);
 
     /// Splits the text and shows its words beside the pointer position given (global).
     void showText(const QString &text, const QPoint &pointer);
@@ -55,7 +57,9 @@ protected:
 private:
     void placeBeside(const QPoint &pointer);
 
-    MainWindow &m_main;
+    WindowServices &m_main;
+    DictionaryShelf &m_shelf;
+    QWidget &m_window;
     QLabel *m_text = nullptr;
     QTimer *m_pointerTimer = nullptr;
     QStringList m_words;

@@ -67,7 +67,11 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     write(*store, kVersionValue, versionNumber);
     StoredSettings settings;
     // Only the low byte of the stored modes counts, as a signed and an unsigned byte.
-    settings.searchMode = static_cast<int8_t>(static_cast<uint8_t>(readInteger(*store, kSearchModeValue, 0) & 0xFF));
+    const auto searchMode = static_cast<int8_t>(static_cast<uint8_t>(readInteger(*store, kSearchModeValue, 0) & 0xFF));
+    settings.searchMode = SearchModeFromValue(searchMode);
+    if (!settings.searchMode) {
+        m_valueOfNoMode = searchMode;
+    }
     settings.displayMode = static_cast<uint8_t>(readInteger(*store, kDisplayModeValue, 0) & 0xFF);
     settings.fontName = readString(*store, kFontNameValue, QString());
     settings.fontSize = readInteger(*store, kFontSizeValue, 9);
@@ -90,10 +94,15 @@ void SettingsStore::writeHistoryCapacity(int32_t capacity)
     write(*store, kHistoryCapacityValue, capacity);
 }
 
-void SettingsStore::writeSearchMode(int8_t mode)
+int8_t SettingsStore::searchModeValue(std::optional<SearchMode> mode) const
+{
+    return mode ? static_cast<int8_t>(*mode) : m_valueOfNoMode;
+}
+
+void SettingsStore::writeSearchMode(std::optional<SearchMode> mode)
 {
     const auto store = open();
-    write(*store, kSearchModeValue, static_cast<int32_t>(mode));
+    write(*store, kSearchModeValue, static_cast<int32_t>(searchModeValue(mode)));
 }
 
 void SettingsStore::writeSelectionLookUp(bool on)

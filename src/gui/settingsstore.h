@@ -11,12 +11,15 @@
 // operation opens the store afresh, so another program's changes in between are seen.
 #pragma once
 
+#include "search/shelf.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -28,10 +31,12 @@ using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 /// The store of the running program.
 std::unique_ptr<QSettings> OpenProgramSettings();
 
-/// What start-up reads, used as stored (a search mode outside 0..4 matches nothing).
+/// What start-up reads, used as stored.
 struct StoredSettings
 {
-    int8_t searchMode = 0;
+    /// Of the stored mode only the low byte counts, as a signed byte; nullopt for a value that no
+    /// mode has: such a mode matches nothing, and is written back as it was read.
+    std::optional<SearchMode> searchMode = SearchMode::Normal;
     uint8_t displayMode = 0; // read and kept for other versions; the window uses nothing of it
     QString fontName;        // empty until a font is chosen
     int32_t fontSize = 9;    // points
@@ -61,7 +66,9 @@ public:
 
     void writeFont(const QString &name, int32_t size);
     void writeHistoryCapacity(int32_t capacity);
-    void writeSearchMode(int8_t mode);
+    /// The value stored for a mode; for nullopt the value read at start-up that no mode has.
+    int8_t searchModeValue(std::optional<SearchMode> mode) const;
+    void writeSearchMode(std::optional<SearchMode> mode);
     void writeSelectionLookUp(bool on);
     /// Read without writing defaults: a layout missing or of the wrong kind is simply not used.
     WindowLayout readWindowLayout();
@@ -75,6 +82,7 @@ private:
     void write(QSettings &store, const QString &name, const QVariant &value);
 
     SettingsFactory m_factory;
+    int8_t m_valueOfNoMode = -1; // the stored search mode, when start-up found one that no mode has
 };
 
 } // namespace lexivo

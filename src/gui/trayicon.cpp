@@ -2,14 +2,13 @@
 #include "trayicon.h"
 
 #include "icons.h"
-#include "mainwindow.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace lexivo {
 
-TrayIcon::TrayIcon(MainWindow &main, QAction *selectionLookUp) : QSystemTrayIcon(&main), m_main(main)
+TrayIcon::TrayIcon(QWidget &window, QAction *selectionLookUp) : QSystemTrayIcon(&window), m_window(window)
 {
     setObjectName(QStringLiteral("TrayIcon"));
     setIcon(themeIcon(Picture::Program));
@@ -26,7 +25,7 @@ TrayIcon::TrayIcon(MainWindow &main, QAction *selectionLookUp) : QSystemTrayIcon
     setContextMenu(m_menu);
 
     connect(show, &QAction::triggered, this, &TrayIcon::showMain);
-    connect(quit, &QAction::triggered, &m_main, [this] { m_main.close(); });
+    connect(quit, &QAction::triggered, &m_window, [this] { m_window.close(); });
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
         if (reason == Trigger || reason == DoubleClick) {
             showMain();
@@ -41,9 +40,9 @@ TrayIcon::~TrayIcon()
 
 void TrayIcon::showMain()
 {
-    m_main.showNormal();
-    m_main.raise();
-    m_main.activateWindow();
+    m_window.showNormal();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 } // namespace lexivo

@@ -7,24 +7,24 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace lexivo {
-
-class MainWindow;
 
 class TrayIcon : public QSystemTrayIcon
 {
     Q_OBJECT
 
 public:
-    /// selectionLookUp is the option menu's "取词" item, shared so that both always agree.
-    TrayIcon(MainWindow &main, QAction *selectionLookUp);
+    /// window is the main window, which the icon shows and closes; selectionLookUp is the option
+    /// menu's "取词" item, shared so that both always agree.
+    TrayIcon(QWidget &window, QAction *selectionLookUp);
     ~TrayIcon() override;
 
 private:
     void showMain();
 
-    MainWindow &m_main;
+    QWidget &m_window;
     QMenu *m_menu = nullptr;
 };
 

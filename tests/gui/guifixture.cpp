@@ -3,6 +3,7 @@
 
 #include "dictionarymanager.h"
 #include "language/readingtable.h"
+#include "optionsdialog.h"
 #include "store/dictionaryreader.h"
 #include "store/encoding.h"
 
@@ -182,6 +183,36 @@ QStringList HistoryItems(const MainWindow &window)
         items << box->itemText(i);
     }
     return items;
+}
+
+WindowServices &Services(MainWindow &window)
+{
+    return window;
+}
+
+const WindowServices &Services(const MainWindow &window)
+{
+    return window;
+}
+
+std::vector<bool> Ticks(const MainWindow &window)
+{
+    std::vector<bool> ticks;
+    for (int32_t slot = 0; slot < window.shelf().SlotCount(); ++slot) {
+        ticks.push_back(window.shelf().IsTicked(slot));
+    }
+    return ticks;
+}
+
+std::unique_ptr<OptionsDialog> MakeOptionsDialog(MainWindow &window)
+{
+    return std::make_unique<OptionsDialog>(window, window.shelf(), window.history(), window.settings(), window.ui(),
+                                           &window);
+}
+
+DictionaryRuns Runs(MainWindow &window)
+{
+    return DictionaryRuns(window.shelf(), window, window.ui(), window);
 }
 
 WindowFixture::WindowFixture() : SettingsFile(SettingsDir.filePath(QStringLiteral("Orvane/Qmtl.conf")))

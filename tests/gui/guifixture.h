@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Helpers of the window tests: program folders with small dictionaries written byte by byte, a
-// settings file of their own, a main window built over both with scripted boxes, and the main
-// window's controls found by their object names.
+// settings file of their own, a main window built over both with scripted boxes, the main
+// window's controls found by their object names, and the dialogs and runs over the main window as
+// the window makes them.
 #pragma once
 
+#include "dictionaryruns.h"
 #include "mainwindow.h"
 #include "resultmodel.h"
 #include "scripteduiservices.h"
@@ -30,7 +32,8 @@ class QTreeView;
 
 namespace lexivo {
 class DictionaryManager;
-}
+class OptionsDialog;
+} // namespace lexivo
 
 namespace lexivo::test {
 
@@ -105,6 +108,16 @@ void SelectRow(const MainWindow &window, int row); // -1 clears the selection
 int SelectedRow(const MainWindow &window);
 /// The drop-down list of the search box.
 QStringList HistoryItems(const MainWindow &window);
+
+/// The main window as the dialogs and the reading tools know it.
+WindowServices &Services(MainWindow &window);
+const WindowServices &Services(const MainWindow &window);
+/// Whether each dictionary is ticked, from slot 0.
+std::vector<bool> Ticks(const MainWindow &window);
+/// The options dialog over the main window, as its buttons make it.
+std::unique_ptr<OptionsDialog> MakeOptionsDialog(MainWindow &window);
+/// The runs of the management dialog over the main window.
+DictionaryRuns Runs(MainWindow &window);
 
 /// A temporary program folder and settings file, and the window over them.
 class WindowFixture

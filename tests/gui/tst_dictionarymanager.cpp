@@ -102,7 +102,7 @@ void ManagementDialogTest::dialogLayoutAndCaptions()
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    DictionaryManager mng(form);
+    DictionaryManager mng(form.shelf(), form, fixture.Ui, form);
     QCOMPARE(mng.parent(), &form);
     QCOMPARE(mng.windowTitle(), QStringLiteral("词典管理"));
     QCOMPARE(mng.size(), QSize(405, 224));
@@ -184,7 +184,7 @@ void ManagementDialogTest::creationUpToTwentyDictionaries()
     QCOMPARE(rowsAfterFirst, 20);
     QCOMPARE(rowsAfterSecond, 20);
     QVERIFY(!selectionAfterFirst);
-    QCOMPARE(form.dictionaryNames().size(), 20);
+    QCOMPARE(form.shelf().SlotCount(), 20);
     QCOMPARE(RowCount(form), 0); // closed with Cancel: nothing browsed
 
     // The new dictionary's files and descriptor; its menu item is there, unticked and disabled.
@@ -202,7 +202,7 @@ void ManagementDialogTest::creationUpToTwentyDictionaries()
 
     // The next start finds it again under its name.
     fixture.Open();
-    QCOMPARE(fixture.Window().dictionaryNames().size(), 20);
+    QCOMPARE(fixture.Window().shelf().SlotCount(), 20);
 }
 
 void ManagementDialogTest::creationOfferDefaultNameEveryTime()
@@ -231,7 +231,7 @@ void ManagementDialogTest::creationOfferDefaultNameEveryTime()
     });
     controls.managerButton->click();
     QCOMPARE(offered, (QStringList{"自定义词典", "自定义词典"}));
-    QCOMPARE(form.dictionaryNames().size(), 2);
+    QCOMPARE(form.shelf().SlotCount(), 2);
     QVERIFY(ReadFileBytes(fixture.Path("cd2.ini")).contains(QByteArray::fromStdString("NAME=" + Gbk("自定义词典"))));
 }
 
@@ -246,7 +246,7 @@ void ManagementDialogTest::creationCancelledCreatesNothing()
         return dialog.result();
     });
     controls.managerButton->click();
-    QCOMPARE(form.dictionaryNames().size(), 0);
+    QCOMPARE(form.shelf().SlotCount(), 0);
     QVERIFY(!QFile::exists(fixture.Path("cd1.ini")));
 }
 
@@ -400,9 +400,9 @@ void ManagementDialogTest::importOfMissingSourceLeavesReader()
     AddDictionary(fixture.Folder(), "d1", "词典一", true, kTwoEntries);
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    form.importDictionary(0, fixture.Path("missing.txt"));
+    Runs(form).importDictionary(0, fixture.Path("missing.txt"));
     QCOMPARE(fixture.Ui.Messages(), QStringList{"打开源文件失败"});
-    QVERIFY(form.isDictionaryOpen(0));
+    QVERIFY(form.shelf().IsOpen(0));
     QCOMPARE(EntryCount(form, 0), 2);
     QVERIFY(!QFile::exists(fixture.Path("missing.txt"))); // the source is never created
 }
@@ -434,15 +434,15 @@ void ManagementDialogTest::importYieldsButNothingTouchesTheSlot()
         // Runs at the import's first yield.
         QTimer::singleShot(0, &form, [&] {
             seen.Probed = true;
-            seen.ReaderGone = !form.isDictionaryOpen(0);
-            seen.Busy = form.isBusy();
+            seen.ReaderGone = !form.shelf().IsOpen(0);
+            seen.Busy = Services(form).isBusy();
             seen.DialogDisabled = !mng.isEnabled();
             if (const auto *progress = form.findChild<ImportProgressDialog *>()) {
                 seen.ProgressLabel = Child<QLabel>(*progress, "Label1")->text();
                 seen.ProgressMaximum = Child<QProgressBar>(*progress, "ProgressBar1")->maximum();
             }
-            form.importDictionary(0, fixture.Path("src.txt")); // a second import is refused
-            fixture.Search("词条");                            // so is a search
+            Runs(form).importDictionary(0, fixture.Path("src.txt")); // a second import is refused
+            fixture.Search("词条");                                  // so is a search
             seen.RowsAfterSearch = RowCount(form);
             form.browse(0); // and a browse
             mng.reject();

@@ -233,19 +233,19 @@ void ForeignFormatsTest::importOtherFormatMakesNewDictionaries()
     QCOMPARE(fixture.Ui.FileDialogs.size(), size_t{1});
     QVERIFY(fixture.Ui.FileDialogs.front().Filter.contains("*.ifo *.index *.u8 *.txt *.idx *.dict *.dz"));
     QCOMPARE(rowsAfter, rows);
-    QCOMPARE(form.dictionaryNames().size(), static_cast<size_t>(rows.size()));
+    QCOMPARE(form.shelf().SlotCount(), rows.size());
     // Every outcome of an import that ran is told; a cancelled one says nothing.
     QCOMPARE(fixture.Ui.Messages().size(), accepted ? 1 : 0);
     for (int slot = 1; slot < rows.size(); ++slot) {
         QAction *item = DictionaryAction(form, slot);
         QVERIFY(item != nullptr);
         QVERIFY(item->text().endsWith(rows[slot]));
-        QVERIFY(form.isDictionaryOpen(slot));
+        QVERIFY(form.shelf().IsOpen(slot));
     }
     if (!search.isEmpty()) {
         fixture.Ui.ClearLog();
         for (int slot = 1; slot < rows.size(); ++slot) {
-            QVERIFY(form.dictionaryTicks()[static_cast<size_t>(slot)]); // searched at once
+            QVERIFY(form.shelf().IsTicked(slot)); // searched at once
         }
         fixture.Search(search);
         QCOMPARE(fixture.RowCaptions(), hits);
@@ -310,7 +310,7 @@ void ForeignFormatsTest::importOtherFolder()
     QCOMPARE(fixture.Ui.Messages(),
              message.isEmpty() ? QStringList{} : QStringList{QString(message).replace("%1", folder)});
     QCOMPARE(rowsAfter, rows);
-    QCOMPARE(form.dictionaryNames().size(), static_cast<size_t>(rows.size()));
+    QCOMPARE(form.shelf().SlotCount(), rows.size());
     if (rows.size() == 1) {
         QCOMPARE(QDir(fixture.Folder()).entryList(QDir::Files), filesBefore); // not even an empty one
         return;

@@ -4,6 +4,7 @@
 #include "apperror.h"
 #include "gbqt.h"
 #include "guifixture.h"
+#include "optionsdialog.h"
 #include "resultmodel.h"
 #include "store/userlists.h"
 
@@ -126,7 +127,7 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Lexivo  V2.2.2(build:72)"));
     QCOMPARE(MainWindow::versionNumber(), 131074u);
-    QCOMPARE(QString::fromStdString(form.programFolder()), QDir(fixture.Folder()).absolutePath() + "/");
+    QCOMPARE(QString::fromStdString(form.shelf().ProgramFolder()), QDir(fixture.Folder()).absolutePath() + "/");
 
     QCOMPARE(fixture.Setting("执行文件").toString(), QCoreApplication::applicationFilePath());
     QCOMPARE(fixture.Setting("版本").toInt(), 131074);
@@ -137,7 +138,7 @@ void MainWindowTest::freshStartCreatesSettingsWithDefaults()
     QCOMPARE(fixture.Setting("字体大小").toInt(), 9);
     QCOMPARE(fixture.Setting("历史词条数").toInt(), 10);
 
-    QCOMPARE(form.searchMode(), 0);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(0));
     QCOMPARE(form.history().Capacity(), 10);
     QCOMPARE(controls.display->font().family(), QStringLiteral("宋体"));
     QCOMPARE(controls.display->font().pointSize(), 9);
@@ -230,7 +231,7 @@ void MainWindowTest::storedSettingsAreUsedUnchecked()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
 
-    QCOMPARE(form.searchMode(), 7);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(7));
     QCOMPARE(form.history().Capacity(), 0);
     QVERIFY(!controls.normalModeAction->isChecked() && !controls.exactModeAction->isChecked() &&
             !controls.includeModeAction->isChecked());
@@ -247,7 +248,7 @@ void MainWindowTest::catalogueGivesMenuItemsAndStatus()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
 
-    QCOMPARE(form.dictionaryNames().size(), size_t(3));
+    QCOMPARE(form.shelf().SlotCount(), 3);
     QCOMPARE(SlotItemCaptions(form), QStringList({"&1.汉语", "&2.英汉", "&3.缺失"}));
     QCOMPARE(PanelText(form, 0), QStringLiteral("2本词典可用/选择了2本词典"));
     const std::array<bool, 3> checked{true, false, true};
@@ -255,10 +256,10 @@ void MainWindowTest::catalogueGivesMenuItemsAndStatus()
     for (size_t i = 0; i < 3; ++i) {
         QCOMPARE(DictionaryAction(form, i)->isChecked(), checked[i]);
         QCOMPARE(DictionaryAction(form, i)->isEnabled(), enabled[i]);
-        QCOMPARE(form.isDictionaryOpen(int(i)), enabled[i]);
+        QCOMPARE(form.shelf().IsOpen(int(i)), enabled[i]);
     }
-    QVERIFY(!form.isDictionaryOpen(2));
-    QVERIFY(!form.isDictionaryOpen(3));
+    QVERIFY(!form.shelf().IsOpen(2));
+    QVERIFY(!form.shelf().IsOpen(3));
 }
 
 void MainWindowTest::unreadableHistoryIsReportedAndStartUpGoesOn()
@@ -317,7 +318,7 @@ void MainWindowTest::searchModes()
     fixture.SetSetting("查找方式", mode); // a stored mode is used as it is
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    QCOMPARE(form.searchMode(), mode);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(mode));
 
     fixture.Search(query);
 
@@ -461,7 +462,7 @@ void MainWindowTest::modeItemsAreExclusiveAndNotStored()
                                          controls.includeModeAction};
     for (int chosen : {1, 2, 0, 1}) {
         items[static_cast<size_t>(chosen)]->trigger();
-        QCOMPARE(form.searchMode(), chosen);
+        QCOMPARE(Services(form).searchMode(), SearchModeFromValue(chosen));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(items[static_cast<size_t>(i)]->isChecked(), i == chosen);
         }
@@ -487,7 +488,7 @@ void MainWindowTest::tickToggleRewritesCatalogueAndMode()
 
     DictionaryAction(form, 0)->trigger();
 
-    QCOMPARE(form.dictionaryTicks(), (std::vector<bool>{false, true}));
+    QCOMPARE(Ticks(form), (std::vector<bool>{false, true}));
     QVERIFY(!DictionaryAction(form, 0)->isChecked());
     QCOMPARE(fixture.Setting("查找方式").toInt(), 2);
     QVERIFY(ReadFileBytes(fixture.Path("d1.ini")).contains("SELECTED=0"));
@@ -726,7 +727,7 @@ void MainWindowTest::historyLoadKeepsCapacityLines()
     QCOMPARE(ReadFileBytes(fixture.Path("history.txt")), file); // not rewritten at start-up
 
     // A list longer than the capacity keeps its length: the item at the capacity goes.
-    form.applyHistory({"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8"}, 5);
+    MakeOptionsDialog(form)->applyHistory({"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8"}, 5);
     fixture.Search("new");
     QCOMPARE(Lines(ReadFileBytes(fixture.Path("history.txt"))),
              QStringList({"NEW", "H1", "H2", "H3", "H4", "H6", "H7", "H8"}));
@@ -749,17 +750,17 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
     int yields = 0;
     QTimer::singleShot(0, &form, [&] {
         ++yields;
-        QVERIFY(form.isBusy());
+        QVERIFY(Services(form).isBusy());
         controls.searchBox->setEditText("Q");
         form.search();          // refused
         form.browse(0);         // refused
         QVERIFY(!form.close()); // deferred
-        QVERIFY(form.isDictionaryOpen(0));
+        QVERIFY(form.shelf().IsOpen(0));
     });
     fixture.Search("p");
 
     QCOMPARE(yields, 1);
-    QVERIFY(!form.isBusy());
+    QVERIFY(!Services(form).isBusy());
     // The close cut the search short after the first dictionary: its hits are listed, each row
     // with the hit it stands for.
     QCOMPARE(fixture.RowCaptions(), QStringList({"P00000", "P00001", "P00002"}));
@@ -767,7 +768,7 @@ void MainWindowTest::secondSearchAndCloseDuringSearch()
         QCOMPARE(controls.resultModel->hit(i), std::optional<Hit>(Hit{0, i}));
     }
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.isDictionaryOpen(0) && !form.isDictionaryOpen(1));
+    QVERIFY(!form.shelf().IsOpen(0) && !form.shelf().IsOpen(1));
     QVERIFY(fixture.Ui.Messages().isEmpty());
 }
 
@@ -805,7 +806,7 @@ void MainWindowTest::dictionaryCutAndReplacedByAnotherProgram()
     QCOMPARE(fixture.RowCaptions(), QStringList({"NEW00000", "NEW00001", "NEW00002"}));
     SelectRow(form, 2);
     QCOMPARE(controls.display->toPlainText(), QStringLiteral("【NEW00002】\nC00002\n"));
-    QVERIFY(form.isDictionaryOpen(0));
+    QVERIFY(form.shelf().IsOpen(0));
 }
 
 void MainWindowTest::closeWritesOnlyFont()
@@ -827,7 +828,7 @@ void MainWindowTest::closeWritesOnlyFont()
     QCOMPARE(fixture.Setting("字体大小").toInt(), 12);
     QCOMPARE(fixture.Setting("查找方式").toInt(), 0); // the menu's mode is lost
     QCOMPARE(ReadFileBytes(fixture.Path("d.ini")), descriptor);
-    QVERIFY(!form.isDictionaryOpen(0));
+    QVERIFY(!form.shelf().IsOpen(0));
     QVERIFY(DictionaryAction(form, 0) == nullptr);
 }
 

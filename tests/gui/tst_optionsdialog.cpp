@@ -228,7 +228,8 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
     const QByteArray descriptor2 = ReadFileBytes(fixture.Path("d2.ini"));
     fixture.SetSetting("查找方式", 99); // to see whether it is written
 
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     QCOMPARE(dialog.parent(), &form);
     dialog.show();
     QCOMPARE(Child<QRadioButton>(dialog, "Rb_Normal")->isChecked() ||
@@ -246,8 +247,8 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
     QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
 
     QCOMPARE(dialog.isVisible(), open);
-    QCOMPARE(int(form.searchMode()), mode);
-    QCOMPARE((QList<bool>{bool(form.dictionaryTicks()[0]), bool(form.dictionaryTicks()[1])}), selected);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(mode));
+    QCOMPARE((QList<bool>{bool(Ticks(form)[0]), bool(Ticks(form)[1])}), selected);
     QCOMPARE(fixture.Setting("查找方式").toInt(), written ? mode : 99);
     const QByteArray after = ReadFileBytes(fixture.Path("d2.ini"));
     if (written) {
@@ -257,7 +258,7 @@ void OptionsDialogTest::searchPageAppliedOrDropped()
     }
     // The Option menu follows an applied page.
     QCOMPARE(controls.exactModeAction->isChecked(), written ? mode == 1 : startMode == 1);
-    QCOMPARE(DictionaryAction(form, 1)->isChecked(), bool(form.dictionaryTicks()[1]));
+    QCOMPARE(DictionaryAction(form, 1)->isChecked(), bool(Ticks(form)[1]));
 }
 
 void OptionsDialogTest::newModesAndFoldLoadedAndApplied_data()
@@ -299,7 +300,8 @@ void OptionsDialogTest::newModesAndFoldLoadedAndApplied()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
 
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     const QStringList radios{"Rb_Normal", "Rb_Exact", "Rb_Include", "Rb_Pinyin", "Rb_FullText"};
     QCOMPARE(Child<QRadioButton>(dialog, "Rb_Pinyin")->text(), QStringLiteral("拼音"));
@@ -315,9 +317,9 @@ void OptionsDialogTest::newModesAndFoldLoadedAndApplied()
     Child<QCheckBox>(dialog, "Cb_Fold")->setChecked(fold);
     QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
 
-    QCOMPARE(int(form.searchMode()), mode);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(mode));
     QCOMPARE(fixture.Setting("查找方式").toInt(), mode);
-    QCOMPARE(form.foldsCharacters(), storedFold != 0);
+    QCOMPARE(Services(form).foldsCharacters(), storedFold != 0);
     QCOMPARE(fixture.Setting("简繁通查").toInt(), storedFold);
     // The Option menu is in step with the dialog.
     QCOMPARE(controls.pinyinModeAction->isChecked(), mode == 3);
@@ -326,7 +328,8 @@ void OptionsDialogTest::newModesAndFoldLoadedAndApplied()
     // And the dialog opened again shows what the menu changed.
     controls.foldAction->trigger();
     controls.pinyinModeAction->trigger();
-    OptionsDialog again(form);
+    const std::unique_ptr<OptionsDialog> againOwned = MakeOptionsDialog(form);
+    OptionsDialog &again = *againOwned;
     again.show();
     QVERIFY(Child<QRadioButton>(again, "Rb_Pinyin")->isChecked());
     QCOMPARE(Child<QCheckBox>(again, "Cb_Fold")->isChecked(), storedFold == 0);
@@ -338,18 +341,19 @@ void OptionsDialogTest::enterAndEscapeTriggerNoButton()
     AddDictionary(fixture.Folder(), "d1", "词典一", false, NumberedEntries(2));
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     Child<QTreeWidget>(dialog, "SelCdLv")->topLevelItem(0)->setCheckState(0, Qt::Checked);
     Child<QTreeWidget>(dialog, "SelCdLv")->setFocus();
     QTest::keyClick(Child<QTreeWidget>(dialog, "SelCdLv"), Qt::Key_Return);
     QTest::keyClick(Child<QTreeWidget>(dialog, "SelCdLv"), Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
-    QVERIFY(!form.dictionaryTicks()[0]);
+    QVERIFY(!Ticks(form)[0]);
     // A button that has the focus takes Enter.
     Child<QPushButton>(dialog, "BitBtn3")->setFocus();
     QTest::keyClick(Child<QPushButton>(dialog, "BitBtn3"), Qt::Key_Return);
-    QVERIFY(form.dictionaryTicks()[0]);
+    QVERIFY(Ticks(form)[0]);
     QVERIFY(dialog.isVisible());
 }
 
@@ -380,7 +384,8 @@ void OptionsDialogTest::capacityRulesOfAdd()
     WriteHistory(fixture, Numbered("q", items));
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     if (typed != "-") {
         TypeCapacity(dialog, typed);
@@ -431,7 +436,8 @@ void OptionsDialogTest::historyPageApplied()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     controls.searchBox->setEditText(QStringLiteral("正在输入"));
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     if (typed != "-") {
         TypeCapacity(dialog, typed);
@@ -472,7 +478,8 @@ void OptionsDialogTest::historyRowsEditedInPlace()
     WriteHistory(fixture, {"甲", "乙", "丙"});
     MainWindow &form = fixture.Open();
     const Controls controls(form);
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     Child<QTabWidget>(dialog, "PageControl1")->setCurrentWidget(Child<QWidget>(dialog, "TabSheet2"));
     for (const QString &step : script.split(';')) {
@@ -551,7 +558,8 @@ void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
     MainWindow &form = fixture.Open();
     const Controls controls(form);
     controls.searchBox->setEditText(QStringLiteral("原来的"));
-    OptionsDialog dialog(form);
+    const std::unique_ptr<OptionsDialog> dialogOwned = MakeOptionsDialog(form);
+    OptionsDialog &dialog = *dialogOwned;
     dialog.show();
     Child<QTabWidget>(dialog, "PageControl1")->setCurrentWidget(Child<QWidget>(dialog, "TabSheet3"));
     QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);

@@ -173,7 +173,7 @@ void ReadingWindowTest::pasteIsSplitIntoWords()
 void ReadingWindowTest::clickListsHitsAndShowsFirstEntry()
 {
     MainWindow &form = m_fixture->Open();
-    form.setSearchText(Gbk("生"));
+    Services(form).setSearchText(Gbk("生"));
     form.readingTools().showReadingWindow();
     ReadingWindow *reading = form.readingTools().readingWindow();
     reading->setText(QStringLiteral("研究生命的起源"));
@@ -186,7 +186,7 @@ void ReadingWindowTest::clickListsHitsAndShowsFirstEntry()
     QVERIFY(Controls(form).display->toPlainText().startsWith(QStringLiteral("【研究】\n探求事物的真相")));
     QCOMPARE(Controls(form).searchBox->currentText(), QStringLiteral("研究"));
     QVERIFY(HistoryItems(form).isEmpty()); // clicking through a text leaves the history alone
-    QCOMPARE(form.searchMode(), int8_t(0));
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(0));
     QVERIFY(m_fixture->Ui.Messages().isEmpty());
 }
 

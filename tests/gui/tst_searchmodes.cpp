@@ -104,18 +104,18 @@ void SearchModesTest::foldSettingAndMenuItem()
     const Controls controls(form);
 
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), storedAfter);
-    QCOMPARE(form.foldsCharacters(), on);
+    QCOMPARE(Services(form).foldsCharacters(), on);
     QVERIFY(controls.foldAction->isCheckable());
     QCOMPARE(controls.foldAction->isChecked(), on);
     QCOMPARE(controls.foldAction->text(), QStringLiteral("简繁通查(&Traditional = Simplified)"));
 
     // The menu item turns it over and stores it at once.
     controls.foldAction->trigger();
-    QCOMPARE(form.foldsCharacters(), !on);
+    QCOMPARE(Services(form).foldsCharacters(), !on);
     QCOMPARE(controls.foldAction->isChecked(), !on);
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), on ? 0 : 1);
     controls.foldAction->trigger();
-    QCOMPARE(form.foldsCharacters(), on);
+    QCOMPARE(Services(form).foldsCharacters(), on);
     QCOMPARE(fixture.Setting(QStringLiteral("简繁通查")).toInt(), on ? 1 : 0);
     QVERIFY(fixture.Ui.Log.empty());
 }
@@ -133,7 +133,7 @@ void SearchModesTest::modeItemsIncludePinyinAndFullText()
                                          controls.fullTextModeAction};
     for (int chosen : {3, 4, 0, 4, 2, 3}) {
         items[static_cast<size_t>(chosen)]->trigger();
-        QCOMPARE(form.searchMode(), chosen);
+        QCOMPARE(Services(form).searchMode(), SearchModeFromValue(chosen));
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(items[static_cast<size_t>(i)]->isChecked(), i == chosen);
         }
@@ -145,7 +145,7 @@ void SearchModesTest::modeItemsIncludePinyinAndFullText()
         WindowFixture other;
         other.SetSetting(QStringLiteral("查找方式"), stored);
         MainWindow &window = other.Open();
-        QCOMPARE(window.searchMode(), stored);
+        QCOMPARE(Services(window).searchMode(), SearchModeFromValue(stored));
         QVERIFY(Controls(window).pinyinModeAction->isChecked() == (stored == 3));
         QVERIFY(Controls(window).fullTextModeAction->isChecked() == (stored == 4));
         QVERIFY(!Controls(window).normalModeAction->isChecked());
@@ -235,7 +235,7 @@ void SearchModesTest::pinyinSearch()
                    {Gbk("先"), "first"}});
     fixture.SetSetting(QStringLiteral("查找方式"), 3);
     MainWindow &form = fixture.Open();
-    QCOMPARE(form.searchMode(), 3);
+    QCOMPARE(Services(form).searchMode(), SearchModeFromValue(3));
 
     fixture.Search(query);
 

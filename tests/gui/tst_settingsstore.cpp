@@ -68,7 +68,7 @@ void SettingsStoreTest::readsStoredValues()
         const StoredSettings settings = store.readAtStartUp(QStringLiteral("/p/lexivo"), 131074);
         QVERIFY2(error.isEmpty(), "start-up went on over a value of the wrong kind");
         const QMap<QString, QString> values{{"字体大小", QString::number(settings.fontSize)},
-                                            {"查找方式", QString::number(settings.searchMode)},
+                                            {"查找方式", QString::number(store.searchModeValue(settings.searchMode))},
                                             {"历史词条数", QString::number(settings.historyCapacity)},
                                             {"字体名", settings.fontName}};
         QCOMPARE(values.value(name), read);

@@ -102,7 +102,7 @@ private slots:
         MainWindow window(QString::fromStdString(disk.Path), Factory, Ui.get());
         const Controls controls(window);
         QCOMPARE(Ui->Messages(), QStringList());
-        QVERIFY(window.isDictionaryOpen(0));
+        QVERIFY(window.shelf().IsOpen(0));
         QCOMPARE(lexivo::test::PanelText(window, 0), Text("1本词典可用/选择了1本词典"));
 
         // Search and display work; the history and the favourites are kept in memory only.
@@ -117,12 +117,13 @@ private slots:
 
         // Every other write says why it failed.
         const QString target = QString::fromStdString(disk.File("export.txt"));
-        window.importDictionary(0, Work.filePath(QStringLiteral("source.txt")));
-        window.exportDictionary(0, target);
-        runGuarded(*Ui, &window, [&] { window.createDictionary(Text("新")); });
+        DictionaryRuns runs = lexivo::test::Runs(window);
+        runs.importDictionary(0, Work.filePath(QStringLiteral("source.txt")));
+        runs.exportDictionary(0, target);
+        runGuarded(*Ui, &window, [&] { runs.createDictionary(Text("新")); });
         QCOMPARE(Ui->Messages(), (QStringList{Text("导入失败"), Text("文件") + target + Text("创建失败!"),
                                               QString::fromStdString("Unable to write to " + disk.File("cd1.ini"))}));
-        QVERIFY(window.isDictionaryOpen(0)); // the reader came back after the failed import
+        QVERIFY(window.shelf().IsOpen(0)); // the reader came back after the failed import
 
         // The program goes on: another search.
         Search(window, Text("词2"));
