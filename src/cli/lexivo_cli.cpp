@@ -79,11 +79,39 @@ private:
     bool m_raw;
 };
 
-void CheckSlot(const DictionaryShelf &shelf, int32_t slot)
+/// The slot a command names: its number, or the name of its dictionary (the one dictionary of
+/// that name; a word of digits is always a number).
+int32_t SlotNamed(const DictionaryShelf &shelf, const Terminal &terminal, const std::string &word)
 {
-    if (!shelf.HasSlot(slot)) {
-        throw UsageError(msg::NoSuchSlot(slot, shelf.SlotCount()));
+    const std::string_view digits = std::string_view(word).substr(word.starts_with('-') ? 1 : 0);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+        const int64_t slot = digits.size() > 9 ? -1 : std::stoll(word);
+        if (slot < 0 || !shelf.HasSlot(static_cast<int32_t>(slot))) {
+            throw UsageError(msg::NoSuchSlot(word, shelf.SlotCount()));
+        }
+        return static_cast<int32_t>(slot);
     }
+    const std::string name = terminal.Argument(word);
+    std::vector<int32_t> named;
+    for (int32_t slot = 0; slot < shelf.SlotCount(); ++slot) {
+        if (shelf.Name(slot) == name) {
+            named.push_back(slot);
+        }
+    }
+    if (named.size() != 1) {
+        throw UsageError(named.empty() ? msg::NoDictionaryNamed(word) : msg::SeveralDictionariesNamed(word));
+    }
+    return named.front();
+}
+
+std::vector<int32_t> SlotsNamed(const DictionaryShelf &shelf, const Terminal &terminal,
+                                const std::vector<std::string> &words)
+{
+    std::vector<int32_t> slots;
+    for (const std::string &word : words) {
+        slots.push_back(SlotNamed(shelf, terminal, word));
+    }
+    return slots;
 }
 
 void Print(std::string_view text)
@@ -202,9 +230,6 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     SearchRequest request;
     request.Query = UpperCaseQuery(terminal.Argument(queryArgument));
     if (!request.Query.empty()) {
-        for (int32_t slot : slots) {
-            CheckSlot(shelf, slot);
-        }
     }
     request.Mode = ModeNamed(mode);
     request.Slots = slots;
@@ -238,7 +263,6 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
 
 int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t entry)
 {
-    CheckSlot(shelf, slot);
     if (shelf.Reader(slot) == nullptr) {
         throw Failure(std::string(msg::kNotOpen));
     }
@@ -253,7 +277,6 @@ int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t
 int Browse(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, std::optional<int64_t> from,
            std::optional<int64_t> to)
 {
-    CheckSlot(shelf, slot);
     // Counted from 1 as the range chooser counts. A dictionary that is not open lists nothing.
     const int64_t first = from.value_or(1) - 1;
     const int64_t end = to.value_or(shelf.EntryCount(slot));
@@ -272,7 +295,6 @@ TextEncoding EncodingOption(const std::string &word)
 
 int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source, const std::string &encodingWord)
 {
-    CheckSlot(shelf, slot);
     ProgressBar bar(msg::kImportProgress);
     ImportObserver observer;
     observer.Started = [&](int64_t maximum) { bar.Start(maximum); };
@@ -314,7 +336,6 @@ int ImportDictionary(DictionaryShelf &shelf, const Terminal &terminal, const std
 
 int Export(DictionaryShelf &shelf, int32_t slot, const std::string &target, const std::string &encodingWord)
 {
-    CheckSlot(shelf, slot);
     const TextEncoding encoding = EncodingOption(encodingWord);
     ProgressBar bar(msg::kExportProgress);
     ExportObserver observer;
@@ -341,7 +362,6 @@ int Create(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
 
 int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
 {
-    CheckSlot(shelf, slot);
     shelf.SetTicked(slot, state == "on");
     if (auto failure = shelf.SaveCatalogue()) {
         throw Failure(*failure);
@@ -352,9 +372,6 @@ int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
 int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<int32_t> &slots, bool fold,
           const std::string &textArgument)
 {
-    for (int32_t slot : slots) {
-        CheckSlot(shelf, slot);
-    }
     // The text is split as Unicode text: with --raw it arrives as stored bytes.
     const DictionaryShelf::SplitOutcome outcome = shelf.Split(ToUtf8(terminal.Argument(textArgument)), slots, fold);
     std::string out;
@@ -390,34 +407,36 @@ int main(int argc, char **argv)
 
     auto *search = app.add_subcommand("search", "search the ticked (or the given) dictionaries");
     std::string mode = "normal";
-    std::vector<int32_t> searchSlots;
+    std::vector<std::string> searchSlots;
     int64_t limit = kMaxHits;
     std::string query;
     bool fold = false;
     search->add_option("--mode", mode, "normal, exact, include, pinyin or fulltext (the explanations)")
         ->check(CLI::IsMember({"normal", "exact", "include", "pinyin", "fulltext"}));
     search->add_flag("--fold", fold, "traditional and simplified as one (简繁通查)");
-    // One number per --slot, so that the query after it is never taken for a second one.
-    search->add_option("--slot", searchSlots, "search this slot (repeatable)")->allow_extra_args(false);
+    // One slot per --slot, so that the query after it is never taken for a second one.
+    search->add_option("--slot", searchSlots, "search this dictionary, by slot or name (repeatable)")
+        ->allow_extra_args(false);
     search->add_option("--limit", limit, "most hits listed, 0 for no limit")->check(CLI::NonNegativeNumber);
     search->add_option("QUERY", query, "the query")->required();
 
     auto *show = app.add_subcommand("show", "the entry as the display area shows it");
-    int32_t showSlot = 0, showEntry = 0;
-    show->add_option("SLOT", showSlot)->required();
+    std::string showSlot;
+    int32_t showEntry = 0;
+    show->add_option("SLOT", showSlot, "slot number or dictionary name")->required();
     show->add_option("ENTRY", showEntry)->required();
 
     auto *browse = app.add_subcommand("browse", "entries FROM to TO, counted from 1");
-    int32_t browseSlot = 0;
+    std::string browseSlot;
     std::vector<int64_t> range;
-    browse->add_option("SLOT", browseSlot)->required();
+    browse->add_option("SLOT", browseSlot, "slot number or dictionary name")->required();
     browse->add_option("RANGE", range, "FROM TO")->expected(0, 2);
 
     auto *import = app.add_subcommand("import", "import a tagged text file into a dictionary");
-    int32_t importSlot = 0;
+    std::string importSlot;
     std::string source;
     std::string importEncoding = "auto";
-    import->add_option("SLOT", importSlot)->required();
+    import->add_option("SLOT", importSlot, "slot number or dictionary name")->required();
     import->add_option("FILE", source)->required();
     import->add_option("--encoding", importEncoding, "the file's encoding: auto (default), gb18030, utf-8 or utf-16")
         ->check(CLI::IsMember({"auto", "gb18030", "utf-8", "utf-16"}));
@@ -431,10 +450,10 @@ int main(int argc, char **argv)
         ->check(CLI::IsMember({"auto", "cedict", "stardict", "dictd", "tagged"}));
 
     auto *exportCommand = app.add_subcommand("export", "export a dictionary as tagged text");
-    int32_t exportSlot = 0;
+    std::string exportSlot;
     std::string target;
     std::string exportEncoding = "gb18030";
-    exportCommand->add_option("SLOT", exportSlot)->required();
+    exportCommand->add_option("SLOT", exportSlot, "slot number or dictionary name")->required();
     exportCommand->add_option("FILE", target)->required();
     exportCommand->add_option("--encoding", exportEncoding, "gb18030 (default, the stored bytes) or utf-8")
         ->check(CLI::IsMember({"gb18030", "utf-8"}));
@@ -444,15 +463,16 @@ int main(int argc, char **argv)
     create->add_option("NAME", name)->required();
 
     auto *tick = app.add_subcommand("tick", "tick a dictionary on or off for searches");
-    int32_t tickSlot = 0;
+    std::string tickSlot;
     std::string tickState;
-    tick->add_option("SLOT", tickSlot)->required();
+    tick->add_option("SLOT", tickSlot, "slot number or dictionary name")->required();
     tick->add_option("STATE", tickState, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
     auto *split = app.add_subcommand("split", "split a text into words, with the dictionaries holding each");
-    std::vector<int32_t> splitSlots;
+    std::vector<std::string> splitSlots;
     std::string splitText;
-    split->add_option("--slot", splitSlots, "read with this slot's headwords (repeatable)")->allow_extra_args(false);
+    split->add_option("--slot", splitSlots, "read with this dictionary's headwords, by slot or name (repeatable)")
+        ->allow_extra_args(false);
     bool splitFold = false;
     split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
     split->add_option("TEXT", splitText, "the text")->required();
@@ -488,10 +508,10 @@ int main(int argc, char **argv)
             return List(shelf, terminal);
         }
         if (*search) {
-            return Search(shelf, terminal, mode, fold, searchSlots, limit, query);
+            return Search(shelf, terminal, mode, fold, SlotsNamed(shelf, terminal, searchSlots), limit, query);
         }
         if (*show) {
-            return Show(shelf, terminal, showSlot, showEntry);
+            return Show(shelf, terminal, SlotNamed(shelf, terminal, showSlot), showEntry);
         }
         if (*browse) {
             if (range.size() == 1) {
@@ -502,25 +522,25 @@ int main(int argc, char **argv)
                 from = range[0];
                 to = range[1];
             }
-            return Browse(shelf, terminal, browseSlot, from, to);
+            return Browse(shelf, terminal, SlotNamed(shelf, terminal, browseSlot), from, to);
         }
         if (*import) {
-            return Import(shelf, importSlot, source, importEncoding);
+            return Import(shelf, SlotNamed(shelf, terminal, importSlot), source, importEncoding);
         }
         if (*importDict) {
             return ImportDictionary(shelf, terminal, dictSource, dictName, dictFormat);
         }
         if (*exportCommand) {
-            return Export(shelf, exportSlot, target, exportEncoding);
+            return Export(shelf, SlotNamed(shelf, terminal, exportSlot), target, exportEncoding);
         }
         if (*create) {
             return Create(shelf, terminal, name);
         }
         if (*tick) {
-            return Tick(shelf, tickSlot, tickState);
+            return Tick(shelf, SlotNamed(shelf, terminal, tickSlot), tickState);
         }
         if (*split) {
-            return Split(shelf, terminal, splitSlots, splitFold, splitText);
+            return Split(shelf, terminal, SlotsNamed(shelf, terminal, splitSlots), splitFold, splitText);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

@@ -273,6 +273,26 @@ class CliTest(unittest.TestCase):
         result = self.run_cli("create", "more", expect=3)
         self.assertIn("不能再增加了", result.stderr.decode())
 
+    def test_a_dictionary_keeps_its_number_and_is_named_by_slot_or_name(self):
+        # A dictionary whose descriptor sorts after the program's own names by its letters ("gs")
+        # keeps slot 0 when one is made; numbers past 9 keep their order.
+        self.text("create", "甲")
+        os.rename(os.path.join(self.folder, "cd1.ini"), os.path.join(self.folder, "gs.ini"))
+        made = [self.text("create", name).strip() for name in ("乙", "丙", "丁", "D4", "D5", "D6", "D7", "D8", "D9", "D10")]
+        self.assertEqual(made, [str(i) for i in range(1, 11)])
+        names = [line.split("\t")[4] for line in self.text("list").splitlines()]
+        self.assertEqual(names, ["甲", "乙", "丙", "丁", "D4", "D5", "D6", "D7", "D8", "D9", "D10"])
+        # What create printed and the name both name the same dictionary in later commands.
+        path = self.write("src.txt", SOURCE.encode("gb18030"))
+        self.run_cli("import", "丙", path)
+        self.run_cli("tick", "丙", "on")
+        self.assertEqual(self.text("search", "--mode", "exact", "--slot", "丙", "水"), "2\t1\t水\t丙\n")
+        self.assertEqual(self.text("search", "--mode", "exact", "--slot", "2", "水"), "2\t1\t水\t丙\n")
+        self.text("create", "丙")
+        for args in (["tick", "丙", "on"], ["show", "戊", "0"], ["browse", "99"]):
+            message = self.run_cli(*args, expect=2).stderr.decode()
+            self.assertTrue(message.startswith("usage: lexivo-cli"), message)
+
     def test_usage_errors(self):
         for args in (["frobnicate"], ["search"], ["browse", "0", "1"], []):
             result = self.run_cli(*args, expect=2)

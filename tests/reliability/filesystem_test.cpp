@@ -166,9 +166,9 @@ TEST(ReadOnlyFolder, CliListsSearchesAndShowsAndEveryWriteReportsItsMessage)
     ASSERT_EQ(slots.size(), 1u);
     slots[0].Selected = true;
     ASSERT_EQ(SaveCatalogue(slots), -1);
-    // A second dictionary whose data files are missing.
-    WriteBytes(disk.File("gone.ini"), "[Sumara]\r\nNAME=gone\r\nINDEXFILE=gone.idx\r\nTITLEFILE=gone.ttl\r\n"
-                                      "NRFILE=gone.nr\r\nSELECTED=1\r\n");
+    // A second dictionary, made after the first (its number is higher), whose data files are missing.
+    WriteBytes(disk.File("cd9.ini"), "[Sumara]\r\nNAME=gone\r\nINDEXFILE=gone.idx\r\nTITLEFILE=gone.ttl\r\n"
+                                     "NRFILE=gone.nr\r\nSELECTED=1\r\n");
     WriteBytes(disk.File("history.txt"), "ABC\r\n");
     WriteBytes(disk.File("ReUse.txt"), "ab\r\n");
     ASSERT_TRUE(disk.MakeReadOnly());

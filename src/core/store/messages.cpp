@@ -216,9 +216,19 @@ std::string EntriesNotDecoded(int64_t entries, std::string_view encodingName)
     return std::to_string(entries) + "条词条含有不是" + std::string(encodingName) + "的字节，已换成“?”";
 }
 
-std::string NoSuchSlot(int32_t slot, int32_t slots)
+std::string NoSuchSlot(std::string_view slot, int32_t slots)
 {
-    return "no dictionary in slot " + std::to_string(slot) + " (there are " + std::to_string(slots) + ")";
+    return "no dictionary in slot " + std::string(slot) + " (there are " + std::to_string(slots) + ")";
+}
+
+std::string NoDictionaryNamed(std::string_view name)
+{
+    return "no dictionary named " + std::string(name) + " (lexivo-cli list shows them)";
+}
+
+std::string SeveralDictionariesNamed(std::string_view name)
+{
+    return "several dictionaries are named " + std::string(name) + ": give the slot number";
 }
 
 std::string UnknownEncoding(std::string_view word)

@@ -90,7 +90,10 @@ inline constexpr std::string_view kUsage =
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
-std::string NoSuchSlot(int32_t slot, int32_t slots);
+std::string NoSuchSlot(std::string_view slot, int32_t slots);
+/// lexivo-cli: no dictionary / several dictionaries of the name given for a slot.
+std::string NoDictionaryNamed(std::string_view name);
+std::string SeveralDictionariesNamed(std::string_view name);
 std::string UnknownEncoding(std::string_view word);
 std::string UnknownFormat(std::string_view word);
 
