@@ -2,6 +2,7 @@
 #include "formats/stardictformat.h"
 
 #include "store/encoding.h"
+#include "store/fileutil.h"
 
 #include <cstdint>
 #include <map>
@@ -300,13 +301,7 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     }
     std::map<std::string, std::string> keys;
     for (size_t start = 0; start < ifo.size();) {
-        size_t end = ifo.find('\n', start);
-        end = end == std::string_view::npos ? ifo.size() : end;
-        std::string_view line = ifo.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = NextLine(ifo, start);
         if (const size_t eq = line.find('='); eq != std::string_view::npos) {
             keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
         }
@@ -421,27 +416,20 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     };
     const std::string stem = ifoPath.substr(0, ifoPath.size() - 4); // without ".ifo"
     StarDictFiles files;
-    auto ifo = ReadWholeFile(ifoPath, 1 << 20);
-    if (!ifo) {
+    if (!ReadWholeFile(ifoPath, files.Ifo, 1 << 20)) {
         return fail("无法读取.ifo文件");
     }
-    files.Ifo = std::move(*ifo);
     auto readEither = [&](const std::string &plain, const std::string &packed,
                           std::string &out) -> std::optional<std::string> {
-        if (auto bytes = ReadWholeFile(plain, kMaxSourceBytes)) {
-            out = std::move(*bytes);
+        switch (ReadPlainOrPacked(plain, packed, out)) {
+        case PackedFileRead::Read:
             return std::nullopt;
-        }
-        auto bytes = ReadWholeFile(packed, kMaxSourceBytes);
-        if (!bytes) {
+        case PackedFileRead::Missing:
             return "找不到" + plain.substr(plain.rfind('/') + 1) + "或" + packed.substr(packed.rfind('/') + 1);
+        case PackedFileRead::NotInflated:
+            break;
         }
-        auto inflated = Inflate(*bytes, kMaxSourceBytes);
-        if (!inflated) {
-            return packed.substr(packed.rfind('/') + 1) + "不是完整的gzip文件，或解压后超过1GiB";
-        }
-        out = std::move(*inflated);
-        return std::nullopt;
+        return packed.substr(packed.rfind('/') + 1) + "不是完整的gzip文件，或解压后超过1GiB";
     };
     if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx)) {
         return fail(*problem);
@@ -449,9 +437,7 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict)) {
         return fail(*problem);
     }
-    if (auto syn = ReadWholeFile(stem + ".syn", kMaxSourceBytes)) {
-        files.Syn = std::move(*syn);
-    }
+    ReadWholeFile(stem + ".syn", files.Syn, kMaxSourceBytes); // left empty when there is none
     return ReadStarDict(files, builder);
 }
 
