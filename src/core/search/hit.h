@@ -28,16 +28,16 @@ using BeforeDictionary = std::function<bool(int32_t slot)>;
 /// The reader of a slot that is open and not busy, nullptr otherwise (DictionaryShelf::Reader).
 using ReaderLookup = std::function<DictionaryReader *(int32_t slot)>;
 
-/// The loop of a search over its dictionaries: the slots in the given order until full() says
+/// The loop of a search over its dictionaries: the slots in slotOrder until full() says
 /// enough was found; before each, beforeEach, then the slot's reader looked up (whatever ran in
 /// the callback may have replaced or released it) and the slot skipped when it has none; then
 /// body(slot, reader), which returns false to end the loop there. False when beforeEach stopped
-/// the search.
+/// the search. (The window includes this header: Qt takes the word "slots" for itself.)
 template <typename Full, typename Body>
-bool ForEachDictionary(const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach,
+bool ForEachDictionary(const std::vector<int32_t> &slotOrder, const BeforeDictionary &beforeEach,
                        const ReaderLookup &readerOf, Full full, Body body)
 {
-    for (const int32_t slot : slots) {
+    for (const int32_t slot : slotOrder) {
         if (full()) {
             break;
         }
