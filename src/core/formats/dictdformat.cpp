@@ -2,6 +2,7 @@
 #include "formats/dictdformat.h"
 
 #include "store/encoding.h"
+#include "store/fileutil.h"
 #include "store/messages.h"
 
 #include <vector>
@@ -71,13 +72,7 @@ SourceReport ReadDictd(std::string_view index, std::string_view dict, Dictionary
     int64_t badLines = 0;
     int64_t outside = 0;
     for (size_t start = 0; start < index.size();) {
-        size_t end = index.find('\n', start);
-        end = end == std::string_view::npos ? index.size() : end;
-        std::string_view line = index.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = NextLine(index, start);
         if (line.empty()) {
             continue;
         }
@@ -172,28 +167,26 @@ SourceReport ReadDictdFiles(const std::string &indexPath, DictionaryBuilder &bui
 {
     SourceReport report;
     const std::string stem = indexPath.substr(0, indexPath.size() - 6); // without ".index"
-    auto index = ReadWholeFile(indexPath, kMaxSourceBytes);
-    if (!index) {
+    std::string index;
+    if (!ReadWholeFile(indexPath, index, kMaxSourceBytes)) {
         report.Ok = false;
         report.Problem = msg::kIndexUnreadable;
         return report;
     }
-    std::optional<std::string> dict = ReadWholeFile(stem + ".dict", kMaxSourceBytes);
-    if (!dict) {
-        auto packed = ReadWholeFile(stem + ".dict.dz", kMaxSourceBytes);
-        if (!packed) {
-            report.Ok = false;
-            report.Problem = msg::kNoDictFile;
-            return report;
-        }
-        dict = Inflate(*packed, kMaxSourceBytes);
-        if (!dict) {
-            report.Ok = false;
-            report.Problem = msg::NotWholeGzip(".dict.dz", kMaxSourceBytes);
-            return report;
-        }
+    std::string dict;
+    switch (ReadPlainOrPacked(stem + ".dict", stem + ".dict.dz", dict)) {
+    case PackedFileRead::Read:
+        break;
+    case PackedFileRead::Missing:
+        report.Ok = false;
+        report.Problem = msg::kNoDictFile;
+        return report;
+    case PackedFileRead::NotInflated:
+        report.Ok = false;
+        report.Problem = msg::NotWholeGzip(".dict.dz", kMaxSourceBytes);
+        return report;
     }
-    return ReadDictd(*index, *dict, builder);
+    return ReadDictd(index, dict, builder);
 }
 
 } // namespace lexivo

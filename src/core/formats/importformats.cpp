@@ -5,15 +5,15 @@
 #include "formats/dictdformat.h"
 #include "formats/stardictformat.h"
 #include "store/encoding.h"
+#include "store/fileutil.h"
 #include "store/messages.h"
 #include "store/taggedtext.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace lexivo {
@@ -69,12 +69,8 @@ std::string StemOf(const std::string &path, std::initializer_list<std::string_vi
 std::string Head(const std::string &path)
 {
     std::string head(16384, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return {};
-    }
-    const ssize_t n = ::read(fd, head.data(), head.size());
-    ::close(fd);
+    const FileDescriptor file = OpenFile(path, O_RDONLY);
+    const int64_t n = file ? ReadAt(file.Get(), head.data(), head.size(), 0) : -1;
     head.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return head;
 }
@@ -188,38 +184,6 @@ std::optional<FoundSource> DetectDictionaryFormat(const std::string &path)
     return std::nullopt;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string &path, size_t limit)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break; // cut short meanwhile: what is there
-        }
-        filled += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
-}
-
 std::optional<std::string> Inflate(std::string_view gzip, size_t limit)
 {
     z_stream stream{};
@@ -271,6 +235,34 @@ std::optional<std::string> Inflate(std::string_view gzip, size_t limit)
         return std::nullopt;
     }
     return out;
+}
+
+std::string_view NextLine(std::string_view text, size_t &start)
+{
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out)
+{
+    if (ReadWholeFile(plainPath, out, kMaxSourceBytes)) {
+        return PackedFileRead::Read;
+    }
+    std::string packed;
+    if (!ReadWholeFile(packedPath, packed, kMaxSourceBytes)) {
+        return PackedFileRead::Missing;
+    }
+    auto inflated = Inflate(packed, kMaxSourceBytes);
+    if (!inflated) {
+        return PackedFileRead::NotInflated;
+    }
+    out = std::move(*inflated);
+    return PackedFileRead::Read;
 }
 
 SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder)
@@ -360,17 +352,17 @@ SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat form
     case DictionaryFormat::Cedict:
     case DictionaryFormat::Tagged:
     case DictionaryFormat::Auto: {
-        auto bytes = ReadWholeFile(start, kMaxSourceBytes);
-        if (!bytes || bytes->empty()) {
+        std::string bytes;
+        if (!ReadWholeFile(start, bytes, kMaxSourceBytes) || bytes.empty()) {
             SourceReport report;
             report.Ok = false;
             report.Problem = msg::kSourceOpenFailed;
             return report;
         }
         if (format == DictionaryFormat::Cedict) {
-            return ReadCedict(*bytes, builder);
+            return ReadCedict(bytes, builder);
         }
-        SourceReport report = ReadTaggedSource(*bytes, builder);
+        SourceReport report = ReadTaggedSource(bytes, builder);
         // A tagged text is named after its file.
         std::string name = start.substr(start.rfind('/') + 1);
         name = name.substr(0, name.rfind('.'));

@@ -58,14 +58,28 @@ SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat form
 /// pairs made two entries), without the limits of one dictionary.
 SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder);
 
-/// A whole file, at most limit bytes; nullopt when it cannot be read or is larger.
-std::optional<std::string> ReadWholeFile(const std::string &path, size_t limit);
-
 /// A gzip file (dictzip included: it is gzip with an index in its header) inflated; members one
 /// after another are joined. nullopt when it is damaged, cut short, or would pass limit bytes.
 std::optional<std::string> Inflate(std::string_view gzip, size_t limit);
 
+/// The line of text that starts at start, without its LF or CR LF; start moves past its end. For
+/// a loop while start < text.size().
+std::string_view NextLine(std::string_view text, size_t &start);
+
 /// Most bytes any one source file may hold (or inflate to): 1 GiB.
 inline constexpr size_t kMaxSourceBytes = size_t{1} << 30;
+
+/// How reading a file that a dictionary holds plain or packed went.
+enum class PackedFileRead
+{
+    Read,        // the plain file, or the packed one inflated
+    Missing,     // neither can be read (or holds more than kMaxSourceBytes)
+    NotInflated, // the packed one is no whole gzip file, or inflates past kMaxSourceBytes
+};
+
+/// Reads a file that a dictionary holds either plain or packed with gzip or dictzip (".idx" or
+/// ".idx.gz", ".dict" or ".dict.dz"): the plain one when it can be read, else the packed one
+/// inflated. out holds the bytes when Read.
+PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out);
 
 } // namespace lexivo

@@ -2,6 +2,7 @@
 #include "formats/stardictformat.h"
 
 #include "store/encoding.h"
+#include "store/fileutil.h"
 #include "store/messages.h"
 
 #include <cstdint>
@@ -287,13 +288,7 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     }
     std::map<std::string, std::string> keys;
     for (size_t start = 0; start < ifo.size();) {
-        size_t end = ifo.find('\n', start);
-        end = end == std::string_view::npos ? ifo.size() : end;
-        std::string_view line = ifo.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = NextLine(ifo, start);
         if (const size_t eq = line.find('='); eq != std::string_view::npos) {
             keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
         }
@@ -406,27 +401,20 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     };
     const std::string stem = ifoPath.substr(0, ifoPath.size() - 4); // without ".ifo"
     StarDictFiles files;
-    auto ifo = ReadWholeFile(ifoPath, 1 << 20);
-    if (!ifo) {
+    if (!ReadWholeFile(ifoPath, files.Ifo, 1 << 20)) {
         return fail(std::string(msg::kIfoUnreadable));
     }
-    files.Ifo = std::move(*ifo);
     auto readEither = [&](const std::string &plain, const std::string &packed,
                           std::string &out) -> std::optional<std::string> {
-        if (auto bytes = ReadWholeFile(plain, kMaxSourceBytes)) {
-            out = std::move(*bytes);
+        switch (ReadPlainOrPacked(plain, packed, out)) {
+        case PackedFileRead::Read:
             return std::nullopt;
-        }
-        auto bytes = ReadWholeFile(packed, kMaxSourceBytes);
-        if (!bytes) {
+        case PackedFileRead::Missing:
             return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packed.substr(packed.rfind('/') + 1));
+        case PackedFileRead::NotInflated:
+            break;
         }
-        auto inflated = Inflate(*bytes, kMaxSourceBytes);
-        if (!inflated) {
-            return msg::NotWholeGzip(packed.substr(packed.rfind('/') + 1), kMaxSourceBytes);
-        }
-        out = std::move(*inflated);
-        return std::nullopt;
+        return msg::NotWholeGzip(packed.substr(packed.rfind('/') + 1), kMaxSourceBytes);
     };
     if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx)) {
         return fail(*problem);
@@ -434,9 +422,7 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict)) {
         return fail(*problem);
     }
-    if (auto syn = ReadWholeFile(stem + ".syn", kMaxSourceBytes)) {
-        files.Syn = std::move(*syn);
-    }
+    ReadWholeFile(stem + ".syn", files.Syn, kMaxSourceBytes); // left empty when there is none
     return ReadStarDict(files, builder);
 }
 

@@ -3,7 +3,7 @@
 
 #include "language/fold.h"
 #include "search/derived.h"
-#include "search/shelf.h"
+#include "search/sqlitedb.h"
 #include "store/dictionaryreader.h"
 #include "store/encoding.h"
 #include "store/gbtext.h"
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace lexivo {
@@ -114,35 +113,6 @@ bool Execute(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-/// A prepared statement finalised with its scope.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_statement);
-            m_statement = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    explicit operator bool() const { return m_statement != nullptr; }
-    sqlite3_stmt *get() const { return m_statement; }
-
-private:
-    sqlite3_stmt *m_statement = nullptr;
-};
-
-void Close(sqlite3 *&db)
-{
-    if (db != nullptr) {
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
-}
-
 // Characters of a headword, for the order within a group.
 uint32_t CharacterCount(std::string_view text)
 {
@@ -191,34 +161,30 @@ struct FullTextIndexes::SlotIndex
     std::string DictionaryIndexPath;
     SourceStamp Stamp;
     int32_t Entries = -1;
-    sqlite3 *Db = nullptr; // null: the dictionary is read entry by entry
-
-    ~SlotIndex() { Close(Db); }
+    Database Db; // empty: the dictionary is read entry by entry
 };
 
 namespace {
 
 /// Opens an index file and checks it against the dictionary as it is now: nullptr when it is
 /// missing, damaged, stale or for another number of entries.
-sqlite3 *OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t entries)
+Database OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t entries)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
     if (error) {
         return nullptr;
     }
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        !RegisterTokenizer(db)) {
-        Close(db);
+    Database db = OpenDatabase(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!db || !RegisterTokenizer(db.get())) {
         return nullptr;
     }
     bool good = false;
     {
         // A file cut short is found here without reading it all; other damage shows as an error
         // of SQLite when the index is read, and the index is then built again.
-        Statement source(db, "SELECT stamp, entries, (SELECT page_count FROM pragma_page_count) * "
-                             "(SELECT page_size FROM pragma_page_size) FROM source");
+        Statement source(db.get(), "SELECT stamp, entries, (SELECT page_count FROM pragma_page_count) * "
+                                   "(SELECT page_size FROM pragma_page_size) FROM source");
         if (source && sqlite3_step(source.get()) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(source.get(), 0));
             good = text != nullptr && SourceStamp::Parse(text) == stamp &&
@@ -227,7 +193,7 @@ sqlite3 *OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t
         }
     }
     if (!good) {
-        Close(db);
+        db.reset();
     }
     return db;
 }
@@ -307,12 +273,9 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     SweepDerivedFolderOnce();
     const std::string temporary = file + ".tmp" + std::to_string(::getpid());
     std::filesystem::remove(temporary, error);
-    sqlite3 *db = nullptr;
-    bool built =
-        sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) == SQLITE_OK &&
-        Build(db, reader, stamp, observer);
-    built = sqlite3_close(db) == SQLITE_OK && built;
+    Database db = OpenDatabase(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    bool built = db && Build(db.get(), reader, stamp, observer);
+    built = CloseDatabase(db) && built;
     if (built) {
         std::filesystem::rename(temporary, file, error);
         built = !error;
@@ -447,10 +410,9 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
         if (m_observer.Notice) {
             m_observer.Notice(msg::FullTextInMemory(file));
         }
-        if (sqlite3_open_v2(":memory:", &current->Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
-                SQLITE_OK ||
-            !Build(current->Db, reader, stamp, m_observer)) {
-            Close(current->Db);
+        current->Db = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+        if (!current->Db || !Build(current->Db.get(), reader, stamp, m_observer)) {
+            current->Db.reset();
             if (m_observer.Notice) {
                 m_observer.Notice(std::string(msg::kFullTextScan));
             }
@@ -492,21 +454,23 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
     }
 }
 
-SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchRequest &request,
-                                      const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach)
+FullTextHits FullTextIndexes::Search(std::string_view storedQuery, bool fold, int64_t limit,
+                                     const std::vector<int32_t> &slots, const ReaderLookup &readerOf,
+                                     const BeforeDictionary &beforeEach)
 {
     const FullTextQuery query =
-        ParseFullTextQuery(ToUtf8(request.Query), Splitter(), request.Fold ? SharedHanFolding() : nullptr);
+        ParseFullTextQuery(ToUtf8(storedQuery), Splitter(), fold ? SharedHanFolding() : nullptr);
     if (query.Empty()) {
         return {};
     }
     // An index SQLite finds damaged while it is read is dropped and the search made again; an
     // index that fails a second time is not used: its dictionary is read entry by entry.
     std::vector<int32_t> failed;
-    SearchOutcome outcome;
+    FullTextHits found;
     for (int attempt = 0; attempt < 2; ++attempt) {
         failed.clear();
-        outcome = SearchOnce(shelf, request, query, slots, beforeEach, attempt == 1, failed);
+        found = SearchOnce(query, limit > 0 ? static_cast<size_t>(limit) : SIZE_MAX, slots, readerOf, beforeEach,
+                           attempt == 1, failed);
         if (failed.empty()) {
             break;
         }
@@ -514,60 +478,60 @@ SearchOutcome FullTextIndexes::Search(DictionaryShelf &shelf, const SearchReques
             Drop(slot);
         }
     }
-    return outcome;
+    return found;
 }
 
-SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRequest &request,
-                                          const FullTextQuery &query, const std::vector<int32_t> &slots,
-                                          const BeforeDictionary &beforeEach, bool lastAttempt,
-                                          std::vector<int32_t> &failed)
+FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limit, const std::vector<int32_t> &slots,
+                                         const ReaderLookup &readerOf, const BeforeDictionary &beforeEach,
+                                         bool lastAttempt, std::vector<int32_t> &failed)
 {
-    SearchOutcome outcome;
-    const size_t limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
+    FullTextHits found;
     const std::array<std::string, 3> expressions = {query.ExactExpression(), query.BeginsExpression(),
                                                     query.ElsewhereExpression()};
     constexpr std::array<MatchGroup, 3> kGroups = {MatchGroup::ExactSense, MatchGroup::SenseBegins,
                                                    MatchGroup::Elsewhere};
     std::vector<std::unique_ptr<GroupStream>> streams;
     std::array<std::vector<int64_t>, 3> scanned;
-    for (int32_t slot : slots) {
-        if (beforeEach && !beforeEach(slot)) {
-            outcome.status = SearchOutcome::Status::Stopped;
-            break;
-        }
-        DictionaryReader *reader = shelf.Reader(slot);
-        if (reader == nullptr || slot >= kMaxSlots) {
-            continue;
+    // The limit applies to the merged streams below, not to the dictionaries read.
+    const auto never = [] { return false; };
+    const auto readOne = [&](int32_t slot, DictionaryReader &reader) {
+        if (slot >= kMaxSlots) {
+            return true;
         }
         const size_t first = streams.size();
         for (MatchGroup group : kGroups) {
             streams.push_back(std::make_unique<GroupStream>(slot, group));
         }
-        bool read = Prepare(slot, *reader);
+        bool read = Prepare(slot, reader);
         if (read) {
-            sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db;
+            sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db.get();
             // Most dictionaries hold no hit of a rare query: one look at all the parts saves
             // asking for each group.
             GroupStream any(slot, MatchGroup::Elsewhere);
-            read = any.Open(db, query.AllExpression(), reader->EntryCount());
+            read = any.Open(db, query.AllExpression(), reader.EntryCount());
             if (read && !any.At()) {
                 streams.resize(first);
-                continue;
+                return true;
             }
             for (size_t g = 0; g < 3 && read; ++g) {
-                read = streams[first + g]->Open(db, expressions[g], reader->EntryCount());
+                read = streams[first + g]->Open(db, expressions[g], reader.EntryCount());
             }
             if (!read && !lastAttempt) {
                 failed.push_back(slot);
-                return outcome;
+                return false;
             }
         }
         if (!read) {
-            Scan(*reader, query, scanned);
+            Scan(reader, query, scanned);
             for (size_t g = 0; g < 3; ++g) {
                 streams[first + g]->Use(std::move(scanned[g]));
             }
         }
+        return true;
+    };
+    found.Stopped = !ForEachDictionary(slots, beforeEach, readerOf, never, readOne);
+    if (!failed.empty()) {
+        return {}; // the caller drops the failed index and searches again
     }
     // Every stream merged, best first, up to the limit.
     std::vector<uint64_t> ranked;
@@ -585,11 +549,11 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
         if (!best->Next()) {
             if (!lastAttempt) {
                 failed.push_back(best->Slot());
-                return outcome;
+                return {};
             }
             // Failed again right after being built: that dictionary is read instead, from the
             // hit after the last one listed.
-            DictionaryReader *reader = shelf.Reader(best->Slot());
+            DictionaryReader *reader = readerOf(best->Slot());
             std::vector<int64_t> rows;
             if (reader != nullptr) {
                 Scan(*reader, query, scanned);
@@ -602,11 +566,11 @@ SearchOutcome FullTextIndexes::SearchOnce(DictionaryShelf &shelf, const SearchRe
             best->Use(std::move(rows));
         }
     }
-    outcome.Hits.reserve(ranked.size());
+    found.Hits.reserve(ranked.size());
     for (uint64_t key : ranked) {
-        outcome.Hits.push_back(HitOf(key));
+        found.Hits.push_back(HitOf(key));
     }
-    return outcome;
+    return found;
 }
 
 const HanFolding *SharedHanFolding()

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "search/fulltextquery.h"
+#include "search/hit.h"
 #include "store/catalogue.h"
 
 #include <array>
@@ -24,15 +25,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lexivo {
 
 class DictionaryReader;
-class DictionaryShelf;
-struct SearchRequest;
-struct SearchOutcome;
-using BeforeDictionary = std::function<bool(int32_t slot)>;
 
 /// Version of the index's layout and words: an index built by another version is built again.
 inline constexpr uint32_t kFullTextBuilderVersion = 1;
@@ -44,6 +42,13 @@ struct FullTextObserver
     std::function<void(int64_t done)> Progress;                 // entries indexed so far
     std::function<void()> Finished;                             // that index is done
     std::function<void(const std::string &message)> Notice;     // msg::FullTextInMemory, …
+};
+
+/// What a full-text search found: its hits in the order above, up to the limit.
+struct FullTextHits
+{
+    std::vector<Hit> Hits;
+    bool Stopped = false; // the callback stopped the search; Hits holds what was found before
 };
 
 /// The full-text indexes of one shelf's slots, opened (or built) on first use.
@@ -61,9 +66,10 @@ public:
     /// missing, stale or damaged. False when the dictionary will be read entry by entry instead.
     bool Prepare(int32_t slot, DictionaryReader &reader);
 
-    /// Searches the given slots of the shelf (see the order above), up to request.Limit.
-    SearchOutcome Search(DictionaryShelf &shelf, const SearchRequest &request, const std::vector<int32_t> &slots,
-                         const BeforeDictionary &beforeEach);
+    /// Searches the given slots, their readers looked up through readerOf, for a query of stored
+    /// bytes (folded: traditional and simplified as one), up to limit hits (0: no limit).
+    FullTextHits Search(std::string_view storedQuery, bool fold, int64_t limit, const std::vector<int32_t> &slots,
+                        const ReaderLookup &readerOf, const BeforeDictionary &beforeEach);
 
     /// The path of a dictionary's index file.
     static std::string IndexFile(const std::string &dictionaryIndexPath);
@@ -72,9 +78,9 @@ private:
     struct SlotIndex;
     /// One search; the slots whose index SQLite found damaged are added to failed (and the
     /// search ends there) unless it is the last attempt, when their dictionaries are read instead.
-    SearchOutcome SearchOnce(DictionaryShelf &shelf, const SearchRequest &request, const FullTextQuery &query,
-                             const std::vector<int32_t> &slots, const BeforeDictionary &beforeEach, bool lastAttempt,
-                             std::vector<int32_t> &failed);
+    FullTextHits SearchOnce(const FullTextQuery &query, size_t limit, const std::vector<int32_t> &slots,
+                            const ReaderLookup &readerOf, const BeforeDictionary &beforeEach, bool lastAttempt,
+                            std::vector<int32_t> &failed);
     /// Reads every entry: the index rows of each group, ascending.
     void Scan(const DictionaryReader &reader, const FullTextQuery &query, std::array<std::vector<int64_t>, 3> &groups);
     /// Forgets a slot's index and removes its file.

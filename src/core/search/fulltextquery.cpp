@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "search/fulltextquery.h"
 
+#include "search/sqlitedb.h"
+
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace lexivo {
 
@@ -148,7 +149,7 @@ bool SameAt(const std::vector<TextToken> &tokens, size_t at, const std::vector<s
 
 struct TextSplitter::Impl
 {
-    sqlite3 *Own = nullptr; // the private connection, when no interface was given
+    Database Own; // the private connection, when no interface was given
     fts5_tokenizer Methods{};
     Fts5Tokenizer *Words = nullptr;
 
@@ -168,11 +169,9 @@ struct TextSplitter::Impl
 
     ~Impl()
     {
+        // Before the connection whose splitter it is goes (Own is closed after this).
         if (Words != nullptr) {
             Methods.xDelete(Words);
-        }
-        if (Own != nullptr) {
-            sqlite3_close(Own);
         }
     }
 };
@@ -180,19 +179,19 @@ struct TextSplitter::Impl
 fts5_api *Fts5Of(sqlite3 *db)
 {
     fts5_api *api = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
-        sqlite3_step(statement);
+    const Statement statement(db, "SELECT fts5(?1)");
+    if (statement) {
+        sqlite3_bind_pointer(statement.get(), 1, &api, "fts5_api_ptr", nullptr);
+        sqlite3_step(statement.get());
     }
-    sqlite3_finalize(statement);
     return api;
 }
 
 TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>())
 {
-    if (sqlite3_open_v2(":memory:", &m_impl->Own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
-        m_impl->Open(Fts5Of(m_impl->Own));
+    m_impl->Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    if (m_impl->Own) {
+        m_impl->Open(Fts5Of(m_impl->Own.get()));
     }
 }
 

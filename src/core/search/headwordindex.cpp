@@ -326,7 +326,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
 std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, const SourceStamp &stamp,
                                                    uint64_t tableStamp)
 {
-    const FileDescriptor file(::open(idxPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor file = OpenFile(idxPath, O_RDONLY);
     int64_t size = 0;
     if (!file || !IsRegularFile(file.Get(), &size) || size <= 0) {
         return nullptr;

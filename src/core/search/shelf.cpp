@@ -251,7 +251,13 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     }
     FlagScope running(m_searching);
     if (request.Mode == SearchMode::FullText) {
-        return m_fullText.Search(*this, request, slots, beforeEach);
+        FullTextHits found =
+            m_fullText.Search(request.Query, request.Fold, request.Limit, slots, Readers(), beforeEach);
+        outcome.Hits = std::move(found.Hits);
+        if (found.Stopped) {
+            outcome.status = SearchOutcome::Status::Stopped;
+        }
+        return outcome;
     }
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
     auto mode = static_cast<uint8_t>(request.Mode);
@@ -273,33 +279,26 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         m_headwords.Refresh();
     }
     const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
-    for (int32_t slot : slots) {
-        if (outcome.Hits.size() >= limit) {
-            break;
-        }
-        if (beforeEach && !beforeEach(slot)) {
-            outcome.status = SearchOutcome::Status::Stopped;
-            break;
-        }
-        // Looked up after the callback: whatever ran meanwhile may have replaced the reader.
-        DictionaryReader *reader = Reader(slot);
-        if (reader == nullptr) {
-            continue;
-        }
-        if (HeadwordIndex *index = folder != nullptr ? Index(slot, *reader) : nullptr) {
+    const auto full = [&] { return outcome.Hits.size() >= limit; };
+    const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
+        if (HeadwordIndex *index = folder != nullptr ? Index(slot, reader) : nullptr) {
             std::vector<int32_t> entries;
-            index->FindFolded(folded, mode, *reader, limit - outcome.Hits.size(), entries);
+            index->FindFolded(folded, mode, reader, limit - outcome.Hits.size(), entries);
             for (int32_t entry : entries) {
                 outcome.Hits.push_back({slot, entry});
             }
-            continue;
+            return true;
         }
-        for (int32_t entry = reader->FindFirst(request.Query, mode); entry >= 0; entry = reader->FindNext()) {
+        for (int32_t entry = reader.FindFirst(request.Query, mode); entry >= 0; entry = reader.FindNext()) {
             outcome.Hits.push_back({slot, entry});
-            if (outcome.Hits.size() >= limit) {
+            if (full()) {
                 break;
             }
         }
+        return true;
+    };
+    if (!ForEachDictionary(slots, beforeEach, Readers(), full, searchOne)) {
+        outcome.status = SearchOutcome::Status::Stopped;
     }
     return outcome;
 }
@@ -328,29 +327,24 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
     std::vector<Hit> prefixHits;
     PinyinHits found;
     m_headwords.Refresh();
-    for (int32_t slot : slots) {
-        if (outcome.Hits.size() >= limit) {
-            break;
-        }
-        if (beforeEach && !beforeEach(slot)) {
-            outcome.status = SearchOutcome::Status::Stopped;
-            break;
-        }
-        DictionaryReader *reader = Reader(slot);
-        HeadwordIndex *index = reader != nullptr ? Index(slot, *reader) : nullptr;
+    bool noTable = false;
+    const auto full = [&] { return outcome.Hits.size() >= limit; };
+    const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
+        HeadwordIndex *index = Index(slot, reader);
         if (index == nullptr) {
-            continue;
+            return true;
         }
         if (index->TableStatus() != ReadingTable::Status::Loaded) {
             outcome.status = index->TableStatus() == ReadingTable::Status::Missing
                                  ? SearchOutcome::Status::NoReadings
                                  : SearchOutcome::Status::ReadingsDamaged;
             outcome.Hits.clear();
-            return;
+            noTable = true;
+            return false;
         }
         if (!index->FindPinyin(query.Divisions, prefixHits.size() < limit, found)) {
             // A part of the index on disk was damaged: built again, never trusted.
-            index = Index(slot, *reader, true);
+            index = Index(slot, reader, true);
             index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         }
         for (int32_t entry : found.Whole) {
@@ -363,6 +357,14 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
                 prefixHits.push_back({slot, entry});
             }
         }
+        return true;
+    };
+    const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
+    if (noTable) {
+        return; // the reading table cannot be used: no hits
+    }
+    if (!went) {
+        outcome.status = SearchOutcome::Status::Stopped;
     }
     for (const Hit &hit : prefixHits) {
         if (outcome.Hits.size() >= limit) {

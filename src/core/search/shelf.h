@@ -19,6 +19,7 @@
 #include "language/wordsplit.h"
 #include "search/fulltext.h"
 #include "search/headwordindex.h"
+#include "search/hit.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
 #include "store/taggedtext.h"
@@ -53,14 +54,6 @@ enum class SearchMode : uint8_t
 
 /// The stored settings value of a mode ("查找方式"); nullopt for a value no mode has.
 std::optional<SearchMode> SearchModeFromValue(int32_t value);
-
-/// One hit: an entry of the dictionary in a slot.
-struct Hit
-{
-    int32_t Slot = 0;
-    int32_t Entry = 0;
-    bool operator==(const Hit &) const = default;
-};
 
 struct SearchRequest
 {
@@ -99,11 +92,6 @@ struct SearchOutcome
 /// Called while the headword index of a slot is built (at first need of a folded or pinyin
 /// search, or after an import): done of total headwords, from 0 to total.
 using IndexBuildProgress = std::function<void(int32_t slot, int64_t done, int64_t total)>;
-
-/// Called before each dictionary a search reaches, with its slot: the window shows the name and
-/// lets its events run here. Returns false to stop the search. A slot that is busy or not open
-/// after the call is skipped: the reader is looked up again after every call.
-using BeforeDictionary = std::function<bool(int32_t slot)>;
 
 /// Outcome of creating a dictionary.
 struct CreateOutcome
@@ -288,6 +276,11 @@ private:
     ImportResult ImportInto(int32_t slot, const ImportObserver &observer,
                             const std::function<ImportResult(const DictionaryPaths &, const ImportObserver &)> &run);
     DictionaryReader *OpenReader(int32_t slot);
+    /// Reader, for the loops of the searches.
+    ReaderLookup Readers()
+    {
+        return [this](int32_t slot) { return Reader(slot); };
+    }
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;
     HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);

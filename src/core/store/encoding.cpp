@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "store/encoding.h"
 
+#include "store/fileutil.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <iconv.h>
-#include <memory>
 
 namespace lexivo {
 
@@ -174,17 +174,8 @@ TextEncoding DetectEncoding(std::string_view bytes)
 
 std::optional<TextEncoding> DetectFileEncoding(const std::string &path)
 {
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) {
-        return std::nullopt;
-    }
     std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes.append(buffer, n);
-    }
-    if (std::ferror(file.get())) {
+    if (!ReadWholeFile(path, bytes)) {
         return std::nullopt;
     }
     return DetectEncoding(bytes);

@@ -143,12 +143,12 @@ int64_t ReadAt(int fd, char *out, size_t size, int64_t offset)
     return static_cast<int64_t>(done);
 }
 
-bool ReadWholeFile(const std::string &path, std::string &out)
+bool ReadWholeFile(const std::string &path, std::string &out, size_t limit)
 {
     out.clear();
     FileDescriptor file = OpenFile(path, O_RDONLY);
     int64_t size = 0;
-    if (!file || !IsRegularFile(file.Get(), &size)) {
+    if (!file || !IsRegularFile(file.Get(), &size) || static_cast<uint64_t>(size) > limit) {
         return false;
     }
     // The size is a first guess: the file may have grown since, and is read to its end.
@@ -156,11 +156,13 @@ bool ReadWholeFile(const std::string &path, std::string &out)
     size_t done = 0;
     for (;;) {
         const int64_t n = ReadAt(file.Get(), out.data() + done, out.size() - done, static_cast<int64_t>(done));
-        if (n < 0) {
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        }
+        if (n < 0 || done > limit) {
             out.clear();
             return false;
         }
-        done += static_cast<size_t>(n);
         if (done < out.size()) {
             break;
         }

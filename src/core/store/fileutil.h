@@ -9,6 +9,7 @@
 // left as the failed call set it. Messages for the user come from messages.h, never from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,8 +86,9 @@ bool WriteAll(int fd, std::string_view data, int64_t offset = kAtFilePosition);
 int64_t ReadAt(int fd, char *out, size_t size, int64_t offset);
 
 /// Reads a whole regular file to its end (it may have grown since it was opened). False when it
-/// cannot be opened, is no regular file or cannot be read; out is then empty.
-bool ReadWholeFile(const std::string &path, std::string &out);
+/// cannot be opened, is no regular file, cannot be read or holds more than limit bytes; out is
+/// then empty.
+bool ReadWholeFile(const std::string &path, std::string &out, size_t limit = SIZE_MAX);
 
 bool FileExists(const std::string &path);
 
