@@ -458,8 +458,19 @@ FullTextHits FullTextIndexes::Search(std::string_view storedQuery, bool fold, in
                                      const std::vector<int32_t> &slots, const ReaderLookup &readerOf,
                                      const BeforeDictionary &beforeEach)
 {
-    const FullTextQuery query =
-        ParseFullTextQuery(ToUtf8(storedQuery), Splitter(), fold ? SharedHanFolding() : nullptr);
+    std::string utf8 = ToUtf8(storedQuery);
+    // The first kMaxFullTextQueryChars characters: a character's first byte is no continuation byte.
+    size_t characters = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && characters++ == kMaxFullTextQueryChars) {
+            utf8.resize(i);
+            if (m_observer.Notice) {
+                m_observer.Notice(msg::FullTextQueryCut(kMaxFullTextQueryChars));
+            }
+            break;
+        }
+    }
+    const FullTextQuery query = ParseFullTextQuery(utf8, Splitter(), fold ? SharedHanFolding() : nullptr);
     if (query.Empty()) {
         return {};
     }

@@ -34,6 +34,9 @@ class DictionaryReader;
 
 /// Version of the index's layout and words: an index built by another version is built again.
 inline constexpr uint32_t kFullTextBuilderVersion = 1;
+/// Most characters of a full-text query that are looked for: the work of a query grows faster than
+/// its length, so a longer one is cut here (with a notice) to keep every search short.
+inline constexpr size_t kMaxFullTextQueryChars = 256;
 
 /// What the building of an index tells whoever shows it. All members may be empty.
 struct FullTextObserver

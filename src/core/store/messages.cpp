@@ -241,4 +241,9 @@ std::string UnknownFormat(std::string_view word)
     return "unknown format " + std::string(word);
 }
 
+std::string FullTextQueryCut(size_t kept)
+{
+    return "全文查找的查询词太长，只查前" + std::to_string(kept) + "个字";
+}
+
 } // namespace lexivo::msg

@@ -174,6 +174,9 @@ inline std::string FullTextInMemory(std::string_view path)
     return "全文索引无法写入" + std::string(path) + "，本次在内存中建立";
 }
 
+/// A full-text query longer than kept characters: only its first kept characters are looked for.
+std::string FullTextQueryCut(size_t kept);
+
 // Reading text word by word and "取词" (the window's reading tools).
 inline constexpr std::string_view kReadingPlaceholder = "在此粘贴或输入中文，下面逐词显示";
 inline constexpr std::string_view kReadingButtonTip = "阅读：粘贴一段中文，逐词查看";

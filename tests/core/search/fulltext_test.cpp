@@ -207,6 +207,25 @@ TEST_F(FullTextShelfTest, OrderAcrossDictionariesAndCap)
     EXPECT_FALSE(shelf.Busy());
 }
 
+// A query past kMaxFullTextQueryChars characters is cut there, with a notice: the words after the
+// cut are not asked for.
+TEST_F(FullTextShelfTest, LongQueryIsCutWithANotice)
+{
+    AddDictionary({{"水", "water"}, {"清水", "clear water"}});
+    DictionaryShelf shelf(m_folder.Path);
+    shelf.Load();
+    std::vector<std::string> notices;
+    FullTextObserver observer;
+    observer.Notice = [&](const std::string &message) { notices.push_back(message); };
+    shelf.SetFullTextObserver(observer);
+    const std::string blanks(kMaxFullTextQueryChars, ' ');
+    EXPECT_EQ(Titles(shelf, "water" + blanks.substr(5) + " nothing"), (std::vector<std::string>{"水@0", "清水@0"}));
+    EXPECT_EQ(notices, std::vector<std::string>{msg::FullTextQueryCut(kMaxFullTextQueryChars)});
+    notices.clear();
+    EXPECT_TRUE(Titles(shelf, "water" + blanks.substr(13) + " nothing").empty()); // 256 characters: whole
+    EXPECT_TRUE(notices.empty());
+}
+
 /// Entries whose stored explanation holds the stored needle at a character boundary: the plain
 /// scan a Chinese query must agree with.
 std::set<int32_t> ByteScan(DictionaryReader &reader, const std::string &needle)
