@@ -164,7 +164,8 @@ CharacterKind KindOf(char32_t c)
     }
     // ASCII, Latin-1, Latin Extended-A and -B; the Greek and Cyrillic letters of GB2312; general
     // punctuation; kana.
-    if (c < 0x250 || in(0x391, 0x3C9) || in(0x401, 0x451) || in(0x2000, 0x206F) || in(0x3040, 0x30FF)) {
+    if (c < 0x250 || in(0x391, 0x3C9) || in(0x410, 0x44F) || c == 0x401 || c == 0x451 || in(0x2000, 0x206F) ||
+        in(0x3040, 0x30FF)) {
         return CharacterKind::Other;
     }
     return CharacterKind::Rare;
