@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     int32_t tooLong = 0;
     const std::vector<TaggedEntry> entries = TaggedEntries(text, tooLong);
-    FUZZ_CHECK(result.status == ImportResult::Status::Done);
+    // A text of no entry at all (none left out either) is refused, never done.
+    const ImportResult::Status status =
+        entries.empty() && tooLong == 0 ? ImportResult::Status::NoEntries : ImportResult::Status::Done;
+    FUZZ_CHECK(result.status == status);
     FUZZ_CHECK(result.Added == static_cast<int32_t>(entries.size()));
     FUZZ_CHECK(result.TooLong == tooLong);
     FUZZ_CHECK(result.OverCapacity == 0);
@@ -71,8 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Imported again, the entries follow the first ones.
     result = ImportTaggedText(source, paths, {}, TextEncoding::Gb18030);
-    FUZZ_CHECK(result.status == ImportResult::Status::Done);
+    FUZZ_CHECK(result.status == status);
     FUZZ_CHECK(result.Added == static_cast<int32_t>(entries.size()));
     CheckEntries(paths, entries, 2);
+
+    // Any bytes are recognised as one encoding; GB18030 is kept byte for byte.
+    const StoredText stored = ToStored(text, TextEncoding::Auto);
+    FUZZ_CHECK(stored.Encoding != TextEncoding::Auto);
+    FUZZ_CHECK(stored.Encoding != TextEncoding::Gb18030 || stored.Text == text || text.starts_with("\x84\x31\x95\x33"));
     return 0;
 }

@@ -35,6 +35,12 @@ IMPORT = {
 }
 for name, text in IMPORT.items():
     write("import", name, gbk(text))
+# Sources whose encoding is recognised: UTF-16 without a mark, UTF-32 with one, and a short GBK
+# text that is valid UTF-8 too.
+WIDE = "<#BLOCK>你好<#NR>hello\r\n<#BLOCK><#NR>"
+write("import", "utf16-without-mark", WIDE.encode("utf-16-be"))
+write("import", "utf32", WIDE.encode("utf-32"))
+write("import", "gbk-valid-as-utf8", gbk("<#BLOCK>一k<#NR>1\r\n<#BLOCK><#NR>"))
 
 
 # Reader inputs (the layout is described at the top of fuzz_reader.cpp).

@@ -301,8 +301,10 @@ int Import(DictionaryShelf &shelf, int32_t slot, const std::string &source, cons
     observer.Progress = [&](int64_t position) { bar.Update(position); };
     const ImportResult result = shelf.Import(slot, source, observer, EncodingOption(encodingWord));
     bar.Finish();
-    // The encoding read is named whenever the text was converted, so a wrong guess shows.
-    if (result.status == ImportResult::Status::Done && result.Encoding != TextEncoding::Gb18030) {
+    // The encoding read is named whenever the text was converted or chosen between UTF-8 and
+    // GB18030 by its characters, so a wrong guess shows.
+    if (result.status == ImportResult::Status::Done &&
+        (result.Encoding != TextEncoding::Gb18030 || result.EncodingChosen)) {
         Message(msg::SourceEncoding(EncodingName(result.Encoding)));
     }
     Message(result.Message());
@@ -438,7 +440,9 @@ int main(int argc, char **argv)
     std::string importEncoding = "auto";
     import->add_option("SLOT", importSlot, "slot number or dictionary name")->required();
     import->add_option("FILE", source)->required();
-    import->add_option("--encoding", importEncoding, "the file's encoding: auto (default), gb18030, utf-8 or utf-16")
+    import
+        ->add_option("--encoding", importEncoding,
+                     "the file's encoding: auto (default), gb18030, utf-8, utf-16 or utf-32")
         ->check(CLI::IsMember({"auto", "gb18030", "utf-8", "utf-16"}));
 
     auto *importDict = app.add_subcommand(

@@ -176,10 +176,12 @@ void DictionaryManager::importDictionary()
     const QByteArray fileUtf8 = file.toUtf8();
     const QByteArray nameUtf8 = toQt(m_shelf.Name(slot)).toUtf8();
     QString question = utf8ToQt(msg::ConfirmImport(fileUtf8.toStdString(), nameUtf8.toStdString()));
-    // A source that is not in the dictionary's own GB18030, or read in a chosen encoding, is named.
+    // A source that is not in the dictionary's own GB18030, read in a chosen encoding, or valid
+    // as UTF-8 and as GB18030 alike (and so taken by its characters), is named.
     const TextEncoding chosen = dialog.encoding();
-    const std::optional<TextEncoding> found = DetectFileEncoding(localPath(file));
-    if (chosen != TextEncoding::Auto || (found && *found != TextEncoding::Gb18030)) {
+    bool byCharacters = false;
+    const std::optional<TextEncoding> found = DetectFileEncoding(localPath(file), &byCharacters);
+    if (chosen != TextEncoding::Auto || (found && *found != TextEncoding::Gb18030) || byCharacters) {
         const TextEncoding readAs = chosen == TextEncoding::Auto ? found.value_or(TextEncoding::Gb18030) : chosen;
         question +=
             QStringLiteral("\n") +

@@ -333,6 +333,16 @@ class CliTest(unittest.TestCase):
                          "源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码")
         self.assertEqual(self.text("list").split("\t")[3], "4")
 
+    def test_import_of_no_entry_fails(self):
+        self.text("create", "空")
+        # UTF-16 without a mark is read; a text without a single entry is refused, nothing added.
+        path = self.write("wide.txt", "<#BLOCK>你好<#NR>hello\r\n<#BLOCK><#NR>".encode("utf-16-be"))
+        self.assertIn("源文件编码：UTF-16", self.run_cli("import", "0", path).stderr.decode())
+        path = self.write("none.txt", "no entry here\r\n".encode("gb18030"))
+        result = self.run_cli("import", "0", path, expect=3)
+        self.assertIn("没有找到一个词条", result.stderr.decode())
+        self.assertEqual(self.text("list").split("\t")[3], "1")
+
     def test_last_block_without_closing_marker_is_named(self):
         self.text("create", "末尾")
         path = self.write("src.txt", "<#BLOCK>一<#NR>1\r\n<#BLOCK>二<#NR>2\r\n".encode("utf-8"))

@@ -3,7 +3,9 @@
 
 #include "store/fileutil.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 
 namespace lexivo {
@@ -13,6 +15,8 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr std::string_view kUtf32LeMark{"\xFF\xFE\0\0", 4};
+constexpr std::string_view kUtf32BeMark{"\0\0\xFE\xFF", 4};
 constexpr std::string_view kGb18030Mark = "\x84\x31\x95\x33";
 
 // Runs one iconv conversion over the whole input. An unconvertible sequence is replaced and the
@@ -88,6 +92,10 @@ std::optional<std::pair<TextEncoding, size_t>> ByteOrderMark(std::string_view by
     if (bytes.starts_with(kUtf8Mark)) {
         return std::pair{TextEncoding::Utf8, kUtf8Mark.size()};
     }
+    // FF FE 00 00 is read as UTF-32, never as UTF-16 starting with a NUL.
+    if (bytes.starts_with(kUtf32LeMark) || bytes.starts_with(kUtf32BeMark)) {
+        return std::pair{TextEncoding::Utf32, size_t{4}};
+    }
     if (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark)) {
         return std::pair{TextEncoding::Utf16, size_t{2}};
     }
@@ -95,6 +103,112 @@ std::optional<std::pair<TextEncoding, size_t>> ByteOrderMark(std::string_view by
         return std::pair{TextEncoding::Gb18030, kGb18030Mark.size()};
     }
     return std::nullopt;
+}
+
+// NUL bytes at each offset modulo unit (2 or 4).
+std::array<size_t, 4> NulsByOffset(std::string_view bytes, size_t unit)
+{
+    std::array<size_t, 4> nuls{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            ++nuls[i % unit];
+        }
+    }
+    return nuls;
+}
+
+// Rule 2 of encoding.h: UTF-16 without a mark, by where its NULs stand.
+bool LooksLikeUtf16(std::string_view bytes)
+{
+    if (bytes.empty() || bytes.size() % 2 != 0) {
+        return false;
+    }
+    const auto nuls = NulsByOffset(bytes, 2);
+    const size_t units = bytes.size() / 2;
+    for (const auto &[more, fewer] : {std::pair{nuls[1], nuls[0]}, std::pair{nuls[0], nuls[1]}}) {
+        if (more >= 2 && more * 16 >= units && more >= fewer * 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The byte order of UTF-16 or UTF-32 text: its mark's, else big-endian when NULs stand more often
+// in the first byte of a unit than in the last (ASCII and CJK text keep the high bytes empty).
+bool BigEndian(std::string_view bytes, size_t unit)
+{
+    if (unit == 4 && (bytes.starts_with(kUtf32LeMark) || bytes.starts_with(kUtf32BeMark))) {
+        return bytes.starts_with(kUtf32BeMark);
+    }
+    if (unit == 2 && (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark))) {
+        return bytes.starts_with(kUtf16BeMark);
+    }
+    const auto nuls = NulsByOffset(bytes, unit);
+    return nuls[0] > nuls[unit - 1];
+}
+
+// How a character counts in the score of a reading (encoding.h): Chinese +1, rare -1.
+enum class CharacterKind
+{
+    Other,
+    Chinese,
+    Rare,
+};
+
+CharacterKind KindOf(char32_t c)
+{
+    const auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    if (in(0x3400, 0x4DBF) || in(0x4E00, 0x9FFF) || in(0xF900, 0xFAFF) || in(0x20000, 0x3FFFF) || in(0x3000, 0x303F) ||
+        in(0x3100, 0x312F) || in(0x31A0, 0x31BF) || in(0xFF00, 0xFFEF)) {
+        return CharacterKind::Chinese;
+    }
+    // ASCII, Latin-1, Latin Extended-A and -B; the Greek and Cyrillic letters of GB2312; general
+    // punctuation; kana.
+    if (c < 0x250 || in(0x391, 0x3C9) || in(0x410, 0x44F) || c == 0x401 || c == 0x451 || in(0x2000, 0x206F) ||
+        in(0x3040, 0x30FF)) {
+        return CharacterKind::Other;
+    }
+    return CharacterKind::Rare;
+}
+
+struct Score
+{
+    int64_t Value = 0; // Chinese characters less rare ones
+    int64_t Rare = 0;
+};
+
+// The score of a text in valid UTF-8.
+Score ScoreOf(std::string_view utf8)
+{
+    Score score;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        switch (KindOf(c)) {
+        case CharacterKind::Chinese:
+            ++score.Value;
+            break;
+        case CharacterKind::Rare:
+            --score.Value;
+            ++score.Rare;
+            break;
+        case CharacterKind::Other:
+            break;
+        }
+    }
+    return score;
+}
+
+// Rule 3 for a text valid as both: true when the GB18030 reading wins.
+bool Gb18030ReadsBetter(std::string_view bytes, std::string_view gbReadingUtf8)
+{
+    const Score asUtf8 = ScoreOf(bytes);
+    return asUtf8.Rare > 0 && ScoreOf(gbReadingUtf8).Value > asUtf8.Value;
 }
 
 } // namespace
@@ -129,6 +243,8 @@ std::string_view EncodingName(TextEncoding encoding)
         return "UTF-8";
     case TextEncoding::Utf16:
         return "UTF-16";
+    case TextEncoding::Utf32:
+        return "UTF-32";
     case TextEncoding::Latin1:
         return "ISO-8859-1";
     }
@@ -155,30 +271,50 @@ std::optional<TextEncoding> EncodingNamed(std::string_view word)
     if (lower == "utf-16" || lower == "utf16") {
         return TextEncoding::Utf16;
     }
+    if (lower == "utf-32" || lower == "utf32") {
+        return TextEncoding::Utf32;
+    }
     return std::nullopt;
 }
 
-TextEncoding DetectEncoding(std::string_view bytes)
+TextEncoding DetectEncoding(std::string_view bytes, bool *chosen)
 {
+    if (chosen) {
+        *chosen = false;
+    }
     if (auto mark = ByteOrderMark(bytes)) {
         return mark->first;
+    }
+    if (LooksLikeUtf16(bytes)) {
+        return TextEncoding::Utf16;
     }
     if (IsAscii(bytes)) {
         return TextEncoding::Gb18030;
     }
-    // Valid UTF-8 is what iconv converts without a single bad sequence.
-    bool ok = false;
-    Convert("GB18030", "UTF-8", bytes, "?", &ok);
-    return ok ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+    // Valid UTF-8 is what iconv converts without a single bad sequence; the same for GB18030.
+    bool utf8 = false;
+    Convert("GB18030", "UTF-8", bytes, "?", &utf8);
+    if (!utf8) {
+        return TextEncoding::Gb18030;
+    }
+    bool gb18030 = false;
+    const std::string gbReading = Convert("UTF-8", "GB18030", bytes, "?", &gb18030);
+    if (!gb18030) {
+        return TextEncoding::Utf8;
+    }
+    if (chosen) {
+        *chosen = true;
+    }
+    return Gb18030ReadsBetter(bytes, gbReading) ? TextEncoding::Gb18030 : TextEncoding::Utf8;
 }
 
-std::optional<TextEncoding> DetectFileEncoding(const std::string &path)
+std::optional<TextEncoding> DetectFileEncoding(const std::string &path, bool *chosen)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         return std::nullopt;
     }
-    return DetectEncoding(bytes);
+    return DetectEncoding(bytes, chosen);
 }
 
 StoredText ToStored(std::string_view source, TextEncoding encoding)
@@ -187,7 +323,7 @@ StoredText ToStored(std::string_view source, TextEncoding encoding)
     size_t markLength = 0;
     const auto mark = ByteOrderMark(source);
     if (encoding == TextEncoding::Auto) {
-        encoding = DetectEncoding(source);
+        encoding = DetectEncoding(source, &result.Chosen);
     }
     if (mark && mark->first == encoding) {
         markLength = mark->second;
@@ -207,11 +343,14 @@ StoredText ToStored(std::string_view source, TextEncoding encoding)
         }
         result.Text = Convert("GB18030", "UTF-8", text, "?", &result.Ok, &bad);
         break;
-    case TextEncoding::Utf16: {
-        const bool bigEndian = source.starts_with(kUtf16BeMark);
-        result.Text = Convert("GB18030", bigEndian ? "UTF-16BE" : "UTF-16LE", text, "?", &result.Ok, &bad, 2);
+    case TextEncoding::Utf16:
+        result.Text =
+            Convert("GB18030", BigEndian(source, 2) ? "UTF-16BE" : "UTF-16LE", text, "?", &result.Ok, &bad, 2);
         break;
-    }
+    case TextEncoding::Utf32:
+        result.Text =
+            Convert("GB18030", BigEndian(source, 4) ? "UTF-32BE" : "UTF-32LE", text, "?", &result.Ok, &bad, 4);
+        break;
     case TextEncoding::Latin1:
         result.Text = Convert("GB18030", "ISO-8859-1", text, "?", &result.Ok, &bad);
         break;
@@ -228,6 +367,11 @@ std::string FromStored(std::string_view stored, TextEncoding encoding)
     case TextEncoding::Utf16: {
         std::string out(kUtf16LeMark);
         out += Convert("UTF-16LE", "GB18030", stored, std::string_view("\xFD\xFF", 2), nullptr);
+        return out;
+    }
+    case TextEncoding::Utf32: {
+        std::string out(kUtf32LeMark);
+        out += Convert("UTF-32LE", "GB18030", stored, std::string_view("\xFD\xFF\0\0", 4), nullptr);
         return out;
     }
     case TextEncoding::Latin1:

@@ -90,6 +90,12 @@ std::string SourceNotDecoded(std::string_view encodingName, size_t firstBadByte)
            "字节起），没有导入任何词条：请选择文件的编码";
 }
 
+std::string NoEntryInSource(std::string_view encodingName)
+{
+    return "源文件按" + std::string(encodingName) +
+           "读入后没有找到一个词条（<#BLOCK>词目<#NR>解释），没有导入任何词条：请检查文件的编码和格式";
+}
+
 std::string LastBlockLeftOut(std::string_view headword)
 {
     return "。" + LastBlockNote(headword);

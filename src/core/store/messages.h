@@ -100,6 +100,8 @@ std::string UnknownFormat(std::string_view word);
 // Source encodings, the last block of a tagged text, and dictionaries of other formats.
 /// A source not valid in the encoding it was read in: nothing imported.
 std::string SourceNotDecoded(std::string_view encodingName, size_t firstBadByte);
+/// A tagged text, read in encodingName, without a single entry: nothing imported.
+std::string NoEntryInSource(std::string_view encodingName);
 /// Appended to kImportDone when the text after the last "<#BLOCK>" holds a headword (UTF-8):
 /// "。" + LastBlockNote(headword).
 std::string LastBlockLeftOut(std::string_view headword);

@@ -296,6 +296,9 @@ std::string ImportResult::Message() const
         return msg::SourceNotDecoded(EncodingName(Encoding), FirstBadByte);
     case Status::Failed:
         return std::string(msg::kImportFailed);
+    case Status::NoEntries:
+        return msg::NoEntryInSource(EncodingName(Encoding)) +
+               (LeftOver.empty() ? std::string() : msg::LastBlockLeftOut(ToUtf8(LeftOver)));
     case Status::Done:
         break;
     }
@@ -335,6 +338,7 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
     {
         StoredText stored = ToStored(source, encoding);
         result.Encoding = stored.Encoding;
+        result.EncodingChosen = stored.Chosen;
         if (!stored.Ok) {
             result.status = ImportResult::Status::NotDecoded;
             result.FirstBadByte = stored.FirstBadByte;
@@ -420,6 +424,9 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
     result.Added = writer.Written();
     if (!ok) {
         result.status = ImportResult::Status::Failed;
+    } else if (result.Added + result.TooLong + result.OverCapacity == 0) {
+        // Not one block with a headword: most often a source read in the wrong encoding.
+        result.status = ImportResult::Status::NoEntries;
     }
     return result;
 }

@@ -77,6 +77,7 @@ struct ImportResult
         SourceOpenFailed, // msg::kSourceOpenFailed: nothing changed
         NotDecoded,       // msg::SourceNotDecoded: the source is not valid in the encoding it was read in
         Failed,           // msg::kImportFailed: the dictionary could not be written (entries before stay)
+        NoEntries,        // msg::NoEntryInSource: the text, read in Encoding, holds no entry; nothing changed
         Done              // msg::kImportDone, and what was left out
     };
     Status status = Status::Done;
@@ -85,6 +86,9 @@ struct ImportResult
     int32_t OverCapacity = 0; // entries left out: the dictionary would pass kMaxEntries entries
     /// The encoding the source was read in.
     TextEncoding Encoding = TextEncoding::Gb18030;
+    /// The source was valid both as UTF-8 and as GB18030 and Encoding was chosen by its characters
+    /// (encoding.h): whoever shows the result names Encoding.
+    bool EncodingChosen = false;
     /// NotDecoded: offset of the first byte not valid in Encoding.
     size_t FirstBadByte = 0;
     /// The headword (stored bytes) of the text after the last "<#BLOCK>", which is not imported
@@ -100,7 +104,8 @@ struct ImportResult
 /// The source is read whole into memory, never created; a missing or empty one gives
 /// SourceOpenFailed. It is converted from its encoding (Auto: recognised as encoding.h says) to
 /// stored bytes before blocks are cut; a source with a sequence not valid in that encoding gives
-/// NotDecoded with nothing written. Entries whose explanation would pass 65535 bytes, or that would bring the
+/// NotDecoded with nothing written; a text without a single entry (no block with a headword)
+/// gives NoEntries, nothing written. Entries whose explanation would pass 65535 bytes, or that would bring the
 /// dictionary past 50000 entries (a pair needs room for both), are left out whole and counted,
 /// and the import goes on. Writes go in batches: explanations, headwords, then the records; a
 /// failed write (disk full) or a file that would reach 2^31 bytes stops the import with Failed,

@@ -16,9 +16,21 @@ TEST(FoldTest, TraditionalBecomesSimplifiedAndSimplifiedStays)
     {
         const char *text, *folded;
     } cases[] = {
-        {"漢字", "汉字"},   {"頭髮", "头发"}, {"後來", "后来"},         {"裡面", "里面"},
-        {"乾燥", "干燥"},   {"汉字", "汉字"}, {"头发", "头发"},         {"水", "水"},
-        {"WATER", "WATER"}, {"", ""},         {"學習漢語", "学习汉语"}, {"a漢b", "a汉b"},
+        {"漢字", "汉字"},
+        {"頭髮", "头发"},
+        {"後來", "后来"},
+        {"裡面", "里面"},
+        {"乾燥", "干燥"},
+        {"汉字", "汉字"},
+        {"头发", "头发"},
+        {"水", "水"},
+        {"WATER", "WATER"},
+        {"", ""},
+        {"學習漢語", "学习汉语"},
+        {"a漢b", "a汉b"},
+        // Phrases none of whose characters changes alone: only the phrase table folds them.
+        {"回覆", "回复"},
+        {"沈默", "沉默"},
     };
     std::vector<std::string> stored;
     for (const auto &c : cases) {

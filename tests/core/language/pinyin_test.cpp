@@ -11,11 +11,15 @@
 namespace lexivo {
 namespace {
 
+// The code of a syllable as pinyin.h lays it out, written out here rather than made by
+// MakeSyllable: its number times 32, plus one bit per tone (tone 1: 1, 2: 2, 3: 4, 4: 8, the
+// neutral tone 5: 16; no tone: all five, 31).
 SyllableCode S(std::string_view letters, int tone = 0)
 {
     const uint16_t number = SyllableNumberOf(letters);
     EXPECT_NE(number, 0) << letters;
-    return MakeSyllable(number, tone);
+    static constexpr uint16_t kToneBits[] = {31, 1, 2, 4, 8, 16};
+    return static_cast<SyllableCode>(number * 32 + kToneBits[tone]);
 }
 
 PinyinQuery Parse(std::string_view utf8)

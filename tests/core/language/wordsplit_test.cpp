@@ -94,6 +94,8 @@ TEST(SplitText, MostProbablePathOverHeadwords)
         {"結婚", {"結", "婚"}, false},
         // Letters and digits stay whole runs, punctuation and blanks separate.
         {"我买了MP3，2024年 研究生。", {"我", "买", "了", "MP3", "2024", "年", "研究生"}, false},
+        // Characters of Extensions C to H (U+2A700, U+30000) are Chinese characters, one word each.
+        {"\xF0\xAA\x9C\x80\xF0\xB0\x80\x80", {"\xF0\xAA\x9C\x80", "\xF0\xB0\x80\x80"}, false},
         {"", {}, false},
     };
     for (const auto &c : cases) {

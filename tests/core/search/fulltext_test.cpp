@@ -60,7 +60,8 @@ TEST(FullTextWords, MatchRulesAndGroups)
         {"明 月", "明月", G::None},
         {"明\r\n月", "明月", G::None},
         {"明，月", "\"明，月\"", G::ExactSense},
-        {"𩉜鞿", "𩉜", G::SenseBegins}, // a character outside the basic plane is one word too
+        {"DNA，序列", "DNA序列", G::None}, // a Latin word and a character apart across punctuation
+        {"𩉜鞿", "𩉜", G::SenseBegins},    // a character outside the basic plane is one word too
         // "3.5" is a number, not a sense number: the sense begins with 3.
         {"3.5 kg", "5 kg", G::Elsewhere},
         // Nothing to look for.
@@ -342,6 +343,12 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     test::WriteDictionary(m_folder, {{"\xcb\xae", "1. water"}, {"\xbb\xf0", "fire"}, {"\xba\xd3", "river water"}}, "a");
     EXPECT_EQ(search("water"), (std::vector<std::string>{"水@0", "河@0"}));
     EXPECT_EQ(seen.front(), "start 0 3");
+    // Replaced by files of the same number of entries: built again all the same.
+    test::WriteDictionary(m_folder, {{"\xcb\xae", "1. water"}, {"\xbb\xf0", "fire"}, {"\xba\xd3", "river water lake"}},
+                          "a");
+    seen.clear();
+    EXPECT_EQ(search("lake"), (std::vector<std::string>{"河@0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"start 0 3", "end"}));
 
     // Cut short, or not a database at all: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);

@@ -459,6 +459,11 @@ TEST_F(BundledDataTest, PinyinFindsTheIssuesExamples)
     for (const char *query : {"lv4", "lü4", "lu:4"}) {
         EXPECT_TRUE(Holds(Titles(query, SearchMode::Pinyin, false), "绿")) << query;
     }
+    // 女 reads nv3 alone: ü read as u (nu3) would not find it.
+    for (const char *query : {"nv3", "nü3", "nu:3"}) {
+        EXPECT_TRUE(Holds(Titles(query, SearchMode::Pinyin, false), "女")) << query;
+    }
+    EXPECT_FALSE(Holds(Titles("nu3", SearchMode::Pinyin, false), "女"));
     for (const char *query : {"zhongguo", "zhong1guo2", "Zhōngguó", "zhong guo"}) {
         EXPECT_TRUE(Holds(Titles(query, SearchMode::Pinyin, false), "中国")) << query;
     }

@@ -204,34 +204,44 @@ TEST_F(ShelfTest, CreateAddsAnOpenSlotAndStopsAtTwenty)
 TEST_F(ShelfTest, ImportMakesTheSlotBusyUntilItsNewReaderIsBuilt)
 {
     AddDictionary({{"OLD", "1"}}, true);
-    DictionaryShelf shelf(m_folder.Path);
-    shelf.Load();
     const std::string source = m_folder.File("src.txt");
     WriteBytes(source, "<#BLOCK>NEW<#NR>2<#BLOCK>NEWER<#NR>3<#BLOCK><#NR>");
+    // Loaded whole, or its catalogue alone with readers opened at first need (lexivo-cli's way):
+    // a busy slot opens no reader either way.
+    for (const bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "catalogue only" : "loaded whole");
+        test::WriteDictionary(m_folder, {{"OLD", "1"}}, "a");
+        DictionaryShelf shelf(m_folder.Path);
+        if (lazy) {
+            shelf.LoadCatalogueOnly();
+        } else {
+            shelf.Load();
+        }
 
-    bool checkedDuringImport = false;
-    ImportObserver observer;
-    observer.Started = [&](int64_t) {
-        EXPECT_TRUE(shelf.IsBusy(0));
-        EXPECT_TRUE(shelf.Busy());
-        EXPECT_EQ(shelf.Reader(0), nullptr);
-        EXPECT_TRUE(shelf.Search(Request("NEW")).Hits.empty());
-        EXPECT_EQ(shelf.Export(0, m_folder.File("out.txt")).status, ExportResult::Status::NotOpen);
-        EXPECT_EQ(shelf.Import(0, source).status, ImportResult::Status::Failed); // one writer at a time
-        checkedDuringImport = true;
-    };
-    const ImportResult result = shelf.Import(0, source, observer);
-    EXPECT_TRUE(checkedDuringImport);
-    EXPECT_EQ(result.status, ImportResult::Status::Done);
-    EXPECT_EQ(result.Added, 2);
-    EXPECT_FALSE(shelf.Busy());
-    EXPECT_EQ(shelf.EntryCount(0), 3);
-    EXPECT_EQ(shelf.Search(Request("NEW")).Hits, (std::vector<Hit>{{0, 1}, {0, 2}}));
+        bool checkedDuringImport = false;
+        ImportObserver observer;
+        observer.Started = [&](int64_t) {
+            EXPECT_TRUE(shelf.IsBusy(0));
+            EXPECT_TRUE(shelf.Busy());
+            EXPECT_EQ(shelf.Reader(0), nullptr);
+            EXPECT_TRUE(shelf.Search(Request("NEW")).Hits.empty());
+            EXPECT_EQ(shelf.Export(0, m_folder.File("out.txt")).status, ExportResult::Status::NotOpen);
+            EXPECT_EQ(shelf.Import(0, source).status, ImportResult::Status::Failed); // one writer at a time
+            checkedDuringImport = true;
+        };
+        const ImportResult result = shelf.Import(0, source, observer);
+        EXPECT_TRUE(checkedDuringImport);
+        EXPECT_EQ(result.status, ImportResult::Status::Done);
+        EXPECT_EQ(result.Added, 2);
+        EXPECT_FALSE(shelf.Busy());
+        EXPECT_EQ(shelf.EntryCount(0), 3);
+        EXPECT_EQ(shelf.Search(Request("NEW")).Hits, (std::vector<Hit>{{0, 1}, {0, 2}}));
 
-    // A source that cannot be read changes nothing and leaves the slot usable.
-    EXPECT_EQ(shelf.Import(0, m_folder.File("missing.txt")).status, ImportResult::Status::SourceOpenFailed);
-    EXPECT_EQ(shelf.EntryCount(0), 3);
-    EXPECT_EQ(shelf.Import(7, source).status, ImportResult::Status::Failed);
+        // A source that cannot be read changes nothing and leaves the slot usable.
+        EXPECT_EQ(shelf.Import(0, m_folder.File("missing.txt")).status, ImportResult::Status::SourceOpenFailed);
+        EXPECT_EQ(shelf.EntryCount(0), 3);
+        EXPECT_EQ(shelf.Import(7, source).status, ImportResult::Status::Failed);
+    }
 }
 
 TEST_F(ShelfTest, ExportWritesTheTaggedText)

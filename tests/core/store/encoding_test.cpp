@@ -34,9 +34,21 @@ TEST(EncodingTest, DetectionRules)
          TextEncoding::Utf8},
         {"UTF-16LE mark", std::string("\xFF\xFE<\0", 4), TextEncoding::Utf16},
         {"UTF-16BE mark", std::string("\xFE\xFF\0<", 4), TextEncoding::Utf16},
+        {"UTF-32LE mark", std::string("\xFF\xFE\0\0<\0\0\0", 8), TextEncoding::Utf32},
+        {"UTF-32BE mark", std::string("\0\0\xFE\xFF\0\0\0<", 8), TextEncoding::Utf32},
+        // NULs in every other byte, either order.
+        {"UTF-16LE without mark", std::string("<\0#\0\x60\x4F\x7D\x59", 8), TextEncoding::Utf16},
+        {"UTF-16BE without mark", std::string("\0<\0#\x4F\x60\x59\x7D", 8), TextEncoding::Utf16},
+        {"GBK padded with NULs", kNiHaoGbk + std::string(4, '\0'), TextEncoding::Gb18030},
         {"GB18030 mark before valid UTF-8", "\x84\x31\x95\x33" + kNiHaoUtf8, TextEncoding::Gb18030},
         // Valid as both (the GB18030 reading is 浣犲ソ): UTF-8 wins.
         {"valid as both", kNiHaoUtf8, TextEncoding::Utf8},
+        // Valid as both, UTF-8 read as 姘存灉 in GB18030: the UTF-8 reading holds nothing rare.
+        {"valid as both: UTF-8 水果", "<#BLOCK>\xE6\xB0\xB4\xE6\x9E\x9C<#NR>", TextEncoding::Utf8},
+        // GBK 一 (D2 BB) is the Cyrillic letter U+04BB in UTF-8: the Chinese reading wins.
+        {"valid as both: GBK 一k", "<#BLOCK>\xD2\xBBk<#NR>1", TextEncoding::Gb18030},
+        // UTF-8 Russian reads as Chinese characters in GB18030, yet holds nothing rare itself.
+        {"valid as both: UTF-8 мир", "\xD0\xBC\xD0\xB8\xD1\x80", TextEncoding::Utf8},
         {"UTF-8 cut off at the end", kNiHaoUtf8.substr(0, 5), TextEncoding::Gb18030},
         {"overlong UTF-8 (C0 80)", std::string("a\xC0\x80", 3), TextEncoding::Gb18030},
         {"UTF-8 of a surrogate", "\xED\xA0\x80", TextEncoding::Gb18030},
@@ -67,6 +79,12 @@ TEST(EncodingTest, ConversionToStoredKeepsEveryCharacter)
          TextEncoding::Utf16},
         {"UTF-16 named, no mark: little-endian", std::string("\x60\x4F\x7D\x59", 4), TextEncoding::Utf16, kNiHaoGbk,
          TextEncoding::Utf16},
+        {"UTF-16BE without mark", std::string("\x4F\x60\x59\x7D\0<\0#", 8), TextEncoding::Auto, kNiHaoGbk + "<#",
+         TextEncoding::Utf16},
+        {"UTF-32LE", std::string("\xFF\xFE\0\0\x60\x4F\0\0\0\0\x02\0", 12), TextEncoding::Auto,
+         "\xC4\xE3" + kBeyondBmpGb, TextEncoding::Utf32},
+        {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\x4F\x60\0\0\0<", 12), TextEncoding::Auto, "\xC4\xE3<",
+         TextEncoding::Utf32},
         {"valid as both, read as GB18030 when told", kNiHaoUtf8, TextEncoding::Gb18030, kNiHaoUtf8,
          TextEncoding::Gb18030},
         {"GB18030 mark dropped",
@@ -107,7 +125,8 @@ TEST(EncodingTest, BadSequenceInNamedEncodingIsFoundWithItsOffset)
 TEST(EncodingTest, StoredBytesWrittenInEachEncodingReadBack)
 {
     const std::string stored = "<#BLOCK>" + kNiHaoGbk + kBeyondBmpGb + "\r\n";
-    for (TextEncoding encoding : {TextEncoding::Gb18030, TextEncoding::Utf8, TextEncoding::Utf16}) {
+    for (TextEncoding encoding :
+         {TextEncoding::Gb18030, TextEncoding::Utf8, TextEncoding::Utf16, TextEncoding::Utf32}) {
         SCOPED_TRACE(std::string(EncodingName(encoding)));
         const std::string written = FromStored(stored, encoding);
         const StoredText back = ToStored(written, TextEncoding::Auto);
@@ -122,6 +141,7 @@ TEST(EncodingTest, CommandLineNames)
     EXPECT_EQ(EncodingNamed("UTF-8"), TextEncoding::Utf8);
     EXPECT_EQ(EncodingNamed("gbk"), TextEncoding::Gb18030);
     EXPECT_EQ(EncodingNamed("utf16"), TextEncoding::Utf16);
+    EXPECT_EQ(EncodingNamed("UTF-32"), TextEncoding::Utf32);
     EXPECT_EQ(EncodingNamed("auto"), TextEncoding::Auto);
     EXPECT_EQ(EncodingNamed("latin1"), std::nullopt);
 }

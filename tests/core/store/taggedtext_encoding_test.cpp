@@ -51,6 +51,20 @@ protected:
     std::string Source = Folder.File("source.txt");
 };
 
+// Text of characters of the basic plane written in units of unit bytes (2: UTF-16, 4: UTF-32),
+// after mark when given.
+std::string Units(std::u32string_view text, size_t unit, bool bigEndian, std::string_view mark = {})
+{
+    std::string bytes(mark);
+    for (const char32_t c : text) {
+        for (size_t k = 0; k < unit; ++k) {
+            const size_t shift = 8 * (bigEndian ? unit - 1 - k : k);
+            bytes.push_back(static_cast<char>((c >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
 TEST_F(SourceEncodingTest, SourcesInEveryEncodingGiveTheSameEntries)
 {
     struct Case
@@ -60,20 +74,17 @@ TEST_F(SourceEncodingTest, SourcesInEveryEncodingGiveTheSameEntries)
         TextEncoding read;
     };
     const std::string utf8 = "<#BLOCK>" + kNiHaoUtf8 + "<#NR>hello<#BLOCK><#NR>";
-    // UTF-16LE of the same text: each ASCII byte followed by NUL, 你好 as 60 4F 7D 59.
-    std::string utf16le = "\xFF\xFE";
-    for (char c : std::string("<#BLOCK>")) {
-        utf16le += std::string{c, '\0'};
-    }
-    utf16le += std::string("\x60\x4F\x7D\x59", 4);
-    for (char c : std::string("<#NR>hello<#BLOCK><#NR>")) {
-        utf16le += std::string{c, '\0'};
-    }
+    const std::u32string_view wide = U"<#BLOCK>\u4F60\u597D<#NR>hello<#BLOCK><#NR>";
     const std::vector<Case> cases = {
         {"GBK", "<#BLOCK>" + kNiHaoGbk + "<#NR>hello<#BLOCK><#NR>", TextEncoding::Gb18030},
         {"UTF-8", utf8, TextEncoding::Utf8},
         {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8, TextEncoding::Utf8},
-        {"UTF-16 with mark", utf16le, TextEncoding::Utf16},
+        {"UTF-16LE with mark", Units(wide, 2, false, "\xFF\xFE"), TextEncoding::Utf16},
+        {"UTF-16BE with mark", Units(wide, 2, true, "\xFE\xFF"), TextEncoding::Utf16},
+        {"UTF-16LE without mark", Units(wide, 2, false), TextEncoding::Utf16},
+        {"UTF-16BE without mark", Units(wide, 2, true), TextEncoding::Utf16},
+        {"UTF-32LE with mark", Units(wide, 4, false, std::string_view("\xFF\xFE\0\0", 4)), TextEncoding::Utf32},
+        {"UTF-32BE with mark", Units(wide, 4, true, std::string_view("\0\0\xFE\xFF", 4)), TextEncoding::Utf32},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +94,35 @@ TEST_F(SourceEncodingTest, SourcesInEveryEncodingGiveTheSameEntries)
         const ImportResult result = Import(c.bytes);
         EXPECT_EQ(result.status, ImportResult::Status::Done);
         EXPECT_EQ(result.Encoding, c.read);
+        EXPECT_EQ(result.Message(), "文件导入完成");
         EXPECT_EQ(Entries(), (std::vector<std::pair<std::string, std::string>>{{kNiHaoGbk, "hello"}}));
+    }
+}
+
+TEST_F(SourceEncodingTest, TextWithoutEntryIsRefusedNamingItsEncoding)
+{
+    struct Case
+    {
+        std::string name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::string message;
+    };
+    const std::string noEntry = "没有找到一个词条（<#BLOCK>词目<#NR>解释），没有导入任何词条：请检查文件的编码和格式";
+    const std::vector<Case> cases = {
+        {"first block empty", "<#BLOCK><#BLOCK>a<#NR>1<#BLOCK><#NR>", TextEncoding::Auto,
+         "源文件按GB18030读入后" + noEntry},
+        {"UTF-16 without mark read as UTF-8", Units(U"<#BLOCK>a<#NR>1<#BLOCK><#NR>", 2, false), TextEncoding::Utf8,
+         "源文件按UTF-8读入后" + noEntry},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = Import(c.bytes, c.encoding);
+        EXPECT_EQ(result.status, ImportResult::Status::NoEntries);
+        EXPECT_EQ(result.Added, 0);
+        EXPECT_EQ(result.Message(), c.message);
+        EXPECT_EQ(ReadBytes(Paths.IndexPath), "");
+        EXPECT_EQ(ReadBytes(Paths.TitlePath), "");
     }
 }
 
@@ -117,24 +156,27 @@ TEST_F(SourceEncodingTest, LastBlockWithHeadwordIsNamedInTheMessage)
         std::string name;
         std::string text;
         std::string leftOver;
+        bool entries; // the text holds an entry before its last block
     };
     const std::vector<Case> cases = {
-        {"file without closing block", "<#BLOCK>a<#NR>1<#BLOCK>" + kNiHaoGbk + " \r\n<#NR>2\r\n", kNiHaoGbk},
-        {"only one block", "<#BLOCK>word<#NR>x", "word"},
-        {"closing block", "<#BLOCK>a<#NR>1<#BLOCK><#NR>\r\n", ""},
-        {"last block of blanks", "<#BLOCK>a<#NR>1<#BLOCK> \r\n", ""},
-        {"no block at all", "text", ""},
+        {"file without closing block", "<#BLOCK>a<#NR>1<#BLOCK>" + kNiHaoGbk + " \r\n<#NR>2\r\n", kNiHaoGbk, true},
+        {"only one block", "<#BLOCK>word<#NR>x", "word", false},
+        {"closing block", "<#BLOCK>a<#NR>1<#BLOCK><#NR>\r\n", "", true},
+        {"last block of blanks", "<#BLOCK>a<#NR>1<#BLOCK> \r\n", "", true},
+        {"no block at all", "text", "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ImportResult result = Import(c.text);
         const std::string &expected = c.leftOver;
-        EXPECT_EQ(result.status, ImportResult::Status::Done);
+        // A text of no entry at all is not done, and says so before the note on its last block.
+        EXPECT_EQ(result.status, c.entries ? ImportResult::Status::Done : ImportResult::Status::NoEntries);
         EXPECT_EQ(result.LeftOver, expected);
+        const std::string said = c.entries ? "文件导入完成" : msg::NoEntryInSource("GB18030");
         if (expected.empty()) {
-            EXPECT_EQ(result.Message(), "文件导入完成");
+            EXPECT_EQ(result.Message(), said);
         } else {
-            EXPECT_EQ(result.Message(), "文件导入完成。最后一个<#BLOCK>之后的“" + ToUtf8(expected) +
+            EXPECT_EQ(result.Message(), said + "。最后一个<#BLOCK>之后的“" + ToUtf8(expected) +
                                             "”没有导入：文件应以<#BLOCK><#NR>结尾，请在文件末尾加上这一行再导入");
         }
     }

@@ -275,8 +275,10 @@ TEST_F(ImportTest, EntriesOfTexts)
         SCOPED_TRACE(c.name);
         Reset();
         ImportResult result = Import(c.text);
-        EXPECT_EQ(result.status, ImportResult::Status::Done);
-        EXPECT_EQ(result.Message(), "文件导入完成" + (c.leftOver.empty() ? "" : msg::LastBlockLeftOut(c.leftOver)));
+        // A text without a single entry is never "done": it says so, and that nothing was imported.
+        const std::string said = c.entries.empty() ? msg::NoEntryInSource("GB18030") : "文件导入完成";
+        EXPECT_EQ(result.status, c.entries.empty() ? ImportResult::Status::NoEntries : ImportResult::Status::Done);
+        EXPECT_EQ(result.Message(), said + (c.leftOver.empty() ? "" : msg::LastBlockLeftOut(c.leftOver)));
         EXPECT_EQ(result.LeftOver, c.leftOver);
         EXPECT_EQ(result.Added, static_cast<int32_t>(c.entries.size()));
         EXPECT_EQ(Stored(), c.entries);
