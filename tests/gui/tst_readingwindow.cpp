@@ -102,6 +102,7 @@ private slots:
     void wordNoDictionaryHoldsEmptiesListWithoutBox();
     void secondClickOffersShorterAndLongerWords();
     void buttonAndMenuItemOpenTheWindow();
+    void traditionalTextFindsSimplifiedHeadwordsWhenFolding();
 
     void selectionLookUpIsOffOnFreshStore();
     void selectionLookUpSettingIsReadAndWritten_data();
@@ -244,6 +245,29 @@ void ReadingWindowTest::buttonAndMenuItemOpenTheWindow()
     // Both items sit in the option menu.
     QVERIFY(Controls(form).optionMenu->actions().contains(Child<QAction>(form, "ReadingItem")));
     QVERIFY(Controls(form).optionMenu->actions().contains(Child<QAction>(form, "SelectionLookUpItem")));
+}
+
+void ReadingWindowTest::traditionalTextFindsSimplifiedHeadwordsWhenFolding()
+{
+    AddDictionary(m_fixture->Folder(), QStringLiteral("d"), QStringLiteral("丁典"), true,
+                  {{Gbk("观"), Gbk("看")}, {Gbk("观点"), Gbk("看法")}});
+    MainWindow &form = openWithSelectionLookUp();
+    Services(form).setFoldsCharacters(true);
+    // The pop-up shows the entry lines of the simplified headword.
+    QGuiApplication::clipboard()->setText(QStringLiteral("觀點"), QClipboard::Clipboard);
+    SelectionPopup &popup = form.readingTools().popup();
+    QVERIFY(popup.isVisible());
+    QCOMPARE(popup.words(), QStringList{"觀點"});
+    QVERIFY(Child<QLabel>(popup, "SelectionPopupText")->text().contains(QStringLiteral("看法")));
+    popup.hide();
+    // The word menu offers the shorter word.
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->setText(QStringLiteral("觀點"));
+    reading->choosePiece(0);
+    reading->choosePiece(0);
+    QCOMPARE(MenuTexts(reading->choicesMenu()), QStringList{"觀"});
+    reading->choicesMenu()->hide();
 }
 
 // ---- The "取词" setting --------------------------------------------------------------------------
