@@ -4,6 +4,7 @@
 #include "gbqt.h"
 #include "readinglookup.h"
 #include "store/messages.h"
+#include "windowaccessibility.h"
 #include "windowservices.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ ReadingWindow::ReadingWindow(WindowServices &main, DictionaryShelf &shelf, QWidg
     : QWidget(&window, Qt::Window), m_main(main), m_shelf(shelf)
 {
     setObjectName(QStringLiteral("ReadingForm"));
-    setWindowTitle(QStringLiteral("阅读"));
+    presentAsWindow(*this, QStringLiteral("阅读"));
     resize(560, 420);
 
     auto *column = new QVBoxLayout(this);

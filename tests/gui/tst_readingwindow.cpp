@@ -8,6 +8,7 @@
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -321,6 +322,11 @@ void ReadingWindowTest::copiedTextShowsPopupWithWordsAndEntries()
     QVERIFY(shown.contains(QStringLiteral("考虑或商讨")));
     QVERIFY(shown.contains(QStringLiteral("第二行")));
     QVERIFY(!shown.contains(QStringLiteral("第三行")));
+    // A screen reader is told the same words and lines.
+    const QString told = QAccessible::queryAccessibleInterface(&popup)->text(QAccessible::Description);
+    QVERIFY(told.startsWith(QStringLiteral("研究\n[甲典] 探求事物的真相\n[乙典] 考虑或商讨\n生命")));
+    QVERIFY(told.contains(QStringLiteral("起源\n[甲典] 事物发生的根源\n第二行")) &&
+            !told.contains(QStringLiteral("第三行")));
 }
 
 void ReadingWindowTest::selectionShowsPopup()
