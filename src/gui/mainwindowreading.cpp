@@ -66,4 +66,14 @@ bool MainWindow::showWord(const QString &word)
     return true;
 }
 
+void MainWindow::bringToFront()
+{
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 } // namespace lexivo

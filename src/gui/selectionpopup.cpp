@@ -25,7 +25,7 @@ constexpr int kPopupWidth = 360;
 
 SelectionPopup::SelectionPopup(WindowServices &main, DictionaryShelf &shelf, QWidget &window)
     : QFrame(&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_main(main), m_shelf(shelf), m_window(window)
+      m_main(main), m_shelf(shelf)
 {
     setObjectName(QStringLiteral("SelectionPopup"));
     setAccessibleName(QStringLiteral("取词"));
@@ -128,9 +128,7 @@ void SelectionPopup::openWord(int n)
     hide();
     m_main.showWord(word);
     // The user asked for the full entry: here the main window may take the focus.
-    m_window.showNormal();
-    m_window.raise();
-    m_window.activateWindow();
+    m_main.bringToFront();
 }
 
 void SelectionPopup::pointerAt(const QPoint &global)

@@ -104,6 +104,8 @@ private slots:
     void secondClickOffersShorterAndLongerWords();
     void buttonAndMenuItemOpenTheWindow();
     void traditionalTextFindsSimplifiedHeadwordsWhenFolding();
+    void escClosesTheWindow();
+    void clickOnWordBringsMainWindowForward();
 
     void selectionLookUpIsOffOnFreshStore();
     void selectionLookUpSettingIsReadAndWritten_data();
@@ -269,6 +271,36 @@ void ReadingWindowTest::traditionalTextFindsSimplifiedHeadwordsWhenFolding()
     reading->choosePiece(0);
     QCOMPARE(MenuTexts(reading->choicesMenu()), QStringList{"觀"});
     reading->choicesMenu()->hide();
+}
+
+void ReadingWindowTest::escClosesTheWindow()
+{
+    MainWindow &form = m_fixture->Open();
+    form.show();
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reading));
+    QTest::keyClick(Child<QPlainTextEdit>(*reading, "ReadingText"), Qt::Key_Escape);
+    QVERIFY(!reading->isVisible());
+    QVERIFY(form.isVisible());
+}
+
+void ReadingWindowTest::clickOnWordBringsMainWindowForward()
+{
+    MainWindow &form = m_fixture->Open();
+    form.show();
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->setText(QStringLiteral("研究生命"));
+    reading->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reading));
+    QCOMPARE(QApplication::activeWindow(), reading);
+    auto *view = Child<QTextBrowser>(*reading, "ReadingWords");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, LinkPosition(view, 1));
+    QCOMPARE(m_fixture->RowCaptions(), QStringList{"生命"});
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+    QVERIFY(reading->isVisible());
 }
 
 // ---- The "取词" setting --------------------------------------------------------------------------
