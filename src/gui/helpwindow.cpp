@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "helpwindow.h"
 
+#include "windowaccessibility.h"
+
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
@@ -13,7 +15,7 @@ namespace lexivo {
 HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpForm"));
-    setWindowTitle(QStringLiteral("帮助"));
+    presentAsWindow(*this, QStringLiteral("帮助"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 520);
     auto *column = new QVBoxLayout(this);
@@ -29,7 +31,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("帮助") : title);
+        presentAsWindow(*this, title.isEmpty() ? QStringLiteral("帮助") : title);
     });
 }
 

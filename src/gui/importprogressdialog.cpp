@@ -3,6 +3,7 @@
 
 #include "gbqt.h"
 #include "store/messages.h"
+#include "windowaccessibility.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ namespace lexivo {
 ImportProgressDialog::ImportProgressDialog(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ProcessForm"));
-    setWindowTitle(QStringLiteral("ProcessForm"));
+    presentAsWindow(*this, utf8ToQt(msg::kImportProgress));
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(14);
     setFont(font);
@@ -46,6 +47,8 @@ ImportProgressDialog::ImportProgressDialog(QWidget *parent) : QWidget(parent, Qt
 void ImportProgressDialog::setProgressLabel(const QString &text)
 {
     m_caption->setText(text);
+    // Window lists and screen readers name the window by what it shows.
+    presentAsWindow(*this, text);
 }
 
 int ImportProgressDialog::scaled(int64_t value) const

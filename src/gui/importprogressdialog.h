@@ -20,7 +20,8 @@ class ImportProgressDialog : public QWidget
 public:
     explicit ImportProgressDialog(QWidget *parent = nullptr);
 
-    /// The caption line: the import keeps "导入进度", the export sets "导出进度".
+    /// The caption line, which is the window's title too: the import keeps "导入进度", the export
+    /// sets "导出进度".
     void setProgressLabel(const QString &text);
 
     /// The bar's range as a count of bytes or entries. A count beyond the bar's own range is

@@ -108,6 +108,7 @@ private:
     void setSearchText(const std::string &stored) override;
     void historyChanged() override { showHistory(); }
     bool showWord(const QString &word) override; // mainwindowreading.cpp
+    void bringToFront() override;                // mainwindowreading.cpp
     void dictionaryAdded(int32_t slot) override { addDictionaryAction(slot); }
     void showDictionaryCounts() override;
 

@@ -5,6 +5,7 @@
 // in ReadingTools (readingtools.h), their look-ups over the shelf in readinglookup.h.
 #include "gbqt.h"
 #include "mainwindow.h"
+#include "readinglookup.h"
 #include "readingtools.h"
 #include "resultmodel.h"
 #include "store/gbtext.h"
@@ -41,10 +42,7 @@ bool MainWindow::showWord(const QString &word)
     if (isBusy() || word.isEmpty()) {
         return false;
     }
-    SearchRequest request;
-    request.Query = UpperCaseQuery(toStored(word));
-    request.Mode = SearchMode::Exact;
-    request.Fold = m_fold; // reading follows "简繁通查"
+    const SearchRequest request = wordRequest(*this, word, kMaxHits);
     SearchOutcome outcome;
     {
         ResultUpdate update(*m_resultModel);
@@ -66,6 +64,16 @@ bool MainWindow::showWord(const QString &word)
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_resultView->scrollToTop();
     return true;
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 } // namespace lexivo

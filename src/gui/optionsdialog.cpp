@@ -20,7 +20,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace lexivo {
@@ -58,15 +60,37 @@ QTreeWidget *makeOneColumnList(QWidget *parent, const char *name, const QString 
     return list;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place)
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    button->setFixedSize(80, 26);
     // No button is the default: keyPressEvent clicks only a button that has the focus.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+/// The column of a page: what is added goes from the top down, the list given taking the height
+/// the tab bar leaves, so the row of buttons at the bottom is always whole inside the page.
+QVBoxLayout *pageColumn(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+    return column;
+}
+
+/// A row of widgets placed right, each 10 pixels apart.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addStretch();
+    for (QWidget *button : buttons) {
+        row->addWidget(button);
+    }
+    return row;
 }
 
 } // namespace
@@ -87,21 +111,20 @@ OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, Histo
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->setGeometry(6, 6, 408, 246);
     m_pages->setUsesScrollButtons(false);
-    auto *closeButton = makeButton(this, "BitBtn1", QStringLiteral("关闭(&C)"), QRect(170, 261, 80, 26));
+    auto *closeButton = makeButton(this, "BitBtn1", QStringLiteral("关闭(&C)"));
+    closeButton->move(170, 261);
 
     // ---- Page 1: dictionaries and match mode.
     m_searchPage = new QWidget;
     m_searchPage->setObjectName(QStringLiteral("TabSheet1"));
     m_pages->addTab(m_searchPage, QStringLiteral("查询选项"));
     m_dictionaryList = makeOneColumnList(m_searchPage, "SelCdLv", QStringLiteral("词典"));
-    // Tall enough for all seven dictionaries of the program folder; the names never need a
-    // horizontal scroll bar (a long one is cut at the edge).
-    m_dictionaryList->setGeometry(6, 6, 390, 128);
+    // The names never need a horizontal scroll bar (a long one is cut at the edge).
     m_dictionaryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_dictionaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *modeBox = new QGroupBox(QStringLiteral("查找方式"), m_searchPage);
     modeBox->setObjectName(QStringLiteral("GroupBox1"));
-    modeBox->setGeometry(6, 136, 390, 48);
+    modeBox->setFixedHeight(48);
     m_normalMode = new QRadioButton(QStringLiteral("正常"), modeBox);
     m_normalMode->setObjectName(QStringLiteral("Rb_Normal"));
     m_normalMode->setGeometry(10, 20, 72, 20);
@@ -119,9 +142,14 @@ OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, Histo
     m_fullTextMode->setGeometry(314, 20, 72, 20);
     m_foldBox = new QCheckBox(QStringLiteral("简繁通查"), m_searchPage);
     m_foldBox->setObjectName(QStringLiteral("Cb_Fold"));
-    m_foldBox->setGeometry(8, 193, 200, 20);
-    auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"), QRect(226, 190, 80, 26));
-    auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"), QRect(316, 190, 80, 26));
+    auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"));
+    auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"));
+    QVBoxLayout *searchColumn = pageColumn(m_searchPage);
+    searchColumn->addWidget(m_dictionaryList, 1);
+    searchColumn->addWidget(modeBox);
+    QHBoxLayout *searchButtons = buttonRow({okButton, applySearchButton});
+    searchButtons->insertWidget(0, m_foldBox);
+    searchColumn->addLayout(searchButtons);
 
     // ---- Page 2: history and its capacity.
     m_historyPage = new QWidget;
@@ -129,24 +157,33 @@ OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, Histo
     m_pages->addTab(m_historyPage, QStringLiteral("历史记录"));
     auto *keepLabel = new QLabel(QStringLiteral("保存最近的"), m_historyPage);
     keepLabel->setObjectName(QStringLiteral("Label1"));
-    keepLabel->setGeometry(8, 10, 76, 18);
+    keepLabel->setFixedSize(76, 18);
     m_capacityBox = new SpinEdit(m_historyPage);
     m_capacityBox->setObjectName(QStringLiteral("HisSe"));
     m_capacityBox->setAccessibleName(QStringLiteral("保存最近的查询词条数"));
-    m_capacityBox->setGeometry(86, 7, 64, 22);
+    m_capacityBox->setFixedSize(64, 22);
     m_capacityBox->setMinValue(0);
     m_capacityBox->setMaxValue(kMaxHistoryCapacity);
     keepLabel->setBuddy(m_capacityBox);
     auto *entriesLabel = new QLabel(QStringLiteral("条查询词条"), m_historyPage);
     entriesLabel->setObjectName(QStringLiteral("Label2"));
-    entriesLabel->setGeometry(156, 10, 100, 18);
     m_historyList = makeOneColumnList(m_historyPage, "HistoryLv", QStringLiteral("历史记录"));
-    m_historyList->setGeometry(6, 36, 390, 142);
     m_historyList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    auto *editButton = makeButton(m_historyPage, "BitBtn8", QStringLiteral("修改"), QRect(46, 184, 80, 26));
-    auto *addButton = makeButton(m_historyPage, "BitBtn4", QStringLiteral("增加"), QRect(136, 184, 80, 26));
-    auto *removeButton = makeButton(m_historyPage, "BitBtn9", QStringLiteral("删除"), QRect(226, 184, 80, 26));
-    auto *applyHistoryButton = makeButton(m_historyPage, "BitBtn5", QStringLiteral("应用"), QRect(316, 184, 80, 26));
+    auto *editButton = makeButton(m_historyPage, "BitBtn8", QStringLiteral("修改"));
+    auto *addButton = makeButton(m_historyPage, "BitBtn4", QStringLiteral("增加"));
+    auto *removeButton = makeButton(m_historyPage, "BitBtn9", QStringLiteral("删除"));
+    auto *applyHistoryButton = makeButton(m_historyPage, "BitBtn5", QStringLiteral("应用"));
+    QVBoxLayout *historyColumn = pageColumn(m_historyPage);
+    auto *capacityRow = new QHBoxLayout;
+    capacityRow->setSpacing(2);
+    capacityRow->addWidget(keepLabel);
+    capacityRow->addWidget(m_capacityBox);
+    capacityRow->addSpacing(4);
+    capacityRow->addWidget(entriesLabel);
+    capacityRow->addStretch();
+    historyColumn->addLayout(capacityRow);
+    historyColumn->addWidget(m_historyList, 1);
+    historyColumn->addLayout(buttonRow({editButton, addButton, removeButton, applyHistoryButton}));
 
     // ---- Page 3: favourites.
     m_favouritesPage = new QWidget;
@@ -155,10 +192,12 @@ OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, Histo
     m_favouritesList = new QListWidget(m_favouritesPage);
     m_favouritesList->setObjectName(QStringLiteral("UseLb"));
     m_favouritesList->setAccessibleName(QStringLiteral("常用词条"));
-    m_favouritesList->setGeometry(6, 6, 390, 172);
     m_favouritesList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_favouritesList->setUniformItemSizes(true);
-    auto *chooseButton = makeButton(m_favouritesPage, "BitBtn6", QStringLiteral("选择"), QRect(316, 184, 80, 26));
+    auto *chooseButton = makeButton(m_favouritesPage, "BitBtn6", QStringLiteral("选择"));
+    QVBoxLayout *favouritesColumn = pageColumn(m_favouritesPage);
+    favouritesColumn->addWidget(m_favouritesList, 1);
+    favouritesColumn->addLayout(buttonRow({chooseButton}));
 
     const auto guarded = [this](void (OptionsDialog::*command)()) { return [this, command] { runGuarded(command); }; };
     // Page "查询选项".

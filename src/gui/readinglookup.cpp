@@ -17,6 +17,16 @@ DictionaryShelf::SplitOutcome splitText(DictionaryShelf &shelf, const WindowServ
                        main.foldsCharacters());
 }
 
+SearchRequest wordRequest(const WindowServices &main, const QString &word, int64_t limit)
+{
+    SearchRequest request;
+    request.Query = UpperCaseQuery(toStored(word));
+    request.Mode = SearchMode::Exact;
+    request.Limit = limit;
+    request.Fold = main.foldsCharacters();
+    return request;
+}
+
 QStringList wordsStartingWith(DictionaryShelf &shelf, const WindowServices &main, const QString &text)
 {
     QStringList words;
@@ -31,11 +41,7 @@ QStringList wordsStartingWith(DictionaryShelf &shelf, const WindowServices &main
             break; // words are looked for inside one run of Chinese characters
         }
         prefix += QString::fromUcs4(&character, 1);
-        SearchRequest request;
-        request.Query = UpperCaseQuery(toStored(prefix));
-        request.Mode = SearchMode::Exact;
-        request.Limit = 1;
-        if (!shelf.Search(request).Hits.empty()) {
+        if (!shelf.Search(wordRequest(main, prefix, 1)).Hits.empty()) {
             words << prefix;
         }
     }
@@ -49,11 +55,7 @@ std::vector<EntryPreview> previewWord(DictionaryShelf &shelf, const WindowServic
     if (main.isBusy() || word.isEmpty()) {
         return previews;
     }
-    SearchRequest request;
-    request.Query = UpperCaseQuery(toStored(word));
-    request.Mode = SearchMode::Exact;
-    request.Limit = maxEntries;
-    for (const Hit &hit : shelf.Search(request).Hits) {
+    for (const Hit &hit : shelf.Search(wordRequest(main, word, maxEntries)).Hits) {
         std::optional<DictionaryShelf::Entry> entry = shelf.ReadEntry(hit);
         if (!entry) {
             continue;

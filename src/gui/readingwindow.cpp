@@ -4,14 +4,17 @@
 #include "gbqt.h"
 #include "readinglookup.h"
 #include "store/messages.h"
+#include "windowaccessibility.h"
 #include "windowservices.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -31,7 +34,7 @@ ReadingWindow::ReadingWindow(WindowServices &main, DictionaryShelf &shelf, QWidg
     : QWidget(&window, Qt::Window), m_main(main), m_shelf(shelf)
 {
     setObjectName(QStringLiteral("ReadingForm"));
-    setWindowTitle(QStringLiteral("阅读"));
+    presentAsWindow(*this, QStringLiteral("阅读"));
     resize(560, 420);
 
     auto *column = new QVBoxLayout(this);
@@ -56,6 +59,11 @@ ReadingWindow::ReadingWindow(WindowServices &main, DictionaryShelf &shelf, QWidg
     m_choices = new QMenu(this);
     m_choices->setObjectName(QStringLiteral("ReadingChoices"));
     m_choices->setAccessibleName(QStringLiteral("从此字起的词"));
+
+    // Esc closes the window, as it closes the help window.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeKey->setObjectName(QStringLiteral("ReadingCloseKey"));
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_input, &QPlainTextEdit::textChanged, this, &ReadingWindow::splitAndShow);
     connect(m_words, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
@@ -114,7 +122,13 @@ void ReadingWindow::choosePiece(int index)
         return;
     }
     m_chosen = index;
-    m_main.showWord(pieceText(index));
+    showInMainWindow(pieceText(index));
+}
+
+void ReadingWindow::showInMainWindow(const QString &word)
+{
+    m_main.showWord(word);
+    m_main.bringToFront();
 }
 
 void ReadingWindow::showChoices(int index)
@@ -130,7 +144,7 @@ void ReadingWindow::showChoices(int index)
             continue;
         }
         QAction *action = m_choices->addAction(word);
-        connect(action, &QAction::triggered, this, [this, word] { m_main.showWord(word); });
+        connect(action, &QAction::triggered, this, [this, word] { showInMainWindow(word); });
     }
     if (m_choices->isEmpty()) {
         QAction *none = m_choices->addAction(utf8ToQt(msg::kNoOtherWords));

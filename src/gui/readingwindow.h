@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The reading window "阅读": the user pastes or types a text, and below it the text is shown again
 // with its words set apart (alternating shades), each word a link. A click on a word lists its
-// hits in the main window and shows the first entry; a second click on the same word offers, in
-// a small menu, the shorter and longer words that start at the same character, since the split
-// picks one reading and the user may want another.
+// hits in the main window, shows the first entry and brings the main window forward; a second
+// click on the same word offers, in a small menu, the shorter and longer words that start at the
+// same character, since the split picks one reading and the user may want another. Esc closes it.
 #pragma once
 
 #include "search/shelf.h"
@@ -40,6 +40,8 @@ public:
 private:
     void splitAndShow();
     void showChoices(int index);
+    /// Lists the word's hits in the main window and brings that window forward.
+    void showInMainWindow(const QString &word);
     QString pieceText(int index) const;
 
     WindowServices &m_main;

@@ -25,7 +25,7 @@ constexpr int kPopupWidth = 360;
 
 SelectionPopup::SelectionPopup(WindowServices &main, DictionaryShelf &shelf, QWidget &window)
     : QFrame(&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_main(main), m_shelf(shelf), m_window(window)
+      m_main(main), m_shelf(shelf)
 {
     setObjectName(QStringLiteral("SelectionPopup"));
     setAccessibleName(QStringLiteral("取词"));
@@ -59,6 +59,7 @@ void SelectionPopup::showText(const QString &text, const QPoint &pointer)
     const DictionaryShelf::SplitOutcome split = splitText(m_shelf, m_main, text);
     m_words.clear();
     QString html;
+    QStringList said; // what assistive technology is told: the same words and lines as plain text
     for (size_t i = 0; i < split.Pieces.size() && m_words.size() < kPopupWords; ++i) {
         const SplitPiece &piece = split.Pieces[i];
         if (piece.PieceKind == SplitPiece::Kind::Separator || split.Holders[i].empty()) {
@@ -71,10 +72,12 @@ void SelectionPopup::showText(const QString &text, const QPoint &pointer)
         html += QStringLiteral("<p style='margin:2px 0'><a href='%1'><b>%2</b></a>")
                     .arg(m_words.size())
                     .arg(word.toHtmlEscaped());
+        said << word;
         for (const EntryPreview &entry : previewWord(m_shelf, m_main, word, kPopupEntries, kPopupLines)) {
             html += QStringLiteral("<br><span style='color:gray'>[%1]</span> %2")
                         .arg(entry.Dictionary.toHtmlEscaped(),
                              entry.Lines.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+            said << QStringLiteral("[%1] %2").arg(entry.Dictionary, entry.Lines);
         }
         html += QStringLiteral("</p>");
         m_words << word;
@@ -84,6 +87,8 @@ void SelectionPopup::showText(const QString &text, const QPoint &pointer)
         return;
     }
     m_text->setText(html);
+    setAccessibleDescription(said.join(u'\n'));
+    m_text->setAccessibleDescription(accessibleDescription());
     adjustSize();
     placeBeside(pointer);
     m_shownAt = pointer;
@@ -123,9 +128,7 @@ void SelectionPopup::openWord(int n)
     hide();
     m_main.showWord(word);
     // The user asked for the full entry: here the main window may take the focus.
-    m_window.showNormal();
-    m_window.raise();
-    m_window.activateWindow();
+    m_main.bringToFront();
 }
 
 void SelectionPopup::pointerAt(const QPoint &global)

@@ -59,7 +59,6 @@ private:
 
     WindowServices &m_main;
     DictionaryShelf &m_shelf;
-    QWidget &m_window;
     QLabel *m_text = nullptr;
     QTimer *m_pointerTimer = nullptr;
     QStringList m_words;

@@ -44,6 +44,9 @@ public:
     /// history stay as they are) and shows the first entry. False when nothing was found (the
     /// list is then empty) or the window is busy.
     virtual bool showWord(const QString &word) = 0;
+    /// Brings the main window forward: shown (out of the tray or restored when minimised, a
+    /// maximised window staying so), raised and active.
+    virtual void bringToFront() = 0;
 
     /// A dictionary was added to the shelf in slot: the option menu gets its item.
     virtual void dictionaryAdded(int32_t slot) = 0;

@@ -4,7 +4,11 @@
 #include "apperror.h"
 #include "gbqt.h"
 #include "guifixture.h"
+#include "helpwindow.h"
+#include "importprogressdialog.h"
 #include "optionsdialog.h"
+#include "readingtools.h"
+#include "readingwindow.h"
 #include "resultmodel.h"
 #include "store/userlists.h"
 
@@ -112,6 +116,8 @@ private slots:
 
     void panelsSpeakTheirText_data();
     void panelsSpeakTheirText();
+    void windowsSpeakAsWindows_data();
+    void windowsSpeakAsWindows();
     void listColumnsFollowWidth_data();
     void listColumnsFollowWidth();
     void layoutKeptBetweenRuns();
@@ -866,6 +872,43 @@ void MainWindowTest::panelsSpeakTheirText()
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), text.isEmpty() ? role : text);
     QCOMPARE(accessible->text(QAccessible::Description), role);
+}
+
+void MainWindowTest::windowsSpeakAsWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title"); // what window lists show and a screen reader announces
+    QTest::newRow("reading") << QStringLiteral("reading") << QStringLiteral("阅读");
+    QTest::newRow("help") << QStringLiteral("help") << QStringLiteral("帮助");
+    QTest::newRow("import progress") << QStringLiteral("import") << QStringLiteral("导入进度");
+    QTest::newRow("export progress") << QStringLiteral("export") << QStringLiteral("导出进度");
+}
+
+void MainWindowTest::windowsSpeakAsWindows()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    WindowFixture fixture;
+    MainWindow &form = fixture.Open();
+    std::unique_ptr<ImportProgressDialog> progress;
+    QWidget *shown = nullptr;
+    if (window == "reading") {
+        form.readingTools().showReadingWindow();
+        shown = form.readingTools().readingWindow();
+    } else if (window == "help") {
+        shown = HelpWindow::forOwner(&form);
+    } else {
+        progress = std::make_unique<ImportProgressDialog>(&form);
+        if (window == "export") {
+            progress->setProgressLabel(QStringLiteral("导出进度"));
+        }
+        shown = progress.get();
+    }
+    QCOMPARE(shown->windowTitle(), title);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::Window); // not a "filler"
+    QCOMPARE(accessible->text(QAccessible::Name), title);
 }
 
 void MainWindowTest::listColumnsFollowWidth_data()

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -112,6 +113,7 @@ private slots:
     void historyRowsEditedInPlace();
     void favouritesAddedAndChosen();
     void chooseWithoutSelectionKeepsDialogOpen();
+    void everyButtonLiesWholeInItsPage();
 };
 
 void OptionsDialogTest::opensOnItsPageAndLoadsAllThree_data()
@@ -569,6 +571,28 @@ void OptionsDialogTest::chooseWithoutSelectionKeepsDialogOpen()
     QTest::mouseClick(Child<QPushButton>(dialog, "BitBtn6"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(controls.searchBox->currentText(), QStringLiteral("常用一"));
+}
+
+void OptionsDialogTest::everyButtonLiesWholeInItsPage()
+{
+    WindowFixture fixture;
+    MainWindow &form = fixture.Open();
+    const std::unique_ptr<OptionsDialog> dialog = MakeOptionsDialog(form);
+    auto *pages = Child<QTabWidget>(*dialog, "PageControl1");
+    // However tall the desktop's font draws the tabs (a Chinese font draws them taller).
+    QFont tall = pages->tabBar()->font();
+    tall.setPixelSize(24);
+    pages->tabBar()->setFont(tall);
+    dialog->show();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QWidget *page = pages->currentWidget();
+        const QList<QPushButton *> buttons = page->findChildren<QPushButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QPushButton *button : buttons) {
+            QVERIFY2(page->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(OptionsDialogTest)

@@ -8,6 +8,7 @@
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -102,6 +103,9 @@ private slots:
     void wordNoDictionaryHoldsEmptiesListWithoutBox();
     void secondClickOffersShorterAndLongerWords();
     void buttonAndMenuItemOpenTheWindow();
+    void traditionalTextFindsSimplifiedHeadwordsWhenFolding();
+    void escClosesTheWindow();
+    void clickOnWordBringsMainWindowForward();
 
     void selectionLookUpIsOffOnFreshStore();
     void selectionLookUpSettingIsReadAndWritten_data();
@@ -246,6 +250,59 @@ void ReadingWindowTest::buttonAndMenuItemOpenTheWindow()
     QVERIFY(Controls(form).optionMenu->actions().contains(Child<QAction>(form, "SelectionLookUpItem")));
 }
 
+void ReadingWindowTest::traditionalTextFindsSimplifiedHeadwordsWhenFolding()
+{
+    AddDictionary(m_fixture->Folder(), QStringLiteral("d"), QStringLiteral("丁典"), true,
+                  {{Gbk("观"), Gbk("看")}, {Gbk("观点"), Gbk("看法")}});
+    MainWindow &form = openWithSelectionLookUp();
+    Services(form).setFoldsCharacters(true);
+    // The pop-up shows the entry lines of the simplified headword.
+    QGuiApplication::clipboard()->setText(QStringLiteral("觀點"), QClipboard::Clipboard);
+    SelectionPopup &popup = form.readingTools().popup();
+    QVERIFY(popup.isVisible());
+    QCOMPARE(popup.words(), QStringList{"觀點"});
+    QVERIFY(Child<QLabel>(popup, "SelectionPopupText")->text().contains(QStringLiteral("看法")));
+    popup.hide();
+    // The word menu offers the shorter word.
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->setText(QStringLiteral("觀點"));
+    reading->choosePiece(0);
+    reading->choosePiece(0);
+    QCOMPARE(MenuTexts(reading->choicesMenu()), QStringList{"觀"});
+    reading->choicesMenu()->hide();
+}
+
+void ReadingWindowTest::escClosesTheWindow()
+{
+    MainWindow &form = m_fixture->Open();
+    form.show();
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reading));
+    QTest::keyClick(Child<QPlainTextEdit>(*reading, "ReadingText"), Qt::Key_Escape);
+    QVERIFY(!reading->isVisible());
+    QVERIFY(form.isVisible());
+}
+
+void ReadingWindowTest::clickOnWordBringsMainWindowForward()
+{
+    MainWindow &form = m_fixture->Open();
+    form.show();
+    form.readingTools().showReadingWindow();
+    ReadingWindow *reading = form.readingTools().readingWindow();
+    reading->setText(QStringLiteral("研究生命"));
+    reading->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reading));
+    QCOMPARE(QApplication::activeWindow(), reading);
+    auto *view = Child<QTextBrowser>(*reading, "ReadingWords");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, LinkPosition(view, 1));
+    QCOMPARE(m_fixture->RowCaptions(), QStringList{"生命"});
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+    QVERIFY(reading->isVisible());
+}
+
 // ---- The "取词" setting --------------------------------------------------------------------------
 
 void ReadingWindowTest::selectionLookUpIsOffOnFreshStore()
@@ -297,6 +354,11 @@ void ReadingWindowTest::copiedTextShowsPopupWithWordsAndEntries()
     QVERIFY(shown.contains(QStringLiteral("考虑或商讨")));
     QVERIFY(shown.contains(QStringLiteral("第二行")));
     QVERIFY(!shown.contains(QStringLiteral("第三行")));
+    // A screen reader is told the same words and lines.
+    const QString told = QAccessible::queryAccessibleInterface(&popup)->text(QAccessible::Description);
+    QVERIFY(told.startsWith(QStringLiteral("研究\n[甲典] 探求事物的真相\n[乙典] 考虑或商讨\n生命")));
+    QVERIFY(told.contains(QStringLiteral("起源\n[甲典] 事物发生的根源\n第二行")) &&
+            !told.contains(QStringLiteral("第三行")));
 }
 
 void ReadingWindowTest::selectionShowsPopup()
