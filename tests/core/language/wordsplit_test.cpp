@@ -2,6 +2,7 @@
 // Splitting text into words: the most probable path over headwords, runs of letters and digits,
 // separators, folding for look-ups, the word table file.
 #include "language/wordsplit.h"
+#include "splitfixture.h"
 #include "store/encoding.h"
 #include "testutil.h"
 
@@ -11,13 +12,10 @@
 namespace lexivo {
 namespace {
 
+using test::Gb;
 using test::TempFolder;
+using test::Texts;
 using test::WriteBytes;
-
-std::string Gb(std::string_view utf8)
-{
-    return FromUtf8(utf8);
-}
 
 // A few words with frequencies of the order a general word list gives them.
 WordTable SampleWords()
@@ -50,17 +48,6 @@ HeadwordTest Headwords(std::initializer_list<const char *> list)
         set->insert(Gb(word));
     }
     return [set](std::string_view key) { return set->find(key) != set->end(); };
-}
-
-std::vector<std::string> Texts(const std::vector<SplitPiece> &pieces, bool withSeparators = false)
-{
-    std::vector<std::string> texts;
-    for (const auto &piece : pieces) {
-        if (withSeparators || piece.PieceKind != SplitPiece::Kind::Separator) {
-            texts.push_back(piece.Text);
-        }
-    }
-    return texts;
 }
 
 // Traditional to simplified for the few characters the tests use.

@@ -2,6 +2,7 @@
 // The shelf's split of a text into words over its dictionaries: which dictionaries hold each piece,
 // and folded look-ups.
 #include "search/shelf.h"
+#include "splitfixture.h"
 #include "store/encoding.h"
 #include "testutil.h"
 
@@ -10,24 +11,10 @@
 namespace lexivo {
 namespace {
 
+using test::Gb;
 using test::TempFolder;
+using test::Texts;
 using test::WriteBytes;
-
-std::string Gb(std::string_view utf8)
-{
-    return FromUtf8(utf8);
-}
-
-std::vector<std::string> Texts(const std::vector<SplitPiece> &pieces)
-{
-    std::vector<std::string> texts;
-    for (const auto &piece : pieces) {
-        if (piece.PieceKind != SplitPiece::Kind::Separator) {
-            texts.push_back(piece.Text);
-        }
-    }
-    return texts;
-}
 
 // The shelf splits over the headwords of the chosen dictionaries and names the ones holding
 // each piece; an import makes it gather the headwords again.
