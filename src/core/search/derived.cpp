@@ -199,10 +199,13 @@ void SweepDerivedFolder(const std::string &folder)
             continue;
         }
         const std::string name = entry.path().filename().string();
-        const pid_t owner = TemporaryOwner(name);
+        // A temporary file "<name>.tmp<pid>", or a hidden replacement ".<name>.tmp<pid>.XXXXXX".
+        const pid_t owner = TemporaryOwner(ReplacementLeftover(name) ? std::string_view(name).substr(0, name.size() - 7)
+                                                                     : std::string_view(name));
         const bool gone = owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
-        const bool stale =
-            ReplacementLeftover(name) && now - entry.last_write_time(fileError) > std::chrono::hours(1) && !fileError;
+        // A hidden replacement that names no writer is taken once it is an hour old.
+        const bool stale = owner == 0 && ReplacementLeftover(name) &&
+                           now - entry.last_write_time(fileError) > std::chrono::hours(1) && !fileError;
         if (gone || stale) {
             std::filesystem::remove(entry.path(), fileError);
         }

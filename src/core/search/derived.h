@@ -62,8 +62,9 @@ enum class DerivedFolderState
 DerivedFolderState PrepareDerivedFolder(const std::string &folder);
 
 /// Removes what builds that did not end left in a cache folder: a temporary index file
-/// "<name>.tmp<pid>" (and its SQLite journal) of a process that is gone, and a hidden temporary
-/// file ".<name>.XXXXXX" of a replaced file that is over an hour old. An index being built by
+/// "<name>.tmp<pid>" (and its SQLite journal) or a hidden replacement ".<name>.tmp<pid>.XXXXXX"
+/// of a process that is gone, and a hidden temporary file ".<name>.XXXXXX" (naming no process) of
+/// a replaced file that is over an hour old. An index being built by
 /// another process is never touched.
 void SweepDerivedFolder(const std::string &folder);
 /// The same for DerivedFolder(), once per process: called before a process's first build.

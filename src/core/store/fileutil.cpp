@@ -200,7 +200,10 @@ bool AtomicFile::Open()
     const size_t slash = Path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
     const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
-    TempPath = folder + "/." + name + ".XXXXXX";
+    // A file of derived data names its writer, so that the leftover of a writer that was killed is
+    // known for one as soon as that process is gone (the cache folder's sweep).
+    const std::string writer = Links == LinkPolicy::Replace ? ".tmp" + std::to_string(::getpid()) : std::string();
+    TempPath = folder + "/." + name + writer + ".XXXXXX";
     File = FileDescriptor(::mkostemp(TempPath.data(), O_CLOEXEC));
     if (!File) {
         Failed = true;

@@ -104,6 +104,8 @@ enum class LinkPolicy
 /// Writes a file through a temporary file in the same folder, renamed over the target when
 /// complete. Nothing of the target changes on failure. A symbolic link is followed or replaced as
 /// the policy says. The new file gets the old file's permissions (Follow), or 0666 less the umask.
+/// The temporary file is ".<name>.XXXXXX" beside the target; with Replace (derived data) it is
+/// ".<name>.tmp<pid>.XXXXXX", naming the process that writes it.
 class AtomicFile
 {
 public:

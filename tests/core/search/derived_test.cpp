@@ -114,10 +114,12 @@ TEST(DerivedFolder, SweepRemovesOnlyWhatEndedBuildsLeft)
         {"fulltext-0123.sqlite", true, true},              // an index
         {"fulltext-0123.sqlite.tmp" + gone, false, false}, // a build whose process is gone
         {"fulltext-0123.sqlite.tmp" + gone + "-journal", false, false},
-        {"fulltext-4567.sqlite.tmp" + alive, false, true}, // a build running now
-        {".headwords-0123.idx.a1B2c3", true, false},       // a replacement that never ended
-        {".headwords-4567.idx.a1B2c3", false, true},       // one that may be under way
-        {"notes.tmp", true, true},                         // not ours
+        {"fulltext-4567.sqlite.tmp" + alive, false, true},            // a build running now
+        {".headwords-0123.idx.a1B2c3", true, false},                  // a replacement that never ended
+        {".headwords-4567.idx.a1B2c3", false, true},                  // one that may be under way
+        {".headwords-0123.ttl.tmp" + gone + ".a1B2c3", false, false}, // one whose writer is gone
+        {".headwords-4567.ttl.tmp" + alive + ".a1B2c3", true, true},  // one being written now
+        {"notes.tmp", true, true},                                    // not ours
     };
     for (const auto &file : files) {
         test::WriteBytes(folder.File(file.name), "x");
