@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -101,14 +102,26 @@ std::optional<QString> QtUiServices::getExistingDirectory(QWidget *parent, const
     return folder;
 }
 
+void prepareFontDialog(QFontDialog &dialog)
+{
+    // Qt's own dialog, so that its sample can show what this program displays: Chinese text.
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    static const QString latinSample = QStringLiteral("AaBbYyZz");
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>()) {
+        if (edit->text() == latinSample) {
+            edit->setText(kFontSample);
+        }
+    }
+}
+
 std::optional<QFont> QtUiServices::getFont(QWidget *parent, const QFont &initial)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok) {
+    QFontDialog dialog(initial, parent);
+    prepareFontDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return font;
+    return dialog.selectedFont();
 }
 
 bool QtUiServices::hasPrinter()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QDialog;
+class QFontDialog;
 class QPrinter;
 class QWidget;
 
@@ -79,6 +80,12 @@ public:
     int execDialog(QDialog &dialog) override;
     void openUrl(const QUrl &url) override;
 };
+
+/// The sample the font dialog shows: Latin and Chinese, as entries mix them.
+inline const QString kFontSample = QStringLiteral("AaBbYyZz 汉字字典 永");
+
+/// Readies Qt's font dialog: Qt's own (not the desktop's), its sample text kFontSample.
+void prepareFontDialog(QFontDialog &dialog);
 
 /// Runs an event handler: an AppError (or other exception) it raises is shown in a message box
 /// over parent and the program goes on.

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -158,6 +160,7 @@ private slots:
     void saveFailureIsReported();
     void emptyDisplayNeitherPrintsNorSaves();
     void fontDialogSetsDisplayFont();
+    void fontDialogSampleShowsChinese();
     void sanskritToggle();
     void sanskritFontInstalledAndRecognisedExactly();
     void alwaysOnTopButtonAndMenuAgree();
@@ -454,6 +457,15 @@ void OutputTest::fontDialogSetsDisplayFont()
     controls.exitAction->trigger();
     QCOMPARE(fixture.Setting("字体名").toString(), QStringLiteral("DejaVu Serif"));
     QCOMPARE(fixture.Setting("字体大小").toInt(), 14);
+}
+
+void OutputTest::fontDialogSampleShowsChinese()
+{
+    QFontDialog dialog(QFont(QStringLiteral("DejaVu Sans")));
+    prepareFontDialog(dialog);
+    const auto edits = dialog.findChildren<QLineEdit *>();
+    QVERIFY(std::any_of(edits.begin(), edits.end(), [](const QLineEdit *edit) { return edit->text() == kFontSample; }));
+    QVERIFY(kFontSample.contains(QStringLiteral("汉字")) && kFontSample.contains(QStringLiteral("Aa")));
 }
 
 void OutputTest::sanskritToggle()
