@@ -102,7 +102,11 @@ void SplitChineseRun(std::string_view text, const std::vector<Character> &charac
     const double unknown = words.DefaultLogWeight();
     std::vector<double> best(count + 1, 0.0);
     std::vector<size_t> next(count + 1, count);
-    for (size_t i = count; i-- > 0;) {
+    // A run that is itself a headword stands alone between the text's edges, punctuation or
+    // letters: it was typed, selected or written as one word, and comes back whole (next[0] is
+    // its end) however its characters weigh. Within a longer run the weights decide.
+    const bool whole = count > 1 && isHeadword && isHeadword(key(0, count));
+    for (size_t i = whole ? 0 : count; i-- > 0;) {
         // A single character is always a way on, listed or not.
         best[i] = words.LogWeight(key(i, i + 1)).value_or(unknown) + best[i + 1];
         next[i] = i + 1;

@@ -4,8 +4,9 @@
 // Each run of Chinese characters is divided along the most probable path through the words that
 // may occur in it: every headword of the dictionaries being read that occurs in the run, and
 // every single character. A word's weight is its frequency in the word table (made by the data
-// build from a general word list; see docs/data-files.md), or a small default for a headword the
-// list does not hold. Latin letters and digits stay whole runs; punctuation and blanks separate.
+// build from a general word list; see docs/data-files.md), or that of a word seen once for a
+// headword the list does not hold. A run that is itself a headword comes back whole (see
+// docs/splitting.md). Latin letters and digits stay whole runs; punctuation and blanks separate.
 // Look-ups use the stored GB18030 form of the characters (folded from traditional to simplified
 // when asked); the pieces keep the characters of the text as written.
 #pragma once

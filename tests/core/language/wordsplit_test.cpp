@@ -98,6 +98,39 @@ TEST(SplitText, MostProbablePathOverHeadwords)
     }
 }
 
+// A run that is itself a headword comes back whole, even where the table makes its characters
+// far likelier than the word (中的 is not listed, 上月 is listed as rare); within a longer run,
+// or between punctuation in a longer text, the weights decide as before.
+TEST(SplitText, RunThatIsAHeadwordStaysWhole)
+{
+    WordTable words;
+    for (const auto &[word, frequency] : std::initializer_list<std::pair<const char *, uint32_t>>{{"中", 800000},
+                                                                                                  {"的", 3000000},
+                                                                                                  {"上", 400000},
+                                                                                                  {"月", 100000},
+                                                                                                  {"上月", 3},
+                                                                                                  {"列表", 2000},
+                                                                                                  {"位置", 30000}}) {
+        words.Add(Gb(word), frequency);
+    }
+    const HeadwordTest headwords = Headwords({"中的", "上月", "列表", "位置", "中", "的"});
+    const struct
+    {
+        const char *text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"中的", {"中的"}},
+        {"上月", {"上月"}},
+        {"列表中的位置", {"列表", "中", "的", "位置"}},
+        {"上月的位置", {"上", "月", "的", "位置"}},
+        {"中的，列表中的位置。上月", {"中的", "列表", "中", "的", "位置", "上月"}},
+        {"MP3中的", {"MP3", "中的"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Texts(SplitText(c.text, headwords, words)), c.expected) << c.text;
+    }
+}
+
 TEST(SplitText, KindsKeysAndBadBytes)
 {
     const WordTable words;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The shelf's split of a text into words over its dictionaries: which dictionaries hold each piece,
 // and folded look-ups.
+#include "readingfixture.h"
 #include "search/shelf.h"
 #include "splitfixture.h"
 #include "store/encoding.h"
 #include "testutil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace lexivo {
@@ -80,6 +82,43 @@ TEST(ShelfSplit, FoldedTextFindsHeadwordsOfEitherForm)
         EXPECT_EQ(split.Holders, c.holders) << c.text << " fold " << c.fold;
     }
     ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
+// Over the bundled dictionaries and word table, when the data build filled the program folder of
+// this build: a headword typed alone comes back whole, listed in the word table or not, while the
+// same characters within a sentence split as the table's weights say.
+TEST(ShelfSplit, BundledHeadwordAloneComesBackWhole)
+{
+    const std::string folder = test::BuiltProgramFolder();
+    if (!std::filesystem::exists(folder + "hy1.ini") ||
+        !std::filesystem::exists(folder + std::string(kWordTableFile))) {
+        GTEST_SKIP() << "the bundled data is not built (cmake --build <build> --target lexivo_data)";
+    }
+    test::CacheFolder cache;
+    DictionaryShelf shelf(folder);
+    shelf.Load();
+    // Not in the word table, and once beaten by their characters; 上月 is listed, but as rare;
+    // the office's name is longer than the longest word tried within a text.
+    for (const char *word :
+         {"在即", "按月", "下页", "中的", "一作", "上月", "中央人民政府驻香港特别行政区联络办公室"}) {
+        const auto split = shelf.Split(word);
+        EXPECT_EQ(Texts(split.Pieces), std::vector<std::string>{word});
+        ASSERT_EQ(split.Holders.size(), 1u);
+        EXPECT_FALSE(split.Holders[0].empty()) << word;
+    }
+    const struct
+    {
+        const char *text;
+        std::vector<std::string> expected;
+    } sentences[] = {
+        {"再次查找时不改变它在列表中的位置",
+         {"再次", "查找", "时", "不", "改变", "它", "在", "列表", "中", "的", "位置"}},
+        {"打印内容是显示区中的文字", {"打印", "内容", "是", "显示", "区", "中", "的", "文字"}},
+        {"考试在即", {"考试", "在", "即"}},
+    };
+    for (const auto &c : sentences) {
+        EXPECT_EQ(Texts(shelf.Split(c.text).Pieces), c.expected) << c.text;
+    }
 }
 
 } // namespace
