@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "formats/stardictformat.h"
 
+#include "store/catalogue.h"
+#include "store/dictionaryreader.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/messages.h"
@@ -14,6 +16,11 @@ namespace lexivo {
 namespace {
 
 constexpr std::string_view kIfoMagic = "StarDict's dict ifo file";
+
+// No .idx of a dictionary the import can take is larger: an import stores at most kMaxSlots
+// dictionaries of kMaxEntries entries, and each entry of an .idx is a headword of less than 256
+// bytes (StarDict's own rule), its NUL, an offset of at most 64 bits and a 32-bit size.
+constexpr size_t kMaxIdxBytes = size_t{kMaxSlots} * kMaxEntries * (256 + 8 + 4);
 
 uint64_t BigEndian(std::string_view bytes)
 {
@@ -404,22 +411,26 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     if (!ReadWholeFile(ifoPath, files.Ifo, 1 << 20)) {
         return fail(std::string(msg::kIfoUnreadable));
     }
-    auto readEither = [&](const std::string &plain, const std::string &packed,
-                          std::string &out) -> std::optional<std::string> {
-        switch (ReadPlainOrPacked(plain, packed, out)) {
-        case PackedFileRead::Read:
+    auto readEither = [&](const std::string &plain, const std::string &packed, std::string &out,
+                          size_t cap) -> std::optional<std::string> {
+        const std::string packedName = packed.substr(packed.rfind('/') + 1);
+        const PackedFileRead read = ReadPlainOrPacked(plain, packed, out, cap);
+        switch (read.status) {
+        case PackedFileRead::Status::Read:
             return std::nullopt;
-        case PackedFileRead::Missing:
-            return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packed.substr(packed.rfind('/') + 1));
-        case PackedFileRead::NotInflated:
+        case PackedFileRead::Status::Missing:
+            return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packedName);
+        case PackedFileRead::Status::TooLarge:
+            return msg::InflatesPastLimit(packedName, read.Limit);
+        case PackedFileRead::Status::NotInflated:
             break;
         }
-        return msg::NotWholeGzip(packed.substr(packed.rfind('/') + 1), kMaxSourceBytes);
+        return msg::NotWholeGzip(packedName, kMaxSourceBytes);
     };
-    if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx)) {
+    if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx, kMaxIdxBytes)) {
         return fail(*problem);
     }
-    if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict)) {
+    if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict, kMaxSourceBytes)) {
         return fail(*problem);
     }
     ReadWholeFile(stem + ".syn", files.Syn, kMaxSourceBytes); // left empty when there is none

@@ -152,6 +152,13 @@ std::string NotWholeGzip(std::string_view file, size_t limit)
     return std::string(file) + "不是完整的gzip文件，或解压后超过" + std::to_string(limit >> 30) + "GiB";
 }
 
+std::string InflatesPastLimit(std::string_view file, size_t limit)
+{
+    const size_t mib = limit >> 20;
+    const std::string size = mib % 1024 == 0 ? std::to_string(mib >> 10) + "GiB" : std::to_string(mib) + "MiB";
+    return std::string(file) + "解压后超过" + size + "，已停止解压：可以导入的词典不会这样大";
+}
+
 std::string CedictBadLines(int64_t lines, int64_t firstBad)
 {
     return std::to_string(lines) + "行不是CC-CEDICT词条，没有导入（第" + std::to_string(firstBad) + "行起）";

@@ -137,6 +137,8 @@ inline constexpr std::string_view kNoTaggedBlock = "没有一个<#BLOCK>词条";
 std::string FolderHoldsOtherFormat(std::string_view found, std::string_view asked);
 /// A file that is not whole gzip, or inflates to more than limit bytes (a whole number of GiB).
 std::string NotWholeGzip(std::string_view file, size_t limit);
+/// A packed file that went on past limit bytes as it was inflated: inflating stopped there.
+std::string InflatesPastLimit(std::string_view file, size_t limit);
 inline constexpr std::string_view kCedictNoEntries = "没有一行CC-CEDICT词条（“繁体 简体 [pin1 yin1] /释义/”）";
 std::string CedictBadLines(int64_t lines, int64_t firstBad);
 inline constexpr std::string_view kIfoUnreadable = "无法读取.ifo文件";
