@@ -45,6 +45,10 @@ std::string UnableToWrite(std::string_view path);
 // Import and export.
 inline constexpr std::string_view kSourceOpenFailed = "打开源文件失败";
 inline constexpr std::string_view kImportFailed = "导入失败";
+/// Memory ran out while a source of another format was read (DictionaryNotRead says the rest).
+inline constexpr std::string_view kOutOfMemory = "内存不足";
+/// Memory ran out while an import wrote its entries: it stopped there, what was written stays.
+inline constexpr std::string_view kImportOutOfMemory = "内存不足，导入已停止";
 inline constexpr std::string_view kImportDone = "文件导入完成";
 inline constexpr std::string_view kExportNotOpen = "词典未打开，不能导出";
 inline constexpr std::string_view kImportProgress = "导入进度";

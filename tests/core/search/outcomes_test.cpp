@@ -100,6 +100,7 @@ TEST(OutcomeMessageTest, EveryStatusSaysItsSentence)
                             }),
          "源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码"},
         {"import: failed", Says<ImportResult>(Import::Failed), "导入失败"},
+        {"import: out of memory", Says<ImportResult>(Import::OutOfMemory), "内存不足，导入已停止"},
         {"import: no entry", Says<ImportResult>(Import::NoEntries, [](auto &o) { o.Encoding = TextEncoding::Utf16; }),
          "源文件按UTF-16读入后没有找到一个词条（<#BLOCK>词目<#NR>解释），没有导入任何词条：请检查文件的编码和格式"},
         {"import: done", Says<ImportResult>(Import::Done, [](auto &o) { o.Added = 2; }), "文件导入完成"},
