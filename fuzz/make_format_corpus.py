@@ -65,6 +65,9 @@ write("stardict", "dictzip", stardict([("one", b"1"), ("two", b"2")], packed=Tru
 write("stardict", "long", stardict([("long", b"p" * 40000 + b"\n" + b"q" * 40000)]))
 write("stardict", "bomb-idx", stardict([("one", b"1")], bombs="idx"))
 write("stardict", "bomb-dict", stardict([("one", b"1")], bombs="dict"))
+write("stardict", "markup", stardict([("a", b"<![CDATA[x<y]]><script>s()</script><STYLE a=b>p{}</style>z")],
+                                     types="h"))
+write("stardict", "not-utf8", stardict([("a\xff", b"bad \xc3"), ("b", b"<b>\xfe</b>")], types="h"))
 
 
 def digits(n):

@@ -189,6 +189,11 @@ std::string HeadwordsNotUtf8(int64_t headwords)
     return std::to_string(headwords) + "个词目不是有效的UTF-8文本，其中无效字节成为“?”";
 }
 
+std::string ExplanationsNotUtf8(int64_t entries)
+{
+    return std::to_string(entries) + "条词条的解释不是有效的UTF-8文本，其中无效字节成为“?”";
+}
+
 std::string DataLeftOut(int64_t items, char type)
 {
     std::string_view kind;

@@ -155,6 +155,8 @@ std::string StarDictDamagedEntries(int64_t entries);
 std::string BadSynonyms(int64_t synonyms);
 std::string SynonymsAdded(int64_t synonyms);
 std::string HeadwordsNotUtf8(int64_t headwords);
+/// Entries whose explanation held bytes that are not UTF-8, each replaced by "?".
+std::string ExplanationsNotUtf8(int64_t entries);
 /// Items of a data type that cannot be shown ('W' sound, 'P' picture, 'r' resource, others).
 std::string DataLeftOut(int64_t items, char type);
 std::string WordCountDiffers(std::string_view declared, size_t found);
