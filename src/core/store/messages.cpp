@@ -7,6 +7,9 @@ namespace lexivo::msg {
 
 namespace {
 
+/// Closes a sentence of an import that made nothing.
+constexpr std::string_view kNotImported = "没有导入";
+
 /// "：name1、name2…" for the dictionaries made; empty for none.
 std::string Names(const std::vector<std::string> &names)
 {
@@ -125,7 +128,12 @@ std::string ContinuedNote(int32_t explanations, int32_t continuations)
 
 std::string DictionaryNotRead(std::string_view path, std::string_view why, const std::vector<std::string> &notes)
 {
-    return "无法读取" + std::string(path) + "：" + std::string(why) + Notes(notes) + "，没有导入";
+    std::string text = "无法读取" + std::string(path) + "：" + std::string(why) + Notes(notes);
+    if (text.find(kNotImported) == std::string::npos) {
+        text += "，";
+        text += kNotImported;
+    }
+    return text;
 }
 
 std::string DictionaryImportDone(int32_t entries, size_t dictionaries, const std::vector<std::string> &names,

@@ -123,7 +123,8 @@ std::string NotEnoughSlots(int32_t needed, int32_t free);
 /// over kMaxContentLength bytes and the "（续）" entries that continue them.
 std::string NoHeadwordNote(int32_t entries);
 std::string ContinuedNote(int32_t explanations, int32_t continuations);
-/// A source of another format that could not be read: nothing created. The notes follow why.
+/// A source of another format that could not be read: nothing created. The notes follow why, and
+/// "没有导入" closes the sentence unless why or a note has said it already.
 std::string DictionaryNotRead(std::string_view path, std::string_view why, const std::vector<std::string> &notes = {});
 inline constexpr std::string_view kNoEntriesToImport = "没有可以导入的词条";
 /// An import of another format done: entries written into dictionaries (names UTF-8), then the notes.

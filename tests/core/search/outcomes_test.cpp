@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every status of every outcome says its sentence (or nothing), in the words the user sees.
 #include "search/shelf.h"
+#include "store/messages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +73,21 @@ TEST(OutcomeMessageTest, EveryStatusSaysItsSentence)
                                            o.Notes = {"一"};
                                        }),
          "无法读取/s.txt：没有可以导入的词条；一，没有导入"},
+        {"import-dict: not read, the last note saying not imported",
+         Says<DictionaryImportOutcome>(Dictionary::NotRead,
+                                       [](auto &o) {
+                                           o.Source = "/s.ifo";
+                                           o.Cause = "没有可以导入的词条";
+                                           o.Notes = {"2条词条的数据超出.dict文件或无法读取，没有导入"};
+                                       }),
+         "无法读取/s.ifo：没有可以导入的词条；2条词条的数据超出.dict文件或无法读取，没有导入"},
+        {"import-dict: not read, the cause saying not imported",
+         Says<DictionaryImportOutcome>(Dictionary::NotRead,
+                                       [](auto &o) {
+                                           o.Source = "/s.txt";
+                                           o.Cause = msg::SourceNotDecoded("UTF-8", 8);
+                                       }),
+         "无法读取/s.txt：源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码"},
         {"import-dict: too many",
          Says<DictionaryImportOutcome>(Dictionary::TooMany,
                                        [](auto &o) {
