@@ -91,7 +91,11 @@ inline std::vector<std::string> Sections(std::string_view data, size_t count)
 inline std::optional<std::string> AsFile(const std::string &section)
 {
     if (section.starts_with("\x1F\x8B")) {
-        return Inflate(section, size_t{16} << 20);
+        Inflated inflated = Inflate(section, size_t{16} << 20);
+        if (inflated.status != Inflated::Status::Done) {
+            return std::nullopt;
+        }
+        return std::move(inflated.Bytes);
     }
     return section;
 }

@@ -30,7 +30,12 @@ for name, text in CEDICT.items():
     write("cedict", name, text.encode("utf-8") if isinstance(text, str) else text)
 
 
-def stardict(entries, types="m", wide=False, syn=b"", packed=False):
+def bomb(data):
+    """data and 17 MiB of zeros gzip'ed: some 17 KB that inflate past the 16 MiB the targets take."""
+    return gzip.compress(data + bytes(17 << 20), 9, mtime=0)
+
+
+def stardict(entries, types="m", wide=False, syn=b"", packed=False, bombs=""):
     ifo = "StarDict's dict ifo file\nversion=%s\nbookname=Test\nwordcount=%d\n" % ("3.0.0" if wide else "2.4.2",
                                                                                   len(entries))
     if types:
@@ -43,6 +48,10 @@ def stardict(entries, types="m", wide=False, syn=b"", packed=False):
         dict_ += data
     if packed:
         idx, dict_ = gzip.compress(idx, mtime=0), gzip.compress(dict_, mtime=0)
+    if "idx" in bombs:
+        idx = bomb(idx)
+    if "dict" in bombs:
+        dict_ = bomb(dict_)
     return ifo.encode() + SECTION + idx + SECTION + syn + SECTION + dict_
 
 
@@ -54,6 +63,11 @@ write("stardict", "wide-syn", stardict([("colour", b"hue"), ("grey", b"ash")], w
                                        syn=b"color\0\0\0\0\0gray\0\0\0\0\x01bad\0\0\0\0\x07"))
 write("stardict", "dictzip", stardict([("one", b"1"), ("two", b"2")], packed=True))
 write("stardict", "long", stardict([("long", b"p" * 40000 + b"\n" + b"q" * 40000)]))
+write("stardict", "bomb-idx", stardict([("one", b"1")], bombs="idx"))
+write("stardict", "bomb-dict", stardict([("one", b"1")], bombs="dict"))
+write("stardict", "markup", stardict([("a", b"<![CDATA[x<y]]><script>s()</script><STYLE a=b>p{}</style>z")],
+                                     types="h"))
+write("stardict", "not-utf8", stardict([("a\xff", b"bad \xc3"), ("b", b"<b>\xfe</b>")], types="h"))
 
 
 def digits(n):
@@ -66,13 +80,15 @@ def digits(n):
             return out
 
 
-def dictd(entries, packed=False, extra=b""):
+def dictd(entries, packed=False, extra=b"", bombed=False):
     index, dict_ = b"", b""
     for word, text in entries:
         index += word + b"\t" + digits(len(dict_)).encode() + b"\t" + digits(len(text)).encode() + b"\n"
         dict_ += text
     if packed:
         dict_ = gzip.compress(dict_, mtime=0)
+    if bombed:
+        dict_ = bomb(dict_)
     return index + extra + SECTION + dict_
 
 
@@ -81,6 +97,7 @@ write("dictd", "utf8", dictd([(b"00-database-short", b"00-database-short\n     W
 write("dictd", "latin1", dictd([(b"00databaseshort", b"00databaseshort W\xf6rter"), (b"caf\xe9", b"caf\xe9: coffee")]))
 write("dictd", "damaged", dictd([(b"good", b"text")], extra=b"no tabs\nbad\tA*\tB\nfar\tBAAA\tB\n"))
 write("dictd", "dictzip", dictd([(b"one", b"1"), (b"two", b"2")], packed=True))
+write("dictd", "bomb", dictd([(b"one", b"1"), (b"two", b"2")], bombed=True))
 
 
 TAGGED = {

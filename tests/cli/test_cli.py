@@ -4,6 +4,7 @@ import gzip
 import os
 import struct
 import pty
+import resource
 import subprocess
 import tempfile
 import unittest
@@ -403,6 +404,29 @@ class CliTest(unittest.TestCase):
         result = self.run_cli("import-dict", os.path.join(self.folder, "broken.index"), expect=3)
         self.assertIn(".dict.dz不是完整的gzip文件", result.stderr.decode())
         self.assertEqual(self.text("list"), "")
+
+    def test_import_dict_out_of_memory_keeps_everything(self):
+        """An import that runs out of memory says so in the program's words and changes nothing."""
+        self.make_dictionary()
+        # A .dict.dz of 60 MiB, which inflates within its limit, read with 48 MiB of address space.
+        stardict = os.path.join(self.folder, "big")
+        os.makedirs(stardict)
+        ifo = "StarDict's dict ifo file\nversion=2.4.2\nbookname=Big\nwordcount=1\nsametypesequence=m\n"
+        dict_dz = gzip.compress(b"one" + bytes(60 << 20), 9)
+        for name, content in (("big.ifo", ifo.encode()), ("big.idx", b"one\0" + struct.pack(">II", 0, 3)),
+                              ("big.dict.dz", dict_dz)):
+            with open(os.path.join(stardict, name), "wb") as f:
+                f.write(content)
+        before = sorted(os.listdir(self.folder))
+        limit = 48 << 20
+        command = [CLI, "--folder", self.folder, "import-dict", stardict]
+        result = subprocess.run(command, capture_output=True, env=dict(os.environ, LEXIVO_CACHE_DIR=self.cache),
+                                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stderr.decode().strip(), f"无法读取{stardict}：内存不足，没有导入")
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(sorted(os.listdir(self.folder)), before)
+        self.assertEqual(self.text("search", "--slot", "0", "--mode", "exact", "水"), "0\t1\t水\t测试\n")
 
 
 if __name__ == "__main__":

@@ -174,16 +174,21 @@ SourceReport ReadDictdFiles(const std::string &indexPath, DictionaryBuilder &bui
         return report;
     }
     std::string dict;
-    switch (ReadPlainOrPacked(stem + ".dict", stem + ".dict.dz", dict)) {
-    case PackedFileRead::Read:
+    const PackedFileRead read = ReadPlainOrPacked(stem + ".dict", stem + ".dict.dz", dict);
+    switch (read.status) {
+    case PackedFileRead::Status::Read:
         break;
-    case PackedFileRead::Missing:
+    case PackedFileRead::Status::Missing:
         report.Ok = false;
         report.Problem = msg::kNoDictFile;
         return report;
-    case PackedFileRead::NotInflated:
+    case PackedFileRead::Status::NotInflated:
         report.Ok = false;
         report.Problem = msg::NotWholeGzip(".dict.dz", kMaxSourceBytes);
+        return report;
+    case PackedFileRead::Status::TooLarge:
+        report.Ok = false;
+        report.Problem = msg::InflatesPastLimit(".dict.dz", read.Limit);
         return report;
     }
     return ReadDictd(index, dict, builder);

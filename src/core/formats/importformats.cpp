@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -184,57 +185,94 @@ std::optional<FoundSource> DetectDictionaryFormat(const std::string &path)
     return std::nullopt;
 }
 
-std::optional<std::string> Inflate(std::string_view gzip, size_t limit)
+namespace {
+
+// One pass of zlib over a gzip file: members one after another, zero bytes after the last one
+// padding. With room (as many bytes as a counting pass found), the bytes are written there;
+// without, they go through a small buffer and are only counted. Either way the pass stops once
+// they pass limit. produced: the bytes inflated.
+Inflated::Status InflatePass(std::string_view gzip, size_t limit, char *room, size_t &produced)
 {
+    produced = 0;
     z_stream stream{};
-    if (::inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        return std::nullopt;
+    if (const int init = ::inflateInit2(&stream, 16 + MAX_WBITS); init != Z_OK) {
+        if (init == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        }
+        return Inflated::Status::Damaged;
     }
-    std::string out;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.data()));
-    stream.avail_in = 0;
-    size_t fed = 0;
+    struct EndStream
+    {
+        z_stream &Stream;
+        ~EndStream() { ::inflateEnd(&Stream); }
+    } endStream{stream};
+    constexpr size_t kMaxChunk = size_t{1} << 30; // zlib counts in 32 bits
     char buffer[65536];
-    int status = Z_OK;
+    size_t fed = 0;
     for (;;) {
         if (stream.avail_in == 0 && fed < gzip.size()) {
-            const size_t chunk = std::min<size_t>(gzip.size() - fed, 1u << 30);
+            const size_t chunk = std::min(gzip.size() - fed, kMaxChunk);
             stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.data() + fed));
             stream.avail_in = static_cast<uInt>(chunk);
             fed += chunk;
         }
-        stream.next_out = reinterpret_cast<Bytef *>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = ::inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-        if (out.size() > limit) {
-            status = Z_MEM_ERROR;
-            break;
+        // Past the room (which a second pass never reaches) the buffer takes the bytes, so that
+        // they are counted and the pass stops.
+        const bool intoRoom = room != nullptr && produced < limit;
+        const size_t space = intoRoom ? std::min(limit - produced, kMaxChunk) : sizeof buffer;
+        stream.next_out = reinterpret_cast<Bytef *>(intoRoom ? room + produced : buffer);
+        stream.avail_out = static_cast<uInt>(space);
+        const int status = ::inflate(&stream, Z_NO_FLUSH);
+        produced += space - stream.avail_out;
+        if (produced > limit) {
+            return Inflated::Status::TooLarge;
+        }
+        if (status == Z_MEM_ERROR) {
+            throw std::bad_alloc();
         }
         if (status == Z_STREAM_END) {
             // Another member may follow; trailing zero bytes (padding) end the file.
-            if (stream.avail_in == 0 && fed == gzip.size()) {
-                break;
-            }
             const std::string_view rest(reinterpret_cast<const char *>(stream.next_in), stream.avail_in);
             if (fed == gzip.size() && rest.find_first_not_of('\0') == std::string_view::npos) {
-                break;
+                return Inflated::Status::Done;
             }
             if (::inflateReset(&stream) != Z_OK) {
-                status = Z_DATA_ERROR;
-                break;
+                return Inflated::Status::Damaged;
             }
             continue;
         }
         if (status != Z_OK) {
-            break; // damaged data, or Z_BUF_ERROR: the input ended inside a member
+            return Inflated::Status::Damaged; // damaged data, or Z_BUF_ERROR: the input ended inside a member
         }
     }
-    ::inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        return std::nullopt;
+}
+
+} // namespace
+
+Inflated Inflate(std::string_view gzip, size_t limit)
+{
+    Inflated inflated;
+    size_t size = 0;
+    inflated.status = InflatePass(gzip, limit, nullptr, size);
+    inflated.Reached = size;
+    if (inflated.status != Inflated::Status::Done) {
+        return inflated;
     }
-    return out;
+    inflated.Bytes.resize(size);
+    size_t again = 0;
+    if (InflatePass(gzip, size, inflated.Bytes.data(), again) != Inflated::Status::Done || again != size) {
+        inflated.status = Inflated::Status::Damaged;
+        inflated.Bytes.clear();
+    }
+    return inflated;
+}
+
+size_t MaxInflatedBytes(size_t packedBytes, size_t cap)
+{
+    constexpr size_t kRatio = 64;
+    constexpr size_t kFloor = size_t{64} << 20;
+    const size_t byRatio = packedBytes > cap / kRatio ? cap : packedBytes * kRatio;
+    return std::min(cap, std::max(kFloor, byRatio));
 }
 
 std::string_view NextLine(std::string_view text, size_t &start)
@@ -248,21 +286,32 @@ std::string_view NextLine(std::string_view text, size_t &start)
     return line;
 }
 
-PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out)
+PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out,
+                                 size_t cap)
 {
+    PackedFileRead read;
     if (ReadWholeFile(plainPath, out, kMaxSourceBytes)) {
-        return PackedFileRead::Read;
+        return read;
     }
     std::string packed;
     if (!ReadWholeFile(packedPath, packed, kMaxSourceBytes)) {
-        return PackedFileRead::Missing;
+        read.status = PackedFileRead::Status::Missing;
+        return read;
     }
-    auto inflated = Inflate(packed, kMaxSourceBytes);
-    if (!inflated) {
-        return PackedFileRead::NotInflated;
+    read.Limit = MaxInflatedBytes(packed.size(), cap);
+    Inflated inflated = Inflate(packed, read.Limit);
+    switch (inflated.status) {
+    case Inflated::Status::Done:
+        out = std::move(inflated.Bytes);
+        break;
+    case Inflated::Status::Damaged:
+        read.status = PackedFileRead::Status::NotInflated;
+        break;
+    case Inflated::Status::TooLarge:
+        read.status = PackedFileRead::Status::TooLarge;
+        break;
     }
-    out = std::move(*inflated);
-    return PackedFileRead::Read;
+    return read;
 }
 
 SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder)

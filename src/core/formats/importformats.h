@@ -58,9 +58,33 @@ SourceReport ReadDictionarySource(const std::string &path, DictionaryFormat form
 /// pairs made two entries), without the limits of one dictionary.
 SourceReport ReadTaggedSource(std::string_view bytes, DictionaryBuilder &builder);
 
+/// A gzip file inflated, or why not.
+struct Inflated
+{
+    enum class Status
+    {
+        Done,     // Bytes holds what it inflates to
+        Damaged,  // not a gzip file, damaged or cut short
+        TooLarge, // it went on past the limit: inflating stopped there
+    };
+    Status status = Status::Done;
+    std::string Bytes;
+    /// Bytes inflated when it stopped: at most the limit and one buffer of zlib's output more.
+    size_t Reached = 0;
+};
+
 /// A gzip file (dictzip included: it is gzip with an index in its header) inflated; members one
-/// after another are joined. nullopt when it is damaged, cut short, or would pass limit bytes.
-std::optional<std::string> Inflate(std::string_view gzip, size_t limit);
+/// after another are joined. Inflating streams through a small buffer that only counts the bytes,
+/// and stops as soon as they pass limit; only then, the size known, are they inflated again into a
+/// string of exactly that size. A bomb costs no memory and as much time as inflating limit bytes;
+/// a zlib allocation that fails throws std::bad_alloc, as any other allocation does.
+Inflated Inflate(std::string_view gzip, size_t limit);
+
+/// Most bytes a packed file of packedBytes may inflate to, at most cap: 64 times its own size but
+/// never less than 64 MiB. Dictionary text packs to between a half and a tenth of itself (a gzip'ed
+/// .idx to about a half); no real dictionary comes near 64 times, while a file packed to inflate
+/// by a thousand times is made to (a decompression bomb).
+size_t MaxInflatedBytes(size_t packedBytes, size_t cap);
 
 /// The line of text that starts at start, without its LF or CR LF; start moves past its end. For
 /// a loop while start < text.size().
@@ -70,16 +94,23 @@ std::string_view NextLine(std::string_view text, size_t &start);
 inline constexpr size_t kMaxSourceBytes = size_t{1} << 30;
 
 /// How reading a file that a dictionary holds plain or packed went.
-enum class PackedFileRead
+struct PackedFileRead
 {
-    Read,        // the plain file, or the packed one inflated
-    Missing,     // neither can be read (or holds more than kMaxSourceBytes)
-    NotInflated, // the packed one is no whole gzip file, or inflates past kMaxSourceBytes
+    enum class Status
+    {
+        Read,        // the plain file, or the packed one inflated
+        Missing,     // neither can be read (or holds more than kMaxSourceBytes)
+        NotInflated, // the packed one is no whole gzip file
+        TooLarge,    // the packed one inflates past Limit (msg::InflatesPastLimit)
+    };
+    Status status = Status::Read;
+    size_t Limit = 0; // the most bytes the packed one could inflate to (MaxInflatedBytes)
 };
 
 /// Reads a file that a dictionary holds either plain or packed with gzip or dictzip (".idx" or
 /// ".idx.gz", ".dict" or ".dict.dz"): the plain one when it can be read, else the packed one
-/// inflated. out holds the bytes when Read.
-PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out);
+/// inflated to at most MaxInflatedBytes(its size, cap). out holds the bytes when Read.
+PackedFileRead ReadPlainOrPacked(const std::string &plainPath, const std::string &packedPath, std::string &out,
+                                 size_t cap = kMaxSourceBytes);
 
 } // namespace lexivo

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "formats/stardictformat.h"
 
+#include "store/catalogue.h"
+#include "store/dictionaryreader.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/messages.h"
@@ -14,6 +16,11 @@ namespace lexivo {
 namespace {
 
 constexpr std::string_view kIfoMagic = "StarDict's dict ifo file";
+
+// No .idx of a dictionary the import can take is larger: an import stores at most kMaxSlots
+// dictionaries of kMaxEntries entries, and each entry of an .idx is a headword of less than 256
+// bytes (StarDict's own rule), its NUL, an offset of at most 64 bits and a 32-bit size.
+constexpr size_t kMaxIdxBytes = size_t{kMaxSlots} * kMaxEntries * (256 + 8 + 4);
 
 uint64_t BigEndian(std::string_view bytes)
 {
@@ -125,8 +132,21 @@ std::string TagName(std::string_view tag)
     return name;
 }
 
+// Where the closing tag "</name" (in any case) of an element begins, from from on; npos when
+// the element is never closed.
+size_t FindClosingTag(std::string_view markup, size_t from, std::string_view name)
+{
+    for (size_t at = markup.find("</", from); at != std::string_view::npos; at = markup.find("</", at + 2)) {
+        if (TagName(markup.substr(at + 1, name.size() + 2)) == name) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // One field of an entry's data as stored bytes; nullopt for a field kind that is dropped.
-std::optional<std::string> FieldText(char type, std::string_view value)
+// notUtf8 is set when its text held bytes that are not UTF-8 (they become "?").
+std::optional<std::string> FieldText(char type, std::string_view value, bool &notUtf8)
 {
     std::string utf8;
     switch (type) {
@@ -155,7 +175,10 @@ std::optional<std::string> FieldText(char type, std::string_view value)
     default:
         return std::nullopt;
     }
-    return FromUtf8(utf8);
+    bool ok = false;
+    std::string stored = FromUtf8(utf8, &ok);
+    notUtf8 = notUtf8 || !ok;
+    return stored;
 }
 
 struct Entry
@@ -166,12 +189,14 @@ struct Entry
 };
 
 // The explanation of one entry's data, stored bytes; nullopt when the data cannot be cut into
-// fields. dropped counts the fields left out.
-std::optional<std::string> Explanation(std::string_view data, std::string_view types, std::map<char, int64_t> &dropped)
+// fields. dropped counts the fields left out; notUtf8 is set when a text held bytes that are not
+// UTF-8.
+std::optional<std::string> Explanation(std::string_view data, std::string_view types, std::map<char, int64_t> &dropped,
+                                       bool &notUtf8)
 {
     std::string text;
     auto add = [&](char type, std::string_view value) {
-        if (auto field = FieldText(type, value)) {
+        if (auto field = FieldText(type, value, notUtf8)) {
             if (!text.empty() && !field->empty()) {
                 text += "\r\n";
             }
@@ -237,6 +262,15 @@ std::string PlainFromMarkup(std::string_view markup)
                 i = end == std::string_view::npos ? markup.size() : end + 3;
                 continue;
             }
+            // A CDATA section is text as it stands: no tags, no entities.
+            constexpr std::string_view kCdata = "<![CDATA[";
+            if (markup.substr(i).starts_with(kCdata)) {
+                const size_t start = i + kCdata.size();
+                const size_t end = markup.find("]]>", start);
+                out.append(markup.substr(start, end == std::string_view::npos ? end : end - start));
+                i = end == std::string_view::npos ? markup.size() : end + 3;
+                continue;
+            }
             const size_t end = markup.find('>', i + 1);
             if (end == std::string_view::npos) {
                 out.append(markup.substr(i)); // no tag: a lone '<' in text
@@ -244,6 +278,13 @@ std::string PlainFromMarkup(std::string_view markup)
             }
             const std::string_view tag = markup.substr(i + 1, end - i - 1);
             const std::string name = TagName(tag);
+            if ((name == "script" || name == "style") && !tag.starts_with('/') && !tag.ends_with('/')) {
+                // A program or a style sheet, not text: all of it up to its closing tag is dropped.
+                const size_t close = FindClosingTag(markup, end + 1, name);
+                const size_t closeEnd = close == std::string_view::npos ? close : markup.find('>', close);
+                i = closeEnd == std::string_view::npos ? markup.size() : closeEnd + 1;
+                continue;
+            }
             if (name == "br") {
                 out += '\n';
             } else if (name == "p" || name == "div" || name == "li" || name == "blockquote" || name == "hr" ||
@@ -325,11 +366,16 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
 
     std::map<char, int64_t> dropped;
     int64_t notUtf8 = 0;
+    int64_t explanationsNotUtf8 = 0;
     auto explain = [&](const Entry &entry) -> std::optional<std::string> {
         if (entry.Offset > files.Dict.size() || entry.Size > files.Dict.size() - entry.Offset) {
             return std::nullopt;
         }
-        return Explanation(std::string_view(files.Dict).substr(entry.Offset, entry.Size), types, dropped);
+        bool badText = false;
+        auto explanation =
+            Explanation(std::string_view(files.Dict).substr(entry.Offset, entry.Size), types, dropped, badText);
+        explanationsNotUtf8 += explanation && badText ? 1 : 0;
+        return explanation;
     };
     auto add = [&](std::string_view headword, const std::string &explanation) {
         bool ok = false;
@@ -381,6 +427,9 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
     if (notUtf8 > 0) {
         report.Notes.push_back(msg::HeadwordsNotUtf8(notUtf8));
     }
+    if (explanationsNotUtf8 > 0) {
+        report.Notes.push_back(msg::ExplanationsNotUtf8(explanationsNotUtf8));
+    }
     for (const auto &[type, count] : dropped) {
         report.Notes.push_back(msg::DataLeftOut(count, type));
     }
@@ -404,22 +453,26 @@ SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &bu
     if (!ReadWholeFile(ifoPath, files.Ifo, 1 << 20)) {
         return fail(std::string(msg::kIfoUnreadable));
     }
-    auto readEither = [&](const std::string &plain, const std::string &packed,
-                          std::string &out) -> std::optional<std::string> {
-        switch (ReadPlainOrPacked(plain, packed, out)) {
-        case PackedFileRead::Read:
+    auto readEither = [&](const std::string &plain, const std::string &packed, std::string &out,
+                          size_t cap) -> std::optional<std::string> {
+        const std::string packedName = packed.substr(packed.rfind('/') + 1);
+        const PackedFileRead read = ReadPlainOrPacked(plain, packed, out, cap);
+        switch (read.status) {
+        case PackedFileRead::Status::Read:
             return std::nullopt;
-        case PackedFileRead::Missing:
-            return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packed.substr(packed.rfind('/') + 1));
-        case PackedFileRead::NotInflated:
+        case PackedFileRead::Status::Missing:
+            return msg::NeitherFileFound(plain.substr(plain.rfind('/') + 1), packedName);
+        case PackedFileRead::Status::TooLarge:
+            return msg::InflatesPastLimit(packedName, read.Limit);
+        case PackedFileRead::Status::NotInflated:
             break;
         }
-        return msg::NotWholeGzip(packed.substr(packed.rfind('/') + 1), kMaxSourceBytes);
+        return msg::NotWholeGzip(packedName, kMaxSourceBytes);
     };
-    if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx)) {
+    if (auto problem = readEither(stem + ".idx", stem + ".idx.gz", files.Idx, kMaxIdxBytes)) {
         return fail(*problem);
     }
-    if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict)) {
+    if (auto problem = readEither(stem + ".dict", stem + ".dict.dz", files.Dict, kMaxSourceBytes)) {
         return fail(*problem);
     }
     ReadWholeFile(stem + ".syn", files.Syn, kMaxSourceBytes); // left empty when there is none

@@ -8,12 +8,13 @@
 //
 // Kept: every headword with its text fields: plain text (m), locale text (l), phonetics (t, y:
 // shown in brackets on a line of their own), WordNet (n), MediaWiki (w) as written, and the
-// markup kinds Pango (g), XDXF (x), HTML (h) and PowerWord (k) reduced to plain text (tags
-// dropped, line breaks and paragraphs kept, entities decoded); synonyms as entries of their own
-// carrying the text of the entry they name. Dropped: sounds (W), pictures (P), resource lists
-// (r) and experimental (X) fields, with a note; tables laid out as text (a row is not a line:
-// in XDXF "tr" is a transcription); the order and case of the .idx (headwords are
-// upper-cased like every headword of this program).
+// markup kinds Pango (g), XDXF (x), HTML (h) and PowerWord (k) reduced to plain text (tags,
+// scripts and style sheets dropped, line breaks and paragraphs kept, entities decoded);
+// synonyms as entries of their own carrying the text of the entry they name. Headwords and text
+// that are not valid UTF-8 are kept with "?" for their bad bytes, and counted in a note.
+// Dropped: sounds (W), pictures (P), resource lists (r) and experimental (X) fields, with a note;
+// tables laid out as text (a row is not a line: in XDXF "tr" is a transcription); the order and
+// case of the .idx (headwords are upper-cased like every headword of this program).
 #pragma once
 
 #include "formats/importformats.h"
@@ -42,7 +43,8 @@ SourceReport ReadStarDict(const StarDictFiles &files, DictionaryBuilder &builder
 SourceReport ReadStarDictFiles(const std::string &ifoPath, DictionaryBuilder &builder);
 
 /// Markup (Pango, XDXF, HTML) as plain text, UTF-8: tags dropped, <br> a line break, the end of
-/// a paragraph or block a paragraph mark "</P>", entities decoded.
+/// a paragraph or block a paragraph mark "</P>", entities decoded, a CDATA section its text as it
+/// stands, comments and the elements <script> and <style> (what they hold too) dropped.
 std::string PlainFromMarkup(std::string_view markup);
 
 } // namespace lexivo

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace lexivo {
@@ -543,8 +544,22 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         outcome.Cause = msg::kImportFailed;
         return outcome;
     }
+    // Running out of memory while the source is read makes nothing; while the dictionaries are
+    // written, it stops the import like any failed step, with what was written kept.
     DictionaryBuilder builder;
-    const SourceReport report = ReadDictionarySource(sourcePath, format, builder);
+    SourceReport report;
+    std::vector<DictionaryBuilder::Volume> volumes;
+    try {
+        report = ReadDictionarySource(sourcePath, format, builder);
+        if (report.Ok && !builder.Entries().empty()) {
+            volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
+        }
+    } catch (const std::bad_alloc &) {
+        builder = DictionaryBuilder();
+        report = {};
+        report.Ok = false;
+        report.Problem = msg::kOutOfMemory;
+    }
     if (!report.Ok || builder.Entries().empty()) {
         outcome.status = DictionaryImportOutcome::Status::NotRead;
         outcome.Source = sourcePath;
@@ -554,7 +569,6 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         }
         return outcome;
     }
-    const auto volumes = builder.Volumes(static_cast<size_t>(kMaxEntries));
     const int32_t free = kMaxSlots - SlotCount();
     if (static_cast<int32_t>(volumes.size()) > free) {
         outcome.status = DictionaryImportOutcome::Status::TooMany;
@@ -591,43 +605,47 @@ DictionaryImportOutcome DictionaryShelf::ImportDictionary(const std::string &sou
         outcome.Cause = std::move(cause);
         return outcome;
     };
-    for (size_t v = 0; v < volumes.size(); ++v) {
-        const auto &volume = volumes[v];
-        const std::string volumeName = VolumeName(base, v + 1, volumes.size());
-        const CreateOutcome created = Create(volumeName);
-        if (created.status != CreateOutcome::Status::Done) {
-            // A dictionary whose descriptor could not be written would be gone at the next
-            // start: it is not kept, and not counted as made. (TooMany made none.)
-            UndoCreate(created.Slot);
-            return fail(created.Message());
+    try {
+        for (size_t v = 0; v < volumes.size(); ++v) {
+            const auto &volume = volumes[v];
+            const std::string volumeName = VolumeName(base, v + 1, volumes.size());
+            const CreateOutcome created = Create(volumeName);
+            if (created.status != CreateOutcome::Status::Done) {
+                // A dictionary whose descriptor could not be written would be gone at the next
+                // start: it is not kept, and not counted as made. (TooMany made none.)
+                UndoCreate(created.Slot);
+                return fail(created.Message());
+            }
+            outcome.Slots.push_back(created.Slot);
+            outcome.Names.push_back(ToUtf8(volumeName));
+            std::string text = builder.TaggedText(volume.First, volume.End);
+            const int64_t before = outcome.Entries;
+            const auto size = static_cast<double>(text.size());
+            const auto count = static_cast<double>(volume.End - volume.First);
+            ImportObserver inner;
+            inner.Yield = observer.Yield;
+            if (observer.Progress) {
+                inner.Progress = [&](int64_t position) {
+                    observer.Progress(before + static_cast<int64_t>(static_cast<double>(position) / size * count));
+                };
+            }
+            // The text goes to the tagged import as it is, never through a file.
+            const ImportResult result =
+                ImportInto(created.Slot, inner, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
+                    return ImportTaggedBytes(std::move(text), paths, wrapped, TextEncoding::Gb18030);
+                });
+            outcome.Entries += result.Added;
+            if (result.status != ImportResult::Status::Done ||
+                result.Added != static_cast<int32_t>(volume.End - volume.First)) {
+                return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed)
+                                                                        : result.Message());
+            }
+            if (observer.Progress) {
+                observer.Progress(outcome.Entries);
+            }
         }
-        outcome.Slots.push_back(created.Slot);
-        outcome.Names.push_back(ToUtf8(volumeName));
-        std::string text = builder.TaggedText(volume.First, volume.End);
-        const int64_t before = outcome.Entries;
-        const auto size = static_cast<double>(text.size());
-        const auto count = static_cast<double>(volume.End - volume.First);
-        ImportObserver inner;
-        inner.Yield = observer.Yield;
-        if (observer.Progress) {
-            inner.Progress = [&](int64_t position) {
-                observer.Progress(before + static_cast<int64_t>(static_cast<double>(position) / size * count));
-            };
-        }
-        // The text goes to the tagged import as it is, never through a file.
-        const ImportResult result =
-            ImportInto(created.Slot, inner, [&](const DictionaryPaths &paths, const ImportObserver &wrapped) {
-                return ImportTaggedBytes(std::move(text), paths, wrapped, TextEncoding::Gb18030);
-            });
-        outcome.Entries += result.Added;
-        if (result.status != ImportResult::Status::Done ||
-            result.Added != static_cast<int32_t>(volume.End - volume.First)) {
-            return fail(result.status == ImportResult::Status::Done ? std::string(msg::kImportFailed)
-                                                                    : result.Message());
-        }
-        if (observer.Progress) {
-            observer.Progress(outcome.Entries);
-        }
+    } catch (const std::bad_alloc &) {
+        return fail(std::string(msg::kImportOutOfMemory));
     }
     // Whole dictionaries take part in searches at once (a failed import's are left for the user
     // to look at and tick).

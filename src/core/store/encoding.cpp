@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
+#include <new>
 
 namespace lexivo {
 
@@ -31,6 +32,9 @@ std::string Convert(const char *to, const char *from, std::string_view input, st
     std::string out;
     iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (errno == ENOMEM) {
+            throw std::bad_alloc(); // not bad text: the caller must not store an empty one
+        }
         if (ok) {
             *ok = false;
         }
@@ -39,6 +43,11 @@ std::string Convert(const char *to, const char *from, std::string_view input, st
         }
         return out;
     }
+    struct CloseConversion
+    {
+        iconv_t Cd;
+        ~CloseConversion() { ::iconv_close(Cd); }
+    } close{cd};
     bool clean = true;
     out.reserve(input.size() * 2);
     char *in = const_cast<char *>(input.data());
@@ -69,7 +78,6 @@ std::string Convert(const char *to, const char *from, std::string_view input, st
     size_t outLeft = sizeof buffer;
     ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, static_cast<size_t>(outPtr - buffer));
-    ::iconv_close(cd);
     if (ok) {
         *ok = clean;
     }

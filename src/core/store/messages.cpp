@@ -7,6 +7,9 @@ namespace lexivo::msg {
 
 namespace {
 
+/// Closes a sentence of an import that made nothing.
+constexpr std::string_view kNotImported = "没有导入";
+
 /// "：name1、name2…" for the dictionaries made; empty for none.
 std::string Names(const std::vector<std::string> &names)
 {
@@ -125,7 +128,12 @@ std::string ContinuedNote(int32_t explanations, int32_t continuations)
 
 std::string DictionaryNotRead(std::string_view path, std::string_view why, const std::vector<std::string> &notes)
 {
-    return "无法读取" + std::string(path) + "：" + std::string(why) + Notes(notes) + "，没有导入";
+    std::string text = "无法读取" + std::string(path) + "：" + std::string(why) + Notes(notes);
+    if (text.find(kNotImported) == std::string::npos) {
+        text += "，";
+        text += kNotImported;
+    }
+    return text;
 }
 
 std::string DictionaryImportDone(int32_t entries, size_t dictionaries, const std::vector<std::string> &names,
@@ -150,6 +158,13 @@ std::string FolderHoldsOtherFormat(std::string_view found, std::string_view aske
 std::string NotWholeGzip(std::string_view file, size_t limit)
 {
     return std::string(file) + "不是完整的gzip文件，或解压后超过" + std::to_string(limit >> 30) + "GiB";
+}
+
+std::string InflatesPastLimit(std::string_view file, size_t limit)
+{
+    const size_t mib = limit >> 20;
+    const std::string size = mib % 1024 == 0 ? std::to_string(mib >> 10) + "GiB" : std::to_string(mib) + "MiB";
+    return std::string(file) + "解压后超过" + size + "，已停止解压：可以导入的词典不会这样大";
 }
 
 std::string CedictBadLines(int64_t lines, int64_t firstBad)
@@ -180,6 +195,11 @@ std::string SynonymsAdded(int64_t synonyms)
 std::string HeadwordsNotUtf8(int64_t headwords)
 {
     return std::to_string(headwords) + "个词目不是有效的UTF-8文本，其中无效字节成为“?”";
+}
+
+std::string ExplanationsNotUtf8(int64_t entries)
+{
+    return std::to_string(entries) + "条词条的解释不是有效的UTF-8文本，其中无效字节成为“?”";
 }
 
 std::string DataLeftOut(int64_t items, char type)

@@ -45,6 +45,10 @@ std::string UnableToWrite(std::string_view path);
 // Import and export.
 inline constexpr std::string_view kSourceOpenFailed = "打开源文件失败";
 inline constexpr std::string_view kImportFailed = "导入失败";
+/// Memory ran out while a source of another format was read (DictionaryNotRead says the rest).
+inline constexpr std::string_view kOutOfMemory = "内存不足";
+/// Memory ran out while an import wrote its entries: it stopped there, what was written stays.
+inline constexpr std::string_view kImportOutOfMemory = "内存不足，导入已停止";
 inline constexpr std::string_view kImportDone = "文件导入完成";
 inline constexpr std::string_view kExportNotOpen = "词典未打开，不能导出";
 inline constexpr std::string_view kImportProgress = "导入进度";
@@ -119,7 +123,8 @@ std::string NotEnoughSlots(int32_t needed, int32_t free);
 /// over kMaxContentLength bytes and the "（续）" entries that continue them.
 std::string NoHeadwordNote(int32_t entries);
 std::string ContinuedNote(int32_t explanations, int32_t continuations);
-/// A source of another format that could not be read: nothing created. The notes follow why.
+/// A source of another format that could not be read: nothing created. The notes follow why, and
+/// "没有导入" closes the sentence unless why or a note has said it already.
 std::string DictionaryNotRead(std::string_view path, std::string_view why, const std::vector<std::string> &notes = {});
 inline constexpr std::string_view kNoEntriesToImport = "没有可以导入的词条";
 /// An import of another format done: entries written into dictionaries (names UTF-8), then the notes.
@@ -137,6 +142,8 @@ inline constexpr std::string_view kNoTaggedBlock = "没有一个<#BLOCK>词条";
 std::string FolderHoldsOtherFormat(std::string_view found, std::string_view asked);
 /// A file that is not whole gzip, or inflates to more than limit bytes (a whole number of GiB).
 std::string NotWholeGzip(std::string_view file, size_t limit);
+/// A packed file that went on past limit bytes as it was inflated: inflating stopped there.
+std::string InflatesPastLimit(std::string_view file, size_t limit);
 inline constexpr std::string_view kCedictNoEntries = "没有一行CC-CEDICT词条（“繁体 简体 [pin1 yin1] /释义/”）";
 std::string CedictBadLines(int64_t lines, int64_t firstBad);
 inline constexpr std::string_view kIfoUnreadable = "无法读取.ifo文件";
@@ -149,6 +156,8 @@ std::string StarDictDamagedEntries(int64_t entries);
 std::string BadSynonyms(int64_t synonyms);
 std::string SynonymsAdded(int64_t synonyms);
 std::string HeadwordsNotUtf8(int64_t headwords);
+/// Entries whose explanation held bytes that are not UTF-8, each replaced by "?".
+std::string ExplanationsNotUtf8(int64_t entries);
 /// Items of a data type that cannot be shown ('W' sound, 'P' picture, 'r' resource, others).
 std::string DataLeftOut(int64_t items, char type);
 std::string WordCountDiffers(std::string_view declared, size_t found);

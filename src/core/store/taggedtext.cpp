@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +297,8 @@ std::string ImportResult::Message() const
         return msg::SourceNotDecoded(EncodingName(Encoding), FirstBadByte);
     case Status::Failed:
         return std::string(msg::kImportFailed);
+    case Status::OutOfMemory:
+        return std::string(msg::kImportOutOfMemory);
     case Status::NoEntries:
         return msg::NoEntryInSource(EncodingName(Encoding)) +
                (LeftOver.empty() ? std::string() : msg::LastBlockLeftOut(ToUtf8(LeftOver)));
@@ -316,22 +319,29 @@ ImportResult ImportTaggedText(const std::string &sourcePath, const DictionaryPat
                               const ImportObserver &observer, TextEncoding encoding)
 {
     // The source is read whole and scanned in memory; it is only opened, never created.
+    ImportResult result;
     std::string source;
-    if (!ReadWholeFile(sourcePath, source)) {
-        ImportResult result;
-        result.status = ImportResult::Status::SourceOpenFailed;
+    try {
+        if (!ReadWholeFile(sourcePath, source)) {
+            result.status = ImportResult::Status::SourceOpenFailed;
+            return result;
+        }
+    } catch (const std::bad_alloc &) {
+        result.status = ImportResult::Status::OutOfMemory;
         return result;
     }
     return ImportTaggedBytes(std::move(source), dictionary, observer, encoding);
 }
 
-ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictionary, const ImportObserver &observer,
-                               TextEncoding encoding)
+namespace {
+
+// The import of ImportTaggedBytes into the writer's dictionary; result tells how it went.
+void ImportBlocks(std::string source, DictionaryWriter &writer, const DictionaryPaths &dictionary,
+                  const ImportObserver &observer, TextEncoding encoding, ImportResult &result)
 {
-    ImportResult result;
     if (source.empty()) {
         result.status = ImportResult::Status::SourceOpenFailed;
-        return result;
+        return;
     }
     // Blocks are cut from stored bytes: a UTF-8 or UTF-16 source is converted first (UTF-16
     // holds NUL bytes that would otherwise end the text).
@@ -342,7 +352,7 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
         if (!stored.Ok) {
             result.status = ImportResult::Status::NotDecoded;
             result.FirstBadByte = stored.FirstBadByte;
-            return result;
+            return;
         }
         source = std::move(stored.Text);
     }
@@ -353,10 +363,9 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
     std::string_view text = source;
     text = text.substr(0, text.find('\0'));
 
-    DictionaryWriter writer;
     if (!writer.Open(dictionary)) {
         result.status = ImportResult::Status::Failed;
-        return result;
+        return;
     }
 
     bool ok = true;
@@ -427,6 +436,22 @@ ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictio
     } else if (result.Added + result.TooLong + result.OverCapacity == 0) {
         // Not one block with a headword: most often a source read in the wrong encoding.
         result.status = ImportResult::Status::NoEntries;
+    }
+}
+
+} // namespace
+
+ImportResult ImportTaggedBytes(std::string source, const DictionaryPaths &dictionary, const ImportObserver &observer,
+                               TextEncoding encoding)
+{
+    ImportResult result;
+    DictionaryWriter writer;
+    try {
+        ImportBlocks(std::move(source), writer, dictionary, observer, encoding, result);
+    } catch (const std::bad_alloc &) {
+        // Whole batches were written, each with its records; the batch being gathered is not.
+        result.status = ImportResult::Status::OutOfMemory;
+        result.Added = writer.Written();
     }
     return result;
 }

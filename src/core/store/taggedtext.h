@@ -78,6 +78,7 @@ struct ImportResult
         NotDecoded,       // msg::SourceNotDecoded: the source is not valid in the encoding it was read in
         Failed,           // msg::kImportFailed: the dictionary could not be written (entries before stay)
         NoEntries,        // msg::NoEntryInSource: the text, read in Encoding, holds no entry; nothing changed
+        OutOfMemory,      // msg::kImportOutOfMemory: memory ran out; the entries written before stay
         Done              // msg::kImportDone, and what was left out
     };
     Status status = Status::Done;

@@ -156,11 +156,34 @@ TEST(StarDictFormatTest, MarkupAsPlainText)
         {"x &lt;#BLOCK&gt; &unknown; &#0; &#x110000;", "x <#BLOCK> &unknown; \xEF\xBF\xBD \xEF\xBF\xBD"},
         {"a <!-- note --> b", "a  b"},
         {"1 < 2", "1 < 2"},
+        {"<![CDATA[x]]>", "x"},
+        {"a<![CDATA[<b>&amp;</b>]]>b", "a<b>&amp;</b>b"},
+        {"a<![CDATA[never closed", "anever closed"},
+        {"a<script>if (x < 1) y();</script>b", "ab"},
+        {"a<SCRIPT type=\"text/javascript\">x</Script >b", "ab"},
+        {"a<style media=\"all\">p { color: red }</STYLE>b<style/>c", "abc"},
+        {"a<script>x</scripts>y", "a"},
+        {"a</style>b", "ab"},
     };
     for (const auto &[markup, plain] : cases) {
         SCOPED_TRACE(markup);
         EXPECT_EQ(PlainFromMarkup(markup), plain);
     }
+}
+
+// Text that is not UTF-8 is kept with "?" for its bad bytes and counted, as headwords are; locale
+// text (l) is read as GB18030 instead.
+TEST(StarDictFormatTest, TextNotUtf8IsNoted)
+{
+    StarDictFiles files = MakeStarDict({{"a", "ok \xFF"}, {"b", "fine"}, {"c\xFE", "<b>\xC3</b>"}}, "h");
+    Read read = ReadFiles(files);
+    ASSERT_TRUE(read.Report.Ok);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"A", "ok ?"}, {"B", "fine"}, {"C?", "?"}};
+    EXPECT_EQ(read.Entries, expected);
+    EXPECT_EQ(read.Report.Notes, (std::vector<std::string>{"1个词目不是有效的UTF-8文本，其中无效字节成为“?”",
+                                                           "2条词条的解释不是有效的UTF-8文本，其中无效字节成为“?”"}));
+    read = ReadFiles(MakeStarDict({{"a", "\xC6\xBB\xB9\xFB"}}, "l"));
+    EXPECT_TRUE(read.Report.Notes.empty());
 }
 
 // The files Debian's tabfile writes from a tab-separated list (its .dict.dz through dictzip).

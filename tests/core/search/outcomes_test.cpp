@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every status of every outcome says its sentence (or nothing), in the words the user sees.
 #include "search/shelf.h"
+#include "store/messages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +73,21 @@ TEST(OutcomeMessageTest, EveryStatusSaysItsSentence)
                                            o.Notes = {"一"};
                                        }),
          "无法读取/s.txt：没有可以导入的词条；一，没有导入"},
+        {"import-dict: not read, the last note saying not imported",
+         Says<DictionaryImportOutcome>(Dictionary::NotRead,
+                                       [](auto &o) {
+                                           o.Source = "/s.ifo";
+                                           o.Cause = "没有可以导入的词条";
+                                           o.Notes = {"2条词条的数据超出.dict文件或无法读取，没有导入"};
+                                       }),
+         "无法读取/s.ifo：没有可以导入的词条；2条词条的数据超出.dict文件或无法读取，没有导入"},
+        {"import-dict: not read, the cause saying not imported",
+         Says<DictionaryImportOutcome>(Dictionary::NotRead,
+                                       [](auto &o) {
+                                           o.Source = "/s.txt";
+                                           o.Cause = msg::SourceNotDecoded("UTF-8", 8);
+                                       }),
+         "无法读取/s.txt：源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码"},
         {"import-dict: too many",
          Says<DictionaryImportOutcome>(Dictionary::TooMany,
                                        [](auto &o) {
@@ -100,6 +116,7 @@ TEST(OutcomeMessageTest, EveryStatusSaysItsSentence)
                             }),
          "源文件不是有效的UTF-8文本（第9字节起），没有导入任何词条：请选择文件的编码"},
         {"import: failed", Says<ImportResult>(Import::Failed), "导入失败"},
+        {"import: out of memory", Says<ImportResult>(Import::OutOfMemory), "内存不足，导入已停止"},
         {"import: no entry", Says<ImportResult>(Import::NoEntries, [](auto &o) { o.Encoding = TextEncoding::Utf16; }),
          "源文件按UTF-16读入后没有找到一个词条（<#BLOCK>词目<#NR>解释），没有导入任何词条：请检查文件的编码和格式"},
         {"import: done", Says<ImportResult>(Import::Done, [](auto &o) { o.Added = 2; }), "文件导入完成"},
