@@ -580,6 +580,7 @@ void MainWindow::clearLiveList()
     m_liveListQuery.clear();
     m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn));
     setPanelText(StatusPanel::SearchProgress, QString());
+    setPanelText(StatusPanel::Position, QString());
 }
 
 void MainWindow::showOutcome(const SearchOutcome &outcome, const std::string &query, bool fold, bool live)
@@ -595,6 +596,7 @@ void MainWindow::showOutcome(const SearchOutcome &outcome, const std::string &qu
         // Refused: no count of an earlier search stays beside the empty list.
         m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn));
         setPanelText(StatusPanel::SearchProgress, live ? utf8ToQt(outcome.Message()) : QString());
+        setPanelText(StatusPanel::Position, QString());
         return;
     }
     const QString count = QString::number(outcome.Hits.size());

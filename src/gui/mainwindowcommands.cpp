@@ -140,7 +140,12 @@ void MainWindow::connectShelfProgress()
     };
     observer.Progress = [this](int64_t done) { m_indexProgress->progress(done); };
     observer.Finished = [this] { m_indexProgress->finish(); };
-    observer.Notice = [this](const std::string &message) { showMessage(message); };
+    observer.Notice = [this](const std::string &message) {
+        if (m_liveRunning) {
+            return; // no box while the user types (a long paste is cut without a word)
+        }
+        showMessage(message);
+    };
     m_shelf.SetFullTextObserver(std::move(observer));
 }
 
