@@ -4,7 +4,7 @@
 import unittest
 
 from lexivo_data.tagged import DataError
-from lexivo_data.words import parse, table
+from lexivo_data.words import parse, parse_characters, table
 
 
 class WordTableTest(unittest.TestCase):
@@ -19,6 +19,14 @@ class WordTableTest(unittest.TestCase):
     def test_a_line_without_a_count_stops_the_build(self):
         with self.assertRaises(DataError):
             parse("的 318825 uj\n研究 many vn\n")
+
+    def test_character_list_keeps_single_chinese_characters_with_their_counts(self):
+        text = "module.exports = `1\t的\t7922684\t4.09\tde\tof\n2\tA\t5\t5.0\ta\t\n3\t先\t320000\t6.1\txian1\t\n`;"
+        self.assertEqual(parse_characters(text), {"的": 7922684, "先": 320000})
+        with self.assertRaises(DataError):
+            parse_characters("module.exports = `1\t的\tmany\n`;")
+        with self.assertRaises(DataError):
+            parse_characters("no list here")
 
 
 if __name__ == "__main__":

@@ -224,7 +224,7 @@ SearchMode ModeNamed(const std::string &mode)
     return SearchMode::Normal;
 }
 
-int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode, bool fold,
+int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &mode, bool fold, bool autoWay,
            const std::vector<int32_t> &slots, int64_t limit, const std::string &queryArgument)
 {
     SearchRequest request;
@@ -235,6 +235,7 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     request.Slots = slots;
     request.Limit = limit;
     request.Fold = fold;
+    request.Auto = autoWay;
     // A full-text index built at first need shows its progress; notices (an index kept in memory)
     // are always printed.
     std::unique_ptr<ProgressBar> bar;
@@ -255,6 +256,12 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     const SearchOutcome outcome = shelf.Search(request);
     if (!outcome.Searched()) {
         throw Failure(outcome.Message());
+    }
+    if (outcome.FoundAs != request.Mode) {
+        // --auto answered another way: said on the error stream, so the list stays as it is.
+        const std::string_view way =
+            outcome.FoundAs == SearchMode::Pinyin ? msg::kFoundByPinyinPrefix : msg::kFoundInExplanationsPrefix;
+        Message(std::string(way) + std::to_string(outcome.Hits.size()) + std::string(msg::kSearchDoneSuffix));
     }
     // No hits is said by the exit status alone: the list is empty.
     Print(HitLines(shelf, terminal, outcome.Hits));
@@ -413,9 +420,13 @@ int main(int argc, char **argv)
     int64_t limit = kMaxHits;
     std::string query;
     bool fold = false;
+    bool autoWay = false;
     search->add_option("--mode", mode, "normal, exact, include, pinyin or fulltext (the explanations)")
         ->check(CLI::IsMember({"normal", "exact", "include", "pinyin", "fulltext"}));
     search->add_flag("--fold", fold, "traditional and simplified as one (简繁通查)");
+    search->add_flag("--auto", autoWay,
+                     "normal, exact, include: a query without Chinese characters that finds no headword is "
+                     "tried as pinyin, then in the explanations");
     // One slot per --slot, so that the query after it is never taken for a second one.
     search->add_option("--slot", searchSlots, "search this dictionary, by slot or name (repeatable)")
         ->allow_extra_args(false);
@@ -512,7 +523,7 @@ int main(int argc, char **argv)
             return List(shelf, terminal);
         }
         if (*search) {
-            return Search(shelf, terminal, mode, fold, SlotsNamed(shelf, terminal, searchSlots), limit, query);
+            return Search(shelf, terminal, mode, fold, autoWay, SlotsNamed(shelf, terminal, searchSlots), limit, query);
         }
         if (*show) {
             return Show(shelf, terminal, SlotNamed(shelf, terminal, showSlot), showEntry);

@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,8 +46,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace lexivo {
 
@@ -131,7 +135,15 @@ void MainWindow::setupConnections()
     // Top bar; Enter in the search box is caught in eventFilter.
     m_searchBox->lineEdit()->installEventFilter(this);
     m_searchBox->installEventFilter(this);
-    connect(m_findButton, &QPushButton::clicked, this, guarded(&MainWindow::search));
+    connect(m_findButton, &QPushButton::clicked, this, guarded(&MainWindow::requestSearch));
+    // Only what the user types (or pastes) starts a live search, not text the window puts there.
+    connect(m_searchBox->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::searchBoxEdited);
+    connect(m_liveTimer, &QTimer::timeout, this, guarded(&MainWindow::searchLive));
+    connect(m_modeBox, &QComboBox::activated, this, [this](int index) {
+        if (const std::optional<SearchMode> mode = SearchModeFromValue(index)) {
+            setSearchMode(*mode);
+        }
+    });
     connect(m_onTopButton, &QToolButton::clicked, this, guarded(&MainWindow::toggleAlwaysOnTop));
     connect(m_optionsButton, &QToolButton::clicked, this,
             [this] { runGuarded(*m_ui, this, [this] { showOptions(false); }); });
@@ -181,6 +193,8 @@ void MainWindow::setupConnections()
     connect(m_pinyinModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::Pinyin); });
     connect(m_fullTextModeAction, &QAction::triggered, this, [this] { setSearchMode(SearchMode::FullText); });
     connect(m_foldAction, &QAction::triggered, this, guarded(&MainWindow::toggleFold));
+    connect(m_liveAction, &QAction::triggered, this, guarded(&MainWindow::toggleLiveSearch));
+    connect(m_autoShowAction, &QAction::triggered, this, guarded(&MainWindow::toggleAutoShow));
     connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
@@ -189,10 +203,35 @@ void MainWindow::fitNameColumn()
 {
     m_resultView->resizeColumnToContents(1);
     QHeaderView *header = m_resultView->header();
-    const int half = std::max(1, m_resultView->viewport()->width() / 2);
+    const int width = m_resultView->viewport()->width();
+    const int half = std::max(1, width / 2);
     if (header->sectionSize(1) > half) {
         header->resizeSection(1, half);
     }
+    // The widest headwords are among the longest in bytes: those are measured, not every row.
+    constexpr int kMeasured = 32;
+    const int32_t rows = m_resultModel->totalRows();
+    std::vector<std::pair<size_t, int32_t>> longest; // bytes, row
+    for (int32_t row = 0; row < rows; ++row) {
+        const size_t bytes = m_resultModel->storedCaption(row).size();
+        if (longest.size() < kMeasured || bytes > longest.front().first) {
+            longest.emplace_back(bytes, row);
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+            if (longest.size() > kMeasured) {
+                std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+                longest.pop_back();
+            }
+        }
+    }
+    const QFontMetrics metrics(m_resultView->font());
+    int widest = 0;
+    for (const auto &[bytes, row] : longest) {
+        widest = std::max(widest, metrics.horizontalAdvance(m_resultModel->caption(row)));
+    }
+    // Room for the row picture and the cell's margins beside the text.
+    const int needed = widest + m_resultView->iconSize().width() +
+                       3 * m_resultView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    header->resizeSection(0, std::max(needed, width - header->sectionSize(1)));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -201,7 +240,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // Enter searches, with any modifiers.
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            runGuarded(*m_ui, this, [this] { search(); });
+            runGuarded(*m_ui, this, [this] { requestSearch(); });
             return true;
         }
     }
@@ -242,6 +281,8 @@ void MainWindow::startUp()
     const StoredSettings stored = m_settings.readAtStartUp(QCoreApplication::applicationFilePath(), versionNumber());
     m_searchMode = stored.searchMode;
     m_fold = stored.fold;
+    m_liveSearch = stored.liveSearch;
+    m_autoShow = stored.autoShow;
     m_fontName = stored.fontName;
     m_fontSize = stored.fontSize;
     m_history.SetCapacity(stored.historyCapacity);
@@ -389,11 +430,33 @@ void MainWindow::setSearchText(const std::string &stored)
 
 // ---- Search and result list --------------------------------------------------------------------
 
+SearchRequest MainWindow::searchRequest(const std::string &query) const
+{
+    SearchRequest request;
+    request.Query = query;
+    request.Mode = m_searchMode.value_or(SearchMode::Normal); // without a mode the shelf is not asked
+    request.Fold = m_fold;
+    // One box for what is typed: a Latin query that finds no headword is tried as pinyin and in
+    // the explanations, unless live searching (and with it all that is new) is off.
+    request.Auto = m_liveSearch;
+    return request;
+}
+
+void MainWindow::requestSearch()
+{
+    if (m_liveRunning) {
+        m_searchAfterLive = true; // the live search stops at its next dictionary; this one follows
+        return;
+    }
+    search();
+}
+
 void MainWindow::search()
 {
     if (isBusy()) {
         return; // one search at a time; none while a dictionary is being written
     }
+    m_liveTimer->stop(); // this search answers the text as it is
     if (m_searchBox->currentText().isEmpty()) {
         showMessage(msg::kEmptyQuery);
         return;
@@ -405,10 +468,8 @@ void MainWindow::search()
         FlagScope running(m_searchRunning);
         ResultUpdate update(*m_resultModel);
         m_resultModel->clear();
-        SearchRequest request;
-        request.Query = query;
-        request.Mode = m_searchMode.value_or(SearchMode::Normal); // without a mode the shelf is not asked
-        request.Fold = m_fold;
+        m_liveListQuery.clear();
+        const SearchRequest request = searchRequest(query);
         const BeforeDictionary beforeEach = [this](int32_t slot) {
             if (m_closeRequested) {
                 return false; // the window is closing: the search ends here, quietly
@@ -419,24 +480,21 @@ void MainWindow::search()
         };
         const SearchOutcome outcome =
             m_searchMode ? m_shelf.Search(request, beforeEach) : searchMatchingNothing(m_shelf, beforeEach);
-        // The list keeps the shelf's order; a full-text list highlights this query in its entries.
-        m_listQuery = query;
-        m_listIsFullText = m_searchMode == SearchMode::FullText;
-        m_listFolded = request.Fold;
-        showHits(outcome.Hits);
         if (m_closeRequested) {
             // Closing: no message, no history.
+            showOutcome(outcome, query, request.Fold, false);
         } else {
             if (const std::string message = outcome.Message(); !message.empty()) {
                 showMessage(message);
             }
+            if (outcome.status == SearchOutcome::Status::NoDictionary) {
+                showHits(outcome.Hits); // the list emptied; its caption and status panel 4 stay
+                return;
+            }
+            showOutcome(outcome, query, request.Fold, false);
             if (!outcome.Searched()) {
                 return;
             }
-            setPanelText(StatusPanel::SearchProgress, utf8ToQt(msg::kSearchDonePrefix) +
-                                                          QString::number(outcome.Hits.size()) +
-                                                          utf8ToQt(msg::kSearchDoneSuffix));
-            showHitCount();
         }
     }
     if (m_closeRequested) {
@@ -444,6 +502,131 @@ void MainWindow::search()
         return;
     }
     addToHistory(query);
+}
+
+void MainWindow::searchBoxEdited()
+{
+    if (m_liveSearch) {
+        m_liveTimer->start(); // again from the last key
+    }
+}
+
+void MainWindow::searchLive()
+{
+    if (!m_liveSearch || m_closeRequested || m_closed) {
+        return;
+    }
+    if (isBusy()) {
+        if (!m_liveRunning) {
+            m_liveTimer->start(); // after the search or the import under way
+        }
+        return; // a live search under way notices the new text at its next dictionary
+    }
+    const QString text = m_searchBox->currentText();
+    if (text.isEmpty()) {
+        clearLiveList();
+        return;
+    }
+    const std::string query = UpperCaseQuery(toStored(text));
+    const std::optional<SearchMode> mode = m_searchMode;
+    const SearchRequest request = searchRequest(query);
+    // Another key, another mode, Enter or a close while it runs: this search is dropped at the
+    // next dictionary (its list would be stale) and the newer wish is served after it.
+    const auto overtaken = [this, &text, mode] {
+        return m_closeRequested || m_searchAfterLive || m_searchMode != mode || m_searchBox->currentText() != text;
+    };
+    SearchOutcome outcome;
+    {
+        FlagScope running(m_searchRunning);
+        FlagScope live(m_liveRunning);
+        const BeforeDictionary beforeEach = [this, &overtaken](int32_t slot) {
+            if (overtaken()) {
+                return false;
+            }
+            setPanelText(StatusPanel::SearchProgress, utf8ToQt(msg::kSearching) + toQt(m_shelf.Name(slot)));
+            QCoreApplication::processEvents();
+            return !overtaken();
+        };
+        outcome = mode ? m_shelf.Search(request, beforeEach) : searchMatchingNothing(m_shelf, beforeEach);
+    }
+    if (m_closeRequested) {
+        closeIfRequested();
+        return;
+    }
+    if (m_searchAfterLive) {
+        m_searchAfterLive = false;
+        search();
+        return;
+    }
+    if (overtaken() || outcome.status == SearchOutcome::Status::Stopped) {
+        m_liveTimer->start(0); // the text as it is now
+        return;
+    }
+    {
+        ResultUpdate update(*m_resultModel);
+        showOutcome(outcome, query, request.Fold, true);
+    }
+    if (outcome.Searched() && !outcome.Hits.empty()) {
+        m_liveListQuery = query; // goes to the history when the user opens one of its entries
+    }
+}
+
+void MainWindow::clearLiveList()
+{
+    {
+        ResultUpdate update(*m_resultModel);
+        m_resultModel->clear();
+    }
+    m_liveListQuery.clear();
+    m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn));
+    setPanelText(StatusPanel::SearchProgress, QString());
+    setPanelText(StatusPanel::Position, QString());
+}
+
+void MainWindow::showOutcome(const SearchOutcome &outcome, const std::string &query, bool fold, bool live)
+{
+    m_resultModel->clear();
+    m_liveListQuery.clear();
+    // The list keeps the shelf's order; a full-text list highlights this query in its entries.
+    m_listQuery = query;
+    m_listIsFullText = outcome.FoundAs == SearchMode::FullText;
+    m_listFolded = fold;
+    showHits(outcome.Hits);
+    if (!outcome.Searched()) {
+        // Refused: no count of an earlier search stays beside the empty list.
+        m_resultModel->setFirstColumnCaption(utf8ToQt(msg::kEntriesColumn));
+        setPanelText(StatusPanel::SearchProgress, live ? utf8ToQt(outcome.Message()) : QString());
+        setPanelText(StatusPanel::Position, QString());
+        return;
+    }
+    const QString count = QString::number(outcome.Hits.size());
+    QString said;
+    if (outcome.FoundAs != SearchMode::Normal && m_searchMode && outcome.FoundAs != *m_searchMode) {
+        said = utf8ToQt(outcome.FoundAs == SearchMode::Pinyin ? msg::kFoundByPinyinPrefix
+                                                              : msg::kFoundInExplanationsPrefix) +
+               count + utf8ToQt(msg::kSearchDoneSuffix);
+    } else if (outcome.Hits.empty() && live) {
+        said = utf8ToQt(msg::kNotFound); // no box while typing: the status bar says it
+    } else {
+        said = utf8ToQt(msg::kSearchDonePrefix) + count + utf8ToQt(msg::kSearchDoneSuffix);
+    }
+    setPanelText(StatusPanel::SearchProgress, said);
+    showHitCount();
+    if (m_autoShow && !outcome.Hits.empty()) {
+        // Shown once the rows have reached the view (at the end of the update bracket).
+        QTimer::singleShot(0, this, [this] { selectBestHit(); });
+    }
+}
+
+void MainWindow::selectBestHit()
+{
+    if (m_resultModel->rowCount() == 0 || m_resultView->selectionModel()->hasSelection()) {
+        return;
+    }
+    FlagScope selecting(m_selectingBest);
+    m_resultView->selectionModel()->setCurrentIndex(m_resultModel->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_resultView->scrollToTop();
 }
 
 void MainWindow::showHits(const std::vector<Hit> &hits)
@@ -486,6 +669,7 @@ void MainWindow::browse(int32_t slot)
     }
     ResultUpdate update(*m_resultModel);
     m_resultModel->clear();
+    m_liveListQuery.clear();
     m_listQuery.clear();
     m_listIsFullText = false;
     showHits(m_shelf.Browse(slot, first, end));
@@ -500,6 +684,10 @@ void MainWindow::rowSelectionChanged(int32_t row, bool selected)
     const std::optional<Hit> hit = selected ? m_resultModel->hit(row) : std::nullopt;
     if (!hit) {
         return;
+    }
+    if (!m_selectingBest && !m_liveListQuery.empty()) {
+        // The user opened an entry of a live list: its query goes to the history, once.
+        addToHistory(std::exchange(m_liveListQuery, std::string()));
     }
     std::optional<DictionaryShelf::Entry> entry = m_shelf.ReadEntry(*hit);
     if (!entry) {

@@ -44,6 +44,7 @@ class ResultModel;
 class UiServices;
 
 inline constexpr int kLookUpLimit = 250; // bytes of selected text "查选" looks up
+inline constexpr int kLivePause = 150;   // ms after the last key before a live search
 
 /// The status bar's panels, left to right (object names "StatusPanel0" … "StatusPanel4").
 enum class StatusPanel
@@ -83,8 +84,11 @@ public:
     ReadingTools &readingTools() const { return *m_reading; }
 
     // ---- Commands ----------------------------------------------------------------------------
-    /// Searches the ticked dictionaries for the search box's text.
+    /// Searches the ticked dictionaries for the search box's text (Enter, "查找").
     void search();
+    /// The search run while the user types ("即时查找"), about kLivePause after the last key: the
+    /// list follows the search box; no message box, no history. Runs at once when called.
+    void searchLive();
     /// Lists a slot's entries, through the range chooser above 5000 entries.
     void browse(int32_t slot);
     /// "查选" is enabled only while the display has a selection (run every second).
@@ -105,6 +109,10 @@ private:
     void applySearchOptions(std::optional<SearchMode> mode) override;
     bool foldsCharacters() const override { return m_fold; }
     void setFoldsCharacters(bool on) override;
+    bool searchesLive() const override { return m_liveSearch; }
+    void setSearchesLive(bool on) override;
+    bool showsBestHit() const override { return m_autoShow; }
+    void setShowsBestHit(bool on) override;
     void setSearchText(const std::string &stored) override;
     void historyChanged() override { showHistory(); }
     bool showWord(const QString &word) override; // mainwindowreading.cpp
@@ -116,7 +124,8 @@ private:
 
     /// " V2.2.2(build:72)" from the build's version.
     static QString versionText();
-    /// The dictionary column as wide as its names, at most half the list.
+    /// The dictionary column as wide as its names, at most half the list; the headword column as
+    /// wide as its headwords, at least the rest of the list.
     void fitNameColumn();
 
     // Building (mainwindow.cpp).
@@ -136,6 +145,8 @@ private:
     void toggleDictionary(int32_t slot);
     void setSearchMode(SearchMode mode);
     void toggleFold();
+    void toggleLiveSearch();
+    void toggleAutoShow();
     void storeSearchModeAndCatalogue();
     void showOptions(bool favouritesPage);
     void manageDictionaries();
@@ -145,8 +156,20 @@ private:
     void showHistory();
     void addToHistory(const std::string &query);
     void lookUpSelection(); // "查选": searches for the text selected in the display
+    /// Enter, "查找": the search, or after the live search that is running.
+    void requestSearch();
+    void searchBoxEdited();
+    /// The request of a search of the search box in the current options.
+    SearchRequest searchRequest(const std::string &query) const;
+    /// The list of an outcome (cleared first): its hits, the count in the column caption, what was
+    /// found in status panel 4; a refusal leaves no count. With "自动显示" the first hit is shown.
+    /// A live outcome says a refusal or no hit in the status bar instead of a box.
+    void showOutcome(const SearchOutcome &outcome, const std::string &query, bool fold, bool live);
+    /// Empties the list, its count and status panel 4 (an empty search box while typing).
+    void clearLiveList();
     void showHits(const std::vector<Hit> &hits);
     void showHitCount();
+    void selectBestHit();
     void rowSelectionChanged(int32_t row, bool selected);
     void showEntry();
     void highlightMatches();
@@ -176,6 +199,8 @@ private:
     std::unique_ptr<IndexProgressWindow> m_indexProgress;        // the progress window of index builds
     std::optional<SearchMode> m_searchMode = SearchMode::Normal; // nullopt: a stored value no mode has
     bool m_fold = true;                                          // "简繁通查"
+    bool m_liveSearch = true;                                    // "即时查找"
+    bool m_autoShow = true;                                      // "自动显示"
     std::string m_listQuery; // the query of the search that made the list, for highlighting
     bool m_listIsFullText = false;
     bool m_listFolded = false;
@@ -185,9 +210,13 @@ private:
     std::string m_entryContent;
     bool m_alwaysOnTop = false;
     bool m_sanskritOn = false;
-    bool m_searchRunning = false;  // from the search's start until its messages were shown
-    bool m_importRunning = false;  // from the source's reading until the import's message was shown
-    bool m_closeRequested = false; // a close came while busy: done when the work has ended
+    bool m_searchRunning = false;   // from the search's start until its messages were shown
+    bool m_liveRunning = false;     // a live search is running (m_searchRunning too)
+    bool m_searchAfterLive = false; // Enter or "查找" came during a live search: searched after it
+    std::string m_liveListQuery;    // the query of a list a live search made, until it goes to the history
+    bool m_selectingBest = false;   // the window, not the user, selects the first hit
+    bool m_importRunning = false;   // from the source's reading until the import's message was shown
+    bool m_closeRequested = false;  // a close came while busy: done when the work has ended
     bool m_closed = false;
     bool m_shown = false;
     ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
@@ -196,6 +225,8 @@ private:
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
     QComboBox *m_searchBox = nullptr; // drop-down list = history
+    QComboBox *m_modeBox = nullptr;   // the search mode at hand, in step with the option menu
+    QTimer *m_liveTimer = nullptr;    // the pause after the last key before a live search
     QPushButton *m_findButton = nullptr;
     QToolButton *m_onTopButton = nullptr;
     QToolButton *m_optionsButton = nullptr;
@@ -241,6 +272,8 @@ private:
     QAction *m_pinyinModeAction = nullptr;
     QAction *m_fullTextModeAction = nullptr;
     QAction *m_foldAction = nullptr;
+    QAction *m_liveAction = nullptr;                        // "即时查找"
+    QAction *m_autoShowAction = nullptr;                    // "自动显示"
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;

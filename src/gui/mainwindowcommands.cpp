@@ -16,10 +16,13 @@
 #include "uiservices.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -54,6 +57,12 @@ void MainWindow::syncOptionMenu()
     m_pinyinModeAction->setChecked(m_searchMode == SearchMode::Pinyin);
     m_fullTextModeAction->setChecked(m_searchMode == SearchMode::FullText);
     m_foldAction->setChecked(m_fold);
+    m_liveAction->setChecked(m_liveSearch);
+    m_autoShowAction->setChecked(m_autoShow);
+    {
+        const QSignalBlocker quiet(m_modeBox); // showing the mode is no choice of one
+        m_modeBox->setCurrentIndex(m_searchMode ? static_cast<int>(*m_searchMode) : -1);
+    }
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
         if (QAction *action = m_dictionaryActions[static_cast<size_t>(slot)]) {
             action->setChecked(m_shelf.IsTicked(slot));
@@ -63,8 +72,39 @@ void MainWindow::syncOptionMenu()
 
 void MainWindow::setSearchMode(SearchMode mode)
 {
+    const bool changed = m_searchMode != mode;
     m_searchMode = mode; // the menu's choice lasts until the program ends; it is not stored
     syncOptionMenu();
+    if (changed && m_liveSearch && !m_searchBox->currentText().isEmpty()) {
+        m_liveTimer->start(0); // the list follows the mode as it follows the text
+    }
+}
+
+void MainWindow::toggleLiveSearch()
+{
+    setSearchesLive(!m_liveSearch);
+}
+
+void MainWindow::setSearchesLive(bool on)
+{
+    m_liveSearch = on;
+    if (!on) {
+        m_liveTimer->stop();
+    }
+    m_liveAction->setChecked(m_liveSearch);
+    m_settings.writeLiveSearch(m_liveSearch);
+}
+
+void MainWindow::toggleAutoShow()
+{
+    setShowsBestHit(!m_autoShow);
+}
+
+void MainWindow::setShowsBestHit(bool on)
+{
+    m_autoShow = on;
+    m_autoShowAction->setChecked(m_autoShow);
+    m_settings.writeAutoShow(m_autoShow);
 }
 
 void MainWindow::toggleFold()
@@ -100,7 +140,12 @@ void MainWindow::connectShelfProgress()
     };
     observer.Progress = [this](int64_t done) { m_indexProgress->progress(done); };
     observer.Finished = [this] { m_indexProgress->finish(); };
-    observer.Notice = [this](const std::string &message) { showMessage(message); };
+    observer.Notice = [this](const std::string &message) {
+        if (m_liveRunning) {
+            return; // no box while the user types (a long paste is cut without a word)
+        }
+        showMessage(message);
+    };
     m_shelf.SetFullTextObserver(std::move(observer));
 }
 

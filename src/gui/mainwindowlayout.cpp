@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,6 +102,22 @@ void MainWindow::setupTopBar(QWidget *central)
     m_managerButton->setGeometry(465, 9, 19, 18);
     m_favouritesButton = makeFlatButton(m_topBar, "SpeedButton3", QStringLiteral("常用词条"), Picture::Favourites);
     m_favouritesButton->setGeometry(492, 9, 17, 17);
+
+    // The search mode at hand, after the reading button (setupReading); the option menu's modes
+    // in the same order.
+    m_modeBox = new QComboBox(m_topBar);
+    m_modeBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_modeBox->setAccessibleName(QStringLiteral("查找方式"));
+    m_modeBox->addItems({QStringLiteral("正常"), QStringLiteral("精确"), QStringLiteral("包含"), QStringLiteral("拼音"),
+                         QStringLiteral("全文")});
+    m_modeBox->setToolTip(QStringLiteral("查找方式 (Ctrl+1 … Ctrl+5)"));
+    m_modeBox->setFocusPolicy(Qt::ClickFocus);
+    m_modeBox->setGeometry(568, 7, 66, 22);
+
+    m_liveTimer = new QTimer(this);
+    m_liveTimer->setObjectName(QStringLiteral("LiveTimer"));
+    m_liveTimer->setSingleShot(true);
+    m_liveTimer->setInterval(kLivePause);
 }
 
 void MainWindow::setupResultsAndDisplay(QWidget *central)
@@ -130,12 +147,12 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultView->setIconSize(QSize(16, 16));
     m_resultView->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The headword takes whatever width the list gets; the dictionary's name gets the width its
-    // names need, but never more than half the list (fitNameColumn), so that a narrow list still
-    // shows its headwords. Widening the list (splitter, larger window) shows longer ones.
+    // The dictionary's name gets the width its names need, but never more than half the list; the
+    // headword the rest, or more when its headwords need it, with a horizontal scroll bar then
+    // (fitNameColumn).
     m_resultView->header()->setStretchLastSection(false);
     m_resultView->header()->setSectionsMovable(false);
-    m_resultView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_resultView->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_resultView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     m_resultView->setMinimumWidth(40);
 
@@ -242,14 +259,24 @@ void MainWindow::setupMenus()
     m_fullTextModeAction = makeAction(this, "Menu_FullText", QStringLiteral("全文(&Full Text)"));
     m_foldAction = makeAction(this, "Menu_Fold", QStringLiteral("简繁通查(&Traditional = Simplified)"));
     m_foldAction->setCheckable(true);
+    m_liveAction = makeAction(this, "Menu_Live", QStringLiteral("即时查找(&Look Up As You Type)"));
+    m_liveAction->setCheckable(true);
+    m_autoShowAction = makeAction(this, "Menu_AutoShow", QStringLiteral("自动显示(&Auto Show)"));
+    m_autoShowAction->setCheckable(true);
     m_optionMenu->addAction(m_onTopAction);
     m_optionMenu->addSeparator();
+    int key = Qt::Key_1;
     for (QAction *mode :
          {m_normalModeAction, m_exactModeAction, m_includeModeAction, m_pinyinModeAction, m_fullTextModeAction}) {
         mode->setCheckable(true);
+        mode->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(key++)));
+        mode->setShortcutContext(Qt::WindowShortcut);
+        addAction(mode); // the keys work with the menu closed
         m_optionMenu->addAction(mode);
     }
     m_optionMenu->addAction(m_foldAction);
+    m_optionMenu->addAction(m_liveAction);
+    m_optionMenu->addAction(m_autoShowAction);
     m_optionMenu->addSeparator();
 
     // Help menu.

@@ -47,6 +47,7 @@ bool MainWindow::showWord(const QString &word)
     {
         ResultUpdate update(*m_resultModel);
         m_resultModel->clear();
+        m_liveListQuery.clear();
         outcome = m_shelf.Search(request);
         showHits(outcome.Hits);
         showHitCount();

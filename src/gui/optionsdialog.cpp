@@ -142,13 +142,22 @@ OptionsDialog::OptionsDialog(WindowServices &main, DictionaryShelf &shelf, Histo
     m_fullTextMode->setGeometry(314, 20, 72, 20);
     m_foldBox = new QCheckBox(QStringLiteral("简繁通查"), m_searchPage);
     m_foldBox->setObjectName(QStringLiteral("Cb_Fold"));
+    m_liveBox = new QCheckBox(QStringLiteral("即时查找"), m_searchPage);
+    m_liveBox->setObjectName(QStringLiteral("Cb_Live"));
+    m_autoShowBox = new QCheckBox(QStringLiteral("自动显示"), m_searchPage);
+    m_autoShowBox->setObjectName(QStringLiteral("Cb_AutoShow"));
     auto *okButton = makeButton(m_searchPage, "BitBtn2", QStringLiteral("确定"));
     auto *applySearchButton = makeButton(m_searchPage, "BitBtn3", QStringLiteral("应用"));
     QVBoxLayout *searchColumn = pageColumn(m_searchPage);
     searchColumn->addWidget(m_dictionaryList, 1);
     searchColumn->addWidget(modeBox);
     QHBoxLayout *searchButtons = buttonRow({okButton, applySearchButton});
-    searchButtons->insertWidget(0, m_foldBox);
+    auto *searchBoxes = new QHBoxLayout;
+    searchBoxes->addWidget(m_foldBox);
+    searchBoxes->addWidget(m_liveBox);
+    searchBoxes->addWidget(m_autoShowBox);
+    searchBoxes->addStretch(1);
+    searchColumn->addLayout(searchBoxes);
     searchColumn->addLayout(searchButtons);
 
     // ---- Page 2: history and its capacity.
@@ -288,6 +297,8 @@ void OptionsDialog::loadSearchPage()
         }
     } // no mode: no radio button on
     m_foldBox->setChecked(m_main.foldsCharacters());
+    m_liveBox->setChecked(m_main.searchesLive());
+    m_autoShowBox->setChecked(m_main.showsBestHit());
     m_dictionaryList->clear();
     QList<QTreeWidgetItem *> rows;
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
@@ -321,6 +332,8 @@ void OptionsDialog::applySearchOptions()
     }
     m_main.applySearchOptions(mode);
     m_main.setFoldsCharacters(m_foldBox->isChecked());
+    m_main.setSearchesLive(m_liveBox->isChecked());
+    m_main.setShowsBestHit(m_autoShowBox->isChecked());
 }
 
 void OptionsDialog::applySearchOptionsAndClose()

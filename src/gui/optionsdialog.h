@@ -93,7 +93,9 @@ private:
     QRadioButton *m_includeMode = nullptr;
     QRadioButton *m_pinyinMode = nullptr;
     QRadioButton *m_fullTextMode = nullptr;
-    QCheckBox *m_foldBox = nullptr; // "简繁通查"
+    QCheckBox *m_foldBox = nullptr;     // "简繁通查"
+    QCheckBox *m_liveBox = nullptr;     // "即时查找"
+    QCheckBox *m_autoShowBox = nullptr; // "自动显示"
 
     // Page "历史记录".
     SpinEdit *m_capacityBox = nullptr; // 0..200

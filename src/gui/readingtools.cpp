@@ -22,7 +22,7 @@ ReadingTools::ReadingTools(WindowServices &main, DictionaryShelf &shelf, QWidget
     setObjectName(QStringLiteral("ReadingTools"));
     m_readingAction = new QAction(QStringLiteral("阅读(&Read)"), this);
     m_readingAction->setObjectName(QStringLiteral("ReadingItem"));
-    m_selectionLookUpAction = new QAction(QStringLiteral("取词(&Pick Up)"), this);
+    m_selectionLookUpAction = new QAction(QStringLiteral("取词(Pic&k Up)"), this);
     m_selectionLookUpAction->setObjectName(QStringLiteral("SelectionLookUpItem"));
     m_selectionLookUpAction->setCheckable(true);
 

@@ -24,6 +24,8 @@ const QString kSelectionLookUpValue = QStringLiteral("取词");
 const QString kWindowGeometryValue = QStringLiteral("窗口位置");
 const QString kListWidthValue = QStringLiteral("列表宽度");
 const QString kFoldValue = QStringLiteral("简繁通查");
+const QString kLiveSearchValue = QStringLiteral("即时查找");
+const QString kAutoShowValue = QStringLiteral("自动显示");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -78,6 +80,8 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     settings.historyCapacity = readInteger(*store, kHistoryCapacityValue, 10);
     settings.selectionLookUp = readInteger(*store, kSelectionLookUpValue, 0) != 0;
     settings.fold = readInteger(*store, kFoldValue, 1) != 0;
+    settings.liveSearch = readInteger(*store, kLiveSearchValue, 1) != 0;
+    settings.autoShow = readInteger(*store, kAutoShowValue, 1) != 0;
     return settings;
 }
 
@@ -136,6 +140,18 @@ void SettingsStore::writeFold(bool on)
 {
     const auto store = open();
     write(*store, kFoldValue, on ? 1 : 0);
+}
+
+void SettingsStore::writeLiveSearch(bool on)
+{
+    const auto store = open();
+    write(*store, kLiveSearchValue, on ? 1 : 0);
+}
+
+void SettingsStore::writeAutoShow(bool on)
+{
+    const auto store = open();
+    write(*store, kAutoShowValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

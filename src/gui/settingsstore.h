@@ -2,8 +2,9 @@
 // The window's settings store ("Orvane"/"Qmtl" in the platform's native format): the program's
 // path and version, the search mode, the display mode, the display font, the history capacity,
 // "简繁通查" (traditional and simplified found as one), whether a selection made in another
-// program is looked up ("取词") and the window's layout. Every value name appears once, in
-// settingsstore.cpp.
+// program is looked up ("取词"), whether the list follows the search box as the user types
+// ("即时查找") and shows the best hit's entry at once ("自动显示"), and the window's layout. Every value name appears
+// once, in settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -43,6 +44,8 @@ struct StoredSettings
     int32_t historyCapacity = 10;
     bool selectionLookUp = false; // "取词": any value but 0 is on
     bool fold = true;             // "简繁通查": 1 on a fresh store
+    bool liveSearch = true;       // "即时查找": 1 on a fresh store
+    bool autoShow = true;         // "自动显示": 1 on a fresh store
 };
 
 /// The window's layout as the user left it: where the window was and how wide the result list
@@ -74,6 +77,8 @@ public:
     WindowLayout readWindowLayout();
     void writeWindowLayout(const WindowLayout &layout);
     void writeFold(bool on);
+    void writeLiveSearch(bool on);
+    void writeAutoShow(bool on);
 
 private:
     std::unique_ptr<QSettings> open() const;

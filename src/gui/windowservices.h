@@ -35,6 +35,14 @@ public:
     virtual bool foldsCharacters() const = 0;
     /// Sets "简繁通查", stores it and shows it in the option menu.
     virtual void setFoldsCharacters(bool on) = 0;
+    /// "即时查找": the result list follows the search box while the user types.
+    virtual bool searchesLive() const = 0;
+    /// Sets "即时查找", stores it and shows it in the option menu.
+    virtual void setSearchesLive(bool on) = 0;
+    /// "自动显示": after a search the best hit is selected and its entry shown.
+    virtual bool showsBestHit() const = 0;
+    /// Sets "自动显示", stores it and shows it in the option menu.
+    virtual void setShowsBestHit(bool on) = 0;
 
     /// Puts stored text into the search box.
     virtual void setSearchText(const std::string &stored) = 0;

@@ -255,6 +255,22 @@ class CliTest(unittest.TestCase):
         # The other modes never need the table.
         self.assertEqual(self.text("search", "--mode", "exact", "水"), "0\t1\t水\t词语\n")
 
+    def test_auto_tries_pinyin_then_the_explanations(self):
+        self.make_words()
+        cases = [
+            # (arguments, exit status, headwords, what the error stream says)
+            (["shui3"], 1, [], ""),  # without --auto exactly as before
+            (["--auto", "shui3"], 0, ["水", "水果"], "按拼音找到2条"),
+            (["--auto", "--mode", "exact", "water"], 0, ["水"], "在释义中找到1条"),
+            (["--auto", "水"], 0, ["水果", "水"], ""),  # found as asked: nothing said
+            (["--auto", "qqq"], 1, [], ""),
+        ]
+        for args, status, headwords, said in cases:
+            result = self.run_cli("search", *args, expect=status)
+            lines = result.stdout.decode().splitlines()
+            self.assertEqual([line.split("\t")[2] for line in lines], headwords, args)
+            self.assertEqual(result.stderr.decode().strip(), said, args)
+
     def test_failures_keep_everything(self):
         self.make_dictionary()
         missing = os.path.join(self.folder, "missing.txt")

@@ -951,8 +951,12 @@ void MainWindowTest::listColumnsFollowWidth()
     if (windowWidth > 734) {
         QVERIFY2(list->width() > 152, qPrintable(QString::number(list->width()))); // the list grows too
     }
-    // The headword column takes what the name column leaves; the name column fits its names.
-    QCOMPARE(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+    // The headword column takes what the name column leaves, and more when its headwords need it
+    // (the list then scrolls sideways); the name column fits its names.
+    QVERIFY2(header->sectionSize(0) + header->sectionSize(1) >= list->viewport()->width(),
+             qPrintable(QString::number(header->sectionSize(0))));
+    QVERIFY2(header->sectionSize(0) > list->fontMetrics().horizontalAdvance(toQt(longName)),
+             qPrintable(QString::number(header->sectionSize(0))));
     const int nameWidth = list->fontMetrics().horizontalAdvance(QStringLiteral("汉英词典"));
     QVERIFY2(header->sectionSize(1) >= nameWidth, qPrintable(QString::number(header->sectionSize(1))));
     QVERIFY(header->sectionSize(0) > 0);

@@ -578,8 +578,10 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         }
     }
     found.Hits.reserve(ranked.size());
+    found.Groups.reserve(ranked.size());
     for (uint64_t key : ranked) {
         found.Hits.push_back(HitOf(key));
+        found.Groups.push_back(static_cast<uint8_t>(key >> 52));
     }
     return found;
 }

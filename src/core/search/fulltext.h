@@ -51,7 +51,8 @@ struct FullTextObserver
 struct FullTextHits
 {
     std::vector<Hit> Hits;
-    bool Stopped = false; // the callback stopped the search; Hits holds what was found before
+    std::vector<uint8_t> Groups; // each hit's group: 0 a sense is the query, 1 a sense begins with it, 2 the rest
+    bool Stopped = false;        // the callback stopped the search; Hits holds what was found before
 };
 
 /// The full-text indexes of one shelf's slots, opened (or built) on first use.

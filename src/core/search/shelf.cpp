@@ -2,6 +2,8 @@
 #include "search/shelf.h"
 
 #include "language/fold.h"
+#include "search/frequency.h"
+#include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/flagscope.h"
 #include "store/messages.h"
@@ -231,9 +233,60 @@ bool DictionaryShelf::Busy() const
     return m_searching || std::any_of(m_busy.begin(), m_busy.end(), [](bool busy) { return busy; });
 }
 
+namespace {
+
+/// The query (stored bytes) holds a Chinese character.
+bool HoldsChinese(std::string_view stored)
+{
+    const std::string utf8 = ToUtf8(stored);
+    for (size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (size_t i = 1; i < length && at + i < utf8.size(); ++i) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        }
+        if (IsChineseCharacter(c)) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+} // namespace
+
 SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const BeforeDictionary &beforeEach)
 {
+    SearchOutcome outcome = SearchInMode(request, beforeEach);
+    const bool headwordMode =
+        request.Mode == SearchMode::Normal || request.Mode == SearchMode::Exact || request.Mode == SearchMode::Include;
+    if (!request.Auto || !headwordMode || outcome.status != SearchOutcome::Status::Done || !outcome.Hits.empty() ||
+        HoldsChinese(request.Query)) {
+        return outcome;
+    }
+    SearchRequest tried = request;
+    tried.Auto = false;
+    if (ParsePinyinQuery(request.Query).kind == PinyinQuery::Kind::Pinyin) {
+        tried.Mode = SearchMode::Pinyin;
+        SearchOutcome asPinyin = SearchInMode(tried, beforeEach);
+        if (asPinyin.status == SearchOutcome::Status::Stopped || !asPinyin.Hits.empty()) {
+            return asPinyin;
+        }
+        // Not read as pinyin (no reading table, say) or nothing found: the explanations next.
+    }
+    tried.Mode = SearchMode::FullText;
+    SearchOutcome inExplanations = SearchInMode(tried, beforeEach);
+    if (inExplanations.status == SearchOutcome::Status::Stopped || !inExplanations.Hits.empty()) {
+        return inExplanations;
+    }
+    return outcome;
+}
+
+SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const BeforeDictionary &beforeEach)
+{
     SearchOutcome outcome;
+    outcome.FoundAs = request.Mode;
     if (request.Query.empty()) {
         outcome.status = SearchOutcome::Status::EmptyQuery;
         return outcome;
@@ -258,6 +311,14 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
         if (found.Stopped) {
             outcome.status = SearchOutcome::Status::Stopped;
         }
+        for (size_t first = 0; first < outcome.Hits.size();) {
+            size_t last = first + 1;
+            while (last < outcome.Hits.size() && found.Groups[last] == found.Groups[first]) {
+                ++last;
+            }
+            OrderByFrequency(outcome.Hits, first, last);
+            first = last;
+        }
         return outcome;
     }
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
@@ -265,7 +326,9 @@ SearchOutcome DictionaryShelf::Search(const SearchRequest &request, const Before
     if (request.Mode == SearchMode::Pinyin) {
         const PinyinQuery pinyin = ParsePinyinQuery(request.Query);
         if (pinyin.kind == PinyinQuery::Kind::Pinyin) {
-            SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
+            const size_t whole = SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
+            OrderByFrequency(outcome.Hits, 0, whole);
+            OrderByFrequency(outcome.Hits, whole, outcome.Hits.size());
             return outcome;
         }
         if (pinyin.kind == PinyinQuery::Kind::NotPinyin) {
@@ -322,8 +385,8 @@ bool DictionaryShelf::PrepareIndex(int32_t slot)
 
 // Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
 // whose reading only begins with the query; up to the limit.
-void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
-                                   const BeforeDictionary &beforeEach, SearchOutcome &outcome)
+size_t DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                                     const BeforeDictionary &beforeEach, SearchOutcome &outcome)
 {
     std::vector<Hit> prefixHits;
     PinyinHits found;
@@ -362,17 +425,25 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
     if (noTable) {
-        return; // the reading table cannot be used: no hits
+        return 0; // the reading table cannot be used: no hits
     }
     if (!went) {
         outcome.status = SearchOutcome::Status::Stopped;
     }
+    const size_t whole = outcome.Hits.size();
     for (const Hit &hit : prefixHits) {
         if (outcome.Hits.size() >= limit) {
             break;
         }
         outcome.Hits.push_back(hit);
     }
+    return whole;
+}
+
+void DictionaryShelf::OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last)
+{
+    lexivo::OrderByFrequency(
+        hits, first, last, [this](const Hit &hit) { return TitleView(hit); }, Words(), Characters());
 }
 
 void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
@@ -683,6 +754,15 @@ const WordTable &DictionaryShelf::Words()
         m_words->Load(m_folder + std::string(kWordTableFile));
     }
     return *m_words;
+}
+
+const WordTable &DictionaryShelf::Characters()
+{
+    if (!m_characters) {
+        m_characters.emplace();
+        m_characters->Load(m_folder + std::string(kCharacterTableFile)); // missing: no order by it
+    }
+    return *m_characters;
 }
 
 uint32_t DictionaryShelf::SplitHeadwords::Find(std::string_view headword) const

@@ -64,6 +64,10 @@ struct SearchRequest
     /// "简繁通查": the first three modes compare query and headwords folded to simplified
     /// characters (fold.h); off, they keep their exact byte rules.
     bool Fold = false;
+    /// One box for what is typed: in the first three modes, a query without a Chinese character
+    /// that finds no headword is tried as pinyin (when it reads as pinyin), then in the
+    /// explanations (full text); SearchOutcome::FoundAs says which search answered.
+    bool Auto = false;
 };
 
 struct SearchOutcome
@@ -82,7 +86,11 @@ struct SearchOutcome
     Status status = Status::Done;
     std::vector<Hit> Hits; // slot order, then entry order within a slot; at most the limit
                            // (pinyin: whole-reading hits in that order, then the others;
-                           // FullText: its own order across slots, fulltext.h)
+                           // FullText: its own order across slots, fulltext.h; in both the
+                           // hits of one group most common headword first, frequency.h)
+    /// The search that gave the hits: the request's mode, or Pinyin or FullText when a request
+    /// with Auto found nothing in its own mode and one of them found something.
+    SearchMode FoundAs = SearchMode::Normal;
     /// Something was searched (Done or Stopped): Hits is the answer, not a refusal.
     bool Searched() const { return status == Status::Done || status == Status::Stopped; }
     /// What to tell: why nothing was searched, or that nothing was found; empty for hits.
@@ -228,6 +236,8 @@ public:
     SplitOutcome Split(std::string_view utf8, const std::vector<int32_t> &slots = {}, bool fold = false);
     /// The word table as read from the program folder.
     const WordTable &Words();
+    /// The character table as read from the program folder (frequency.h); empty when missing.
+    const WordTable &Characters();
 
     // ---- Changing the shelf ------------------------------------------------------------------
     /// A new empty dictionary in the next slot, ticked off, its reader open, the catalogue saved.
@@ -284,8 +294,13 @@ private:
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;
     HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);
-    void SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
-                      const BeforeDictionary &beforeEach, SearchOutcome &outcome);
+    /// One search in the request's mode, without the tries of Auto.
+    SearchOutcome SearchInMode(const SearchRequest &request, const BeforeDictionary &beforeEach);
+    /// Returns how many of the hits read wholly as the query (they come first).
+    size_t SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                        const BeforeDictionary &beforeEach, SearchOutcome &outcome);
+    /// Hits [first, last) most common headword first (frequency.h).
+    void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last);
 
     std::string m_folder;
     std::vector<DictionarySlot> m_slots;
@@ -309,6 +324,7 @@ private:
         uint32_t Find(std::string_view headword) const;
     } m_splitHeadwords;
     std::optional<WordTable> m_words;
+    std::optional<WordTable> m_characters;
     void GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder);
     std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
                                                 const std::string &content);

@@ -35,6 +35,9 @@ inline constexpr std::string_view kNoEntry = "没有这个词条";
 inline constexpr std::string_view kSearching = "检索:";                   // + dictionary name
 inline constexpr std::string_view kSearchDonePrefix = "检索完成。共找到"; // + count
 inline constexpr std::string_view kSearchDoneSuffix = "条";
+// A query of the first three modes answered another way (SearchRequest::Auto): + count + "条".
+inline constexpr std::string_view kFoundByPinyinPrefix = "按拼音找到";
+inline constexpr std::string_view kFoundInExplanationsPrefix = "在释义中找到";
 
 // Catalogue and dictionary creation.
 inline constexpr std::string_view kTooManyDictionaries = "不能再增加了";

@@ -391,6 +391,53 @@ TEST_F(HeadwordSearchTest, AnImportBuildsTheSlotsIndexAgain)
     EXPECT_EQ(CacheFiles().size(), files);
 }
 
+TEST_F(HeadwordSearchTest, CommonWordFirstWithinEachPinyinGroup)
+{
+    AddDictionary({"西安", "先", "水", "睡", "水果", "谁"});
+    // One character by the character table, longer headwords by the word table; 谁 is in neither.
+    WriteBytes(m_folder.File("charfreq.txt"), FromUtf8("先\t900\n水\t50\n睡\t70\n"));
+    WriteBytes(m_folder.File("wordfreq.txt"), FromUtf8("西安\t10\n水果\t500\n先\t1\n"));
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "xian", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}, {0, 0}}));
+    // Whole readings (睡, 水, then 谁 unlisted) before the prefix hit 水果, however common it is.
+    EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 3}, {0, 2}, {0, 5}, {0, 4}}));
+    // The headword modes keep entry order.
+    EXPECT_EQ(Hits(*shelf, "水", SearchMode::Normal), (std::vector<Hit>{{0, 2}, {0, 4}}));
+}
+
+TEST_F(HeadwordSearchTest, AutoTriesPinyinThenTheExplanations)
+{
+    AddDictionary({"西安", "先", "XIAOMI"});
+    auto shelf = Shelf();
+    const struct
+    {
+        const char *query;
+        SearchMode mode;
+        bool autoWay;
+        SearchMode foundAs;
+        std::vector<Hit> expected;
+    } cases[] = {
+        {"xian", SearchMode::Normal, true, SearchMode::Pinyin, {{0, 0}, {0, 1}}},
+        {"xian", SearchMode::Exact, true, SearchMode::Pinyin, {{0, 0}, {0, 1}}},
+        {"xian", SearchMode::Normal, false, SearchMode::Normal, {}},
+        {"xiao", SearchMode::Normal, true, SearchMode::Normal, {{0, 2}}}, // a headword found: no other way tried
+        {"text", SearchMode::Include, true, SearchMode::FullText, {{0, 1}, {0, 0}, {0, 2}}}, // not pinyin
+        {"qqq", SearchMode::Normal, true, SearchMode::Normal, {}},
+        {"西", SearchMode::Exact, true, SearchMode::Exact, {}}, // Chinese: never tried another way
+        {"xian", SearchMode::Pinyin, true, SearchMode::Pinyin, {{0, 0}, {0, 1}}},
+    };
+    for (const auto &c : cases) {
+        SearchRequest request;
+        request.Query = UpperCaseQuery(FromUtf8(c.query));
+        request.Mode = c.mode;
+        request.Auto = c.autoWay;
+        const SearchOutcome outcome = shelf->Search(request);
+        EXPECT_EQ(outcome.status, SearchOutcome::Status::Done) << c.query;
+        EXPECT_EQ(outcome.FoundAs, c.foundAs) << c.query;
+        EXPECT_EQ(outcome.Hits, c.expected) << c.query;
+    }
+}
+
 // The issue's examples over the bundled dictionaries, when the data build has filled the
 // program folder of this build.
 class BundledDataTest : public ::testing::Test
@@ -470,6 +517,23 @@ TEST_F(BundledDataTest, PinyinFindsTheIssuesExamples)
     const auto xian = Titles("xi1an1", SearchMode::Pinyin, false);
     EXPECT_TRUE(Holds(xian, "西安"));
     EXPECT_FALSE(Holds(xian, "先"));
+}
+
+TEST_F(BundledDataTest, CommonWordFirst)
+{
+    const auto before = [](const std::vector<std::string> &titles, std::string_view first, std::string_view second) {
+        const auto a = std::find(titles.begin(), titles.end(), first);
+        const auto b = std::find(titles.begin(), titles.end(), second);
+        return a != titles.end() && b != titles.end() && a < b;
+    };
+    const auto xian = Titles("xian", SearchMode::Pinyin, false);
+    for (const char *common : {"先", "现", "线"}) {
+        EXPECT_TRUE(before(xian, common, "㔾")) << common;
+    }
+    EXPECT_TRUE(before(Titles("shu", SearchMode::Pinyin, false), "书", "纾"));
+    const auto water = Titles("water", SearchMode::FullText, false);
+    ASSERT_FALSE(water.empty());
+    EXPECT_EQ(water.front(), "水");
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "search/frequency.h"
+
+#include "store/gbtext.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace lexivo {
+
+double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words, const WordTable &characters)
+{
+    if (storedHeadword.empty()) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    const bool oneCharacter = CharLength(storedHeadword.data(), storedHeadword.size()) == storedHeadword.size() &&
+                              static_cast<unsigned char>(storedHeadword.front()) >= 0x80;
+    const std::optional<double> weight =
+        oneCharacter ? characters.LogWeight(storedHeadword) : words.LogWeight(storedHeadword);
+    return weight.value_or(-std::numeric_limits<double>::infinity());
+}
+
+void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,
+                      const std::function<std::string_view(const Hit &)> &title, const WordTable &words,
+                      const WordTable &characters)
+{
+    last = std::min(last, hits.size());
+    if (first + 1 >= last || (words.Size() == 0 && characters.Size() == 0)) {
+        return; // nothing to weigh by: the order stays
+    }
+    std::vector<std::pair<double, Hit>> weighed;
+    weighed.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        weighed.emplace_back(HeadwordLogWeight(title(hits[i]), words, characters), hits[i]);
+    }
+    std::stable_sort(weighed.begin(), weighed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = first; i < last; ++i) {
+        hits[i] = weighed[i - first].second;
+    }
+}
+
+} // namespace lexivo
