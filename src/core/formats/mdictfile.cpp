@@ -342,18 +342,15 @@ bool MdictFile::Load(std::string &problem)
         return fail(msg::kMdictCut);
     }
     const std::string_view headerText = std::string_view(header).substr(0, static_cast<size_t>(headerSize));
+    std::string element;
+    if (!ParseHeader(ToUtf8From(headerText, "UTF-16LE"), element, m_attributes) ||
+        (element != "Library_Data" && element != "Dictionary")) {
+        return fail(msg::kMdictNotMdict);
+    }
     if (LittleEndian32(std::string_view(header).substr(static_cast<size_t>(headerSize))) != Adler32(headerText)) {
         return fail(msg::kMdictChecksum);
     }
-    std::string element;
-    if (!ParseHeader(ToUtf8From(headerText, "UTF-16LE"), element, m_attributes)) {
-        return fail(msg::kMdictNotMdict);
-    }
-    if (element == "Library_Data") {
-        m_resources = true;
-    } else if (element != "Dictionary") {
-        return fail(msg::kMdictNotMdict);
-    }
+    m_resources = element == "Library_Data";
     const std::string version = Attribute("GeneratedByEngineVersion");
     const double engine = version.empty() ? 0.0 : std::atof(version.c_str());
     if (engine < 1.0 || engine >= 3.0) {

@@ -86,7 +86,8 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 // commands, options and --help) and as the parser's own errors are; what happened to the
 // dictionaries is said in the sentences above, as the window says it.
 inline constexpr std::string_view kUsage =
-    "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
+    "usage: lexivo-cli [--folder DIR] [--raw] "
+    "list|search|show|browse|import|import-dict|add-dict|remove-dict|resource|export|create|tick|split ...";
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
@@ -207,6 +208,7 @@ inline constexpr std::string_view kMdictLinkLoop = "词条的链接(@@@LINK)绕�
 inline constexpr std::string_view kMdictNotMdx = "请选择MDict词典的.mdx文件";
 inline constexpr std::string_view kMdictNoResource = "词典的.mdd文件中没有这个资源";
 inline constexpr std::string_view kMdictSpeex = "不支持Speex(.spx)声音，无法播放";
+inline constexpr std::string_view kMdictOnlyRemoved = "只有MDict词典可以从列表中移除";
 inline constexpr std::string_view kMdictReadOnly = "MDict词典只能查阅，不能导入";
 /// The dictionary was added to the catalogue in the slot (counted from 1), as name.
 std::string MdictAdded(int32_t slot, std::string_view name, int64_t entries);

@@ -154,7 +154,8 @@ TEST(MdictReader, RefusesDamagedFilesWithTheirReason)
               msg::MdictNotRead(path, msg::kMdictOutOfOrder));
     EXPECT_EQ(problemOf("plain text, no dictionary"), msg::MdictNotRead(path, msg::kMdictNotMdict));
     std::string header = MakeMdict(Entries());
-    header[10] ^= 1;
+    const size_t headerSize = static_cast<unsigned char>(header[2]) * 256u + static_cast<unsigned char>(header[3]);
+    header[4 + headerSize - 4] ^= 1; // the line break after the element
     EXPECT_EQ(problemOf(header), msg::MdictNotRead(path, msg::kMdictChecksum));
     MdictOptions resources;
     resources.Resources = true;
