@@ -3,8 +3,8 @@
 // beside it. Checked: a file refused says why and is not open; an open one answers every entry,
 // every search mode and every resource name without harm, and its hits are the entries whose
 // upper-cased headword matches by the plain per-entry rule.
-#include "formats/mdictreader.h"
 #include "formatcheck.h"
+#include "formats/mdictreader.h"
 #include "store/gbtext.h"
 #include "store/headwordscan.h"
 

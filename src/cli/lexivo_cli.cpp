@@ -519,7 +519,8 @@ int main(int argc, char **argv)
     show->add_option("--format", showFormat, "text (default) or html: an MDict entry as its author laid it out")
         ->check(CLI::IsMember({"text", "html"}));
 
-    auto *addDict = app.add_subcommand("add-dict", "add an MDict dictionary (.mdx), read where it lies; prints its slot");
+    auto *addDict =
+        app.add_subcommand("add-dict", "add an MDict dictionary (.mdx), read where it lies; prints its slot");
     std::string addFile, addName;
     addDict->add_option("FILE", addFile, "the .mdx file (its .mdd files beside it are found by name)")->required();
     addDict->add_option("--name", addName, "name of the dictionary (default: the title the file gives)");

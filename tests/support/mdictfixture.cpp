@@ -19,8 +19,8 @@ int main(int argc, char **argv)
                           {"fruit", "@@@LINK=水果"}}));
     MdictOptions resources;
     resources.Resources = true;
-    WriteBytes(folder + "/zidian.mdd",
-               MakeMdict({{"\\zidian.css", "b{color:red}"}, {"\\img\\pie.png", std::string("\x89PNG\r\n", 6)}},
-                         resources));
+    WriteBytes(
+        folder + "/zidian.mdd",
+        MakeMdict({{"\\zidian.css", "b{color:red}"}, {"\\img\\pie.png", std::string("\x89PNG\r\n", 6)}}, resources));
     return 0;
 }

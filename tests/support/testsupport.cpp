@@ -5,16 +5,15 @@
 #include "store/dictionaryreader.h"
 
 #include <algorithm>
-#include <iconv.h>
-#include <lzo/lzo1x.h>
-#include <zlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
+#include <lzo/lzo1x.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace lexivo::test {
 
@@ -146,8 +145,8 @@ std::string Iconv(std::string_view utf8, const char *to)
 
 std::string Adler(std::string_view data, bool bigEndian)
 {
-    const auto sum = static_cast<uint32_t>(
-        ::adler32(::adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    const auto sum = static_cast<uint32_t>(::adler32(
+        ::adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
     std::string out = BigEndian(sum, 4);
     if (!bigEndian) {
         std::reverse(out.begin(), out.end());
@@ -169,8 +168,9 @@ std::string Pack(std::string_view plain, int compression)
         std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
         std::string out(plain.size() + plain.size() / 16 + 64 + 3, '\0');
         lzo_uint made = out.size();
-        if (!ready || ::lzo1x_1_compress(reinterpret_cast<const unsigned char *>(plain.data()), plain.size(),
-                                         reinterpret_cast<unsigned char *>(out.data()), &made, work.data()) != LZO_E_OK) {
+        if (!ready ||
+            ::lzo1x_1_compress(reinterpret_cast<const unsigned char *>(plain.data()), plain.size(),
+                               reinterpret_cast<unsigned char *>(out.data()), &made, work.data()) != LZO_E_OK) {
             throw std::runtime_error("lzo");
         }
         out.resize(made);
@@ -197,13 +197,15 @@ std::string MakeMdict(const std::vector<std::pair<std::string, std::string>> &en
     }
     const size_t unit = encoding == "UTF-16LE" ? 2 : 1;
     const std::string nul(unit, '\0');
-    const auto text = [&](std::string_view utf8) { return encoding == "UTF-8" ? std::string(utf8) : Iconv(utf8, encoding.c_str()); };
+    const auto text = [&](std::string_view utf8) {
+        return encoding == "UTF-8" ? std::string(utf8) : Iconv(utf8, encoding.c_str());
+    };
 
-    std::string xml = std::string(options.Resources ? "<Library_Data" : "<Dictionary") + " GeneratedByEngineVersion=\"" +
-                      options.Version + "\" RequiredEngineVersion=\"" + options.Version + "\" Encrypted=\"" +
-                      std::to_string(options.Encrypted) + "\" Encoding=\"" + (options.Resources ? "" : options.Encoding) +
-                      "\" Format=\"Html\" Title=\"" + options.Title + "\" StyleSheet=\"" + options.StyleSheet +
-                      "\"/>\r\n";
+    std::string xml = std::string(options.Resources ? "<Library_Data" : "<Dictionary") +
+                      " GeneratedByEngineVersion=\"" + options.Version + "\" RequiredEngineVersion=\"" +
+                      options.Version + "\" Encrypted=\"" + std::to_string(options.Encrypted) + "\" Encoding=\"" +
+                      (options.Resources ? "" : options.Encoding) + "\" Format=\"Html\" Title=\"" + options.Title +
+                      "\" StyleSheet=\"" + options.StyleSheet + "\"/>\r\n";
     const std::string header = Iconv(xml, "UTF-16LE") + std::string(2, '\0');
     std::string file = BigEndian(header.size(), 4) + header + Adler(header, false);
 

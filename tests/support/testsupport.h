@@ -74,8 +74,8 @@ struct MdictOptions
     size_t KeysPerBlock = 3;        // keys per key block
     size_t RecordBlockBytes = 64;   // a record block is closed once it holds this many bytes
     std::string Title = "Test";
-    std::string StyleSheet;         // the header's numbered styles
-    bool RecordsReversed = false;   // records laid out last key first: offsets out of order
+    std::string StyleSheet;       // the header's numbered styles
+    bool RecordsReversed = false; // records laid out last key first: offsets out of order
 };
 
 /// An MDict file (.mdx, or .mdd with Resources) of these keys and records, in this order (UTF-8

@@ -111,9 +111,9 @@ std::string_view DecodeBlock(std::string_view block, uint64_t size, std::string 
     } else if (type == 1) {
         static const bool ready = ::lzo_init() == LZO_E_OK;
         lzo_uint made = out.size();
-        if (!ready || ::lzo1x_decompress_safe(reinterpret_cast<const unsigned char *>(data.data()), data.size(),
-                                              reinterpret_cast<unsigned char *>(out.data()), &made,
-                                              nullptr) != LZO_E_OK ||
+        if (!ready ||
+            ::lzo1x_decompress_safe(reinterpret_cast<const unsigned char *>(data.data()), data.size(),
+                                    reinterpret_cast<unsigned char *>(out.data()), &made, nullptr) != LZO_E_OK ||
             made != size) {
             return msg::kMdictCompression;
         }
@@ -479,8 +479,7 @@ bool MdictFile::Load(std::string &problem)
         while (!keys.AtEnd()) {
             const uint64_t offset = keys.Number();
             size_t end = keys.Pos;
-            while (end + unit <= plain.size() &&
-                   (plain[end] != '\0' || (unit == 2 && plain[end + 1] != '\0'))) {
+            while (end + unit <= plain.size() && (plain[end] != '\0' || (unit == 2 && plain[end + 1] != '\0'))) {
                 end += unit;
             }
             if (keys.Failed || end + unit > plain.size()) {

@@ -86,9 +86,9 @@ private:
     struct RecordBlock
     {
         uint64_t FileOffset = 0;
-        uint64_t Stored = 0;   // compressed bytes, with the 8-byte block head
-        uint64_t Start = 0;    // offset of its first byte in the records laid end to end
-        uint64_t Size = 0;     // decompressed bytes
+        uint64_t Stored = 0; // compressed bytes, with the 8-byte block head
+        uint64_t Start = 0;  // offset of its first byte in the records laid end to end
+        uint64_t Size = 0;   // decompressed bytes
     };
     bool Load(std::string &problem);
     const std::string *Block(size_t b, std::string &problem) const;
@@ -100,9 +100,9 @@ private:
     bool m_resources = false;
     std::string m_encoding = "UTF-8";
     std::vector<std::pair<std::string, std::string>> m_attributes;
-    std::string m_keys;                     // every key in UTF-8, one after another
-    std::vector<uint32_t> m_keyOffsets;     // where key i starts in m_keys (it ends at the next)
-    std::vector<uint64_t> m_recordOffsets;  // where record i starts in the records laid end to end
+    std::string m_keys;                    // every key in UTF-8, one after another
+    std::vector<uint32_t> m_keyOffsets;    // where key i starts in m_keys (it ends at the next)
+    std::vector<uint64_t> m_recordOffsets; // where record i starts in the records laid end to end
     uint64_t m_recordsSize = 0;
     std::vector<RecordBlock> m_blocks;
     mutable std::list<std::pair<size_t, std::string>> m_cache; // most recently used first

@@ -214,8 +214,8 @@ std::string MdictReader::ApplyStyles(std::string_view html) const
             const size_t end = html.find('`', i + 1);
             if (end != std::string_view::npos && end > i + 1 && end - i <= 4) {
                 const std::string_view number = html.substr(i + 1, end - i - 1);
-                const auto style = std::find_if(m_styles.begin(), m_styles.end(),
-                                                [&](const auto &s) { return s.first == number; });
+                const auto style =
+                    std::find_if(m_styles.begin(), m_styles.end(), [&](const auto &s) { return s.first == number; });
                 if (style != m_styles.end()) {
                     out += closing;
                     out += style->second.first;

@@ -2,9 +2,9 @@
 #include "search/shelf.h"
 
 #include "language/fold.h"
+#include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/flagscope.h"
-#include "store/encoding.h"
 #include "store/messages.h"
 
 #include <algorithm>
@@ -464,7 +464,8 @@ MdictOutcome DictionaryShelf::AddMdict(const std::string &path, std::string_view
             absolute = std::string(cwd) + "/" + path;
         }
     }
-    const std::string_view extension = std::string_view(absolute).substr(absolute.size() - std::min<size_t>(4, absolute.size()));
+    const std::string_view extension =
+        std::string_view(absolute).substr(absolute.size() - std::min<size_t>(4, absolute.size()));
     if (extension != ".mdx" && extension != ".MDX") {
         outcome.status = MdictOutcome::Status::NotRead;
         outcome.Problem = msg::MdictNotRead(absolute, msg::kMdictNotMdx);

@@ -259,8 +259,8 @@ std::string MdictNotRead(std::string_view path, std::string_view why)
 
 std::string MdictAdded(int32_t slot, std::string_view name, int64_t entries)
 {
-    return "已添加MDict词典" + std::string(name) + "（第" + std::to_string(slot + 1) + "本，" + std::to_string(entries) +
-           "个词条）";
+    return "已添加MDict词典" + std::string(name) + "（第" + std::to_string(slot + 1) + "本，" +
+           std::to_string(entries) + "个词条）";
 }
 
 } // namespace lexivo::msg

@@ -48,9 +48,9 @@ TEST(MdictReader, ReadsEveryVersionEncodingAndCompression)
         int Compression, Encrypted;
     };
     const Case cases[] = {
-        {"2.0", "UTF-8", 2, 0},   {"2.0", "UTF-8", 1, 0},   {"2.0", "UTF-8", 0, 0}, {"2.0", "UTF-8", 2, 2},
-        {"2.0", "UTF-16", 2, 2},  {"2.0", "GBK", 1, 0},     {"2.0", "BIG5", 2, 0},  {"1.2", "UTF-8", 2, 0},
-        {"1.2", "UTF-16", 1, 0},  {"1.2", "GB18030", 0, 0}, {"1.2", "UTF-8", 1, 2},
+        {"2.0", "UTF-8", 2, 0},  {"2.0", "UTF-8", 1, 0},   {"2.0", "UTF-8", 0, 0}, {"2.0", "UTF-8", 2, 2},
+        {"2.0", "UTF-16", 2, 2}, {"2.0", "GBK", 1, 0},     {"2.0", "BIG5", 2, 0},  {"1.2", "UTF-8", 2, 0},
+        {"1.2", "UTF-16", 1, 0}, {"1.2", "GB18030", 0, 0}, {"1.2", "UTF-8", 1, 2},
     };
     TempFolder folder;
     for (const Case &c : cases) {
@@ -104,8 +104,8 @@ TEST(MdictReader, LinksStylesAndResources)
     const std::string path = folder.File("d.mdx");
     MdictOptions options;
     options.StyleSheet = "1\n<b>\n</b>\n2\n<i>\n</i>";
-    WriteBytes(path, MakeMdict({{"a", "@@@LINK=b"}, {"b", "@@@LINK=a"}, {"c", "@@@LINK=none"}, {"d", "`1`x`2`y"}},
-                               options));
+    WriteBytes(path,
+               MakeMdict({{"a", "@@@LINK=b"}, {"b", "@@@LINK=a"}, {"c", "@@@LINK=none"}, {"d", "`1`x`2`y"}}, options));
     MdictOptions resources;
     resources.Resources = true;
     WriteBytes(folder.File("d.mdd"), MakeMdict({{"\\img\\Pic.png", std::string("\x89PNG\0\1", 6)}}, resources));
@@ -118,7 +118,8 @@ TEST(MdictReader, LinksStylesAndResources)
     EXPECT_FALSE(reader.Html(2, problem));
     EXPECT_EQ(problem, msg::kNoEntry);
     EXPECT_EQ(reader.Html(3, problem).value_or(problem), "<b>x</b><i>y</i>");
-    EXPECT_EQ(MdictReader::ResourceFiles(path), (std::vector<std::string>{folder.File("d.mdd"), folder.File("d.1.mdd")}));
+    EXPECT_EQ(MdictReader::ResourceFiles(path),
+              (std::vector<std::string>{folder.File("d.mdd"), folder.File("d.1.mdd")}));
     for (const char *name : {"img/pic.png", "\\img\\Pic.png", "IMG/PIC.PNG"}) {
         EXPECT_EQ(reader.Resource(name, problem).value_or(problem), std::string("\x89PNG\0\1", 6)) << name;
     }
@@ -148,7 +149,8 @@ TEST(MdictReader, RefusesDamagedFilesWithTheirReason)
     };
     EXPECT_EQ(problemOf(with([](MdictOptions &o) { o.Encrypted = 1; })),
               msg::MdictNotRead(path, msg::kMdictRegistration));
-    EXPECT_EQ(problemOf(with([](MdictOptions &o) { o.Encrypted = 4; })), msg::MdictNotRead(path, msg::kMdictEncryption));
+    EXPECT_EQ(problemOf(with([](MdictOptions &o) { o.Encrypted = 4; })),
+              msg::MdictNotRead(path, msg::kMdictEncryption));
     EXPECT_EQ(problemOf(with([](MdictOptions &o) { o.Version = "3.0"; })), msg::MdictNotRead(path, msg::kMdictVersion));
     EXPECT_EQ(problemOf(with([](MdictOptions &o) { o.RecordsReversed = true; })),
               msg::MdictNotRead(path, msg::kMdictOutOfOrder));
