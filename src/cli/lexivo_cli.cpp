@@ -8,6 +8,7 @@
 // happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
 #include "search/shelf.h"
 #include "store/encoding.h"
+#include "store/fileutil.h"
 #include "store/gbtext.h"
 #include "store/messages.h"
 
@@ -268,16 +269,103 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     return outcome.Hits.empty() ? kExitNoHits : kExitDone;
 }
 
-int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t entry)
+/// Text as HTML: the markup characters escaped, line breaks as <br>.
+std::string EscapedHtml(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            break;
+        case '\n':
+            out += "<br>\n";
+            break;
+        default:
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t entry, bool html)
 {
     if (shelf.Reader(slot) == nullptr) {
-        throw Failure(std::string(msg::kNotOpen));
+        std::string problem;
+        shelf.EntryHtml({slot, entry}, problem); // an MDict dictionary says why it is not open
+        throw Failure(problem.empty() ? std::string(msg::kNotOpen) : problem);
+    }
+    if (html) {
+        std::string problem;
+        if (const auto laidOut = shelf.EntryHtml({slot, entry}, problem)) {
+            Print(*laidOut); // UTF-8 as the dictionary's author wrote it
+            Print("\n");
+            return kExitDone;
+        }
+        if (!problem.empty()) {
+            throw Failure(problem);
+        }
+        const auto shown = shelf.ReadEntry({slot, entry});
+        if (!shown) {
+            throw Failure(std::string(msg::kNoEntry));
+        }
+        Print(terminal.Shown(EscapedHtml(EntryText(shown->Title, shown->Content))));
+        return kExitDone;
     }
     const auto shown = shelf.ReadEntry({slot, entry});
     if (!shown) {
         throw Failure(std::string(msg::kNoEntry));
     }
     Print(terminal.Shown(EntryText(shown->Title, shown->Content)));
+    return kExitDone;
+}
+
+int AddMdict(DictionaryShelf &shelf, const Terminal &terminal, const std::string &file, const std::string &name)
+{
+    const MdictOutcome outcome = shelf.AddMdict(file, name.empty() ? std::string() : terminal.Argument(name));
+    if (outcome.status != MdictOutcome::Status::Done) {
+        throw Failure(outcome.Message());
+    }
+    Message(outcome.Message());
+    Print(std::to_string(outcome.Slot) + "\n");
+    return kExitDone;
+}
+
+int RemoveMdict(DictionaryShelf &shelf, int32_t slot)
+{
+    if (!shelf.Slot(slot).IsMdict()) {
+        throw Failure(std::string(msg::kMdictOnlyRemoved));
+    }
+    if (!shelf.RemoveMdict(slot)) {
+        throw Failure(msg::UnableToWrite(shelf.Slot(slot).DescriptorPath));
+    }
+    return kExitDone;
+}
+
+int Resource(DictionaryShelf &shelf, int32_t slot, const std::string &name, const std::string &out)
+{
+    const MdictReader *reader = shelf.Mdict(slot);
+    if (reader == nullptr) {
+        std::string problem;
+        shelf.EntryHtml({slot, 0}, problem);
+        throw Failure(problem.empty() || problem == msg::kNoEntry ? std::string(msg::kMdictNoResource) : problem);
+    }
+    std::string problem;
+    const auto bytes = reader->Resource(name, problem);
+    if (!bytes) {
+        throw Failure(problem);
+    }
+    if (!ReplaceFile(out, *bytes)) {
+        throw Failure(msg::UnableToWrite(out));
+    }
     return kExitDone;
 }
 
@@ -438,6 +526,26 @@ int main(int argc, char **argv)
     int32_t showEntry = 0;
     show->add_option("SLOT", showSlot, "slot number or dictionary name")->required();
     show->add_option("ENTRY", showEntry)->required();
+    std::string showFormat = "text";
+    show->add_option("--format", showFormat, "text (default) or html: an MDict entry as its author laid it out")
+        ->check(CLI::IsMember({"text", "html"}));
+
+    auto *addDict =
+        app.add_subcommand("add-dict", "add an MDict dictionary (.mdx), read where it lies; prints its slot");
+    std::string addFile, addName;
+    addDict->add_option("FILE", addFile, "the .mdx file (its .mdd files beside it are found by name)")->required();
+    addDict->add_option("--name", addName, "name of the dictionary (default: the title the file gives)");
+
+    auto *removeDict =
+        app.add_subcommand("remove-dict", "take an MDict dictionary off the list; its files are left as they are");
+    std::string removeSlot;
+    removeDict->add_option("SLOT", removeSlot, "slot number or dictionary name")->required();
+
+    auto *resource = app.add_subcommand("resource", "write one file of an MDict dictionary's .mdd files");
+    std::string resourceSlot, resourceName, resourceOut;
+    resource->add_option("SLOT", resourceSlot, "slot number or dictionary name")->required();
+    resource->add_option("NAME", resourceName, "the name the entry gives: pic.png or \\img\\pic.png")->required();
+    resource->add_option("--out", resourceOut, "the file to write")->required();
 
     auto *browse = app.add_subcommand("browse", "entries FROM to TO, counted from 1");
     std::string browseSlot;
@@ -526,7 +634,16 @@ int main(int argc, char **argv)
             return Search(shelf, terminal, mode, fold, autoWay, SlotsNamed(shelf, terminal, searchSlots), limit, query);
         }
         if (*show) {
-            return Show(shelf, terminal, SlotNamed(shelf, terminal, showSlot), showEntry);
+            return Show(shelf, terminal, SlotNamed(shelf, terminal, showSlot), showEntry, showFormat == "html");
+        }
+        if (*addDict) {
+            return AddMdict(shelf, terminal, addFile, addName);
+        }
+        if (*removeDict) {
+            return RemoveMdict(shelf, SlotNamed(shelf, terminal, removeSlot));
+        }
+        if (*resource) {
+            return Resource(shelf, SlotNamed(shelf, terminal, resourceSlot), resourceName, resourceOut);
         }
         if (*browse) {
             if (range.size() == 1) {

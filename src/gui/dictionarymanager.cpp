@@ -64,6 +64,8 @@ DictionaryManager::DictionaryManager(DictionaryShelf &shelf, WindowServices &mai
     fromFileAction->setObjectName(QStringLiteral("ImportOtherFile"));
     QAction *fromFolderAction = importOtherMenu->addAction(QStringLiteral("从文件夹导入…"));
     fromFolderAction->setObjectName(QStringLiteral("ImportOtherFolder"));
+    QAction *mdictAction = importOtherMenu->addAction(QStringLiteral("添加MDict词典…"));
+    mdictAction->setObjectName(QStringLiteral("AddMdict"));
     importOtherButton->setMenu(importOtherMenu);
     m_exportEncodingBox = new QComboBox(this);
     m_exportEncodingBox->setObjectName(QStringLiteral("ExportEncodingBox"));
@@ -82,6 +84,7 @@ DictionaryManager::DictionaryManager(DictionaryShelf &shelf, WindowServices &mai
     connect(browseButton, &QPushButton::clicked, this, guarded(&DictionaryManager::chooseForBrowsing));
     connect(fromFileAction, &QAction::triggered, this, guarded(&DictionaryManager::importOtherFile));
     connect(fromFolderAction, &QAction::triggered, this, guarded(&DictionaryManager::importOtherFolder));
+    connect(mdictAction, &QAction::triggered, this, guarded(&DictionaryManager::addMdict));
     // Escape and the close box reject through QDialog itself.
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -245,6 +248,19 @@ void DictionaryManager::importOtherSource(const QString &path)
         return;
     }
     whileImporting([&] { m_runs.importOtherFormat(path, nameDialog.textValue().trimmed()); });
+    fillDictionaryList();
+}
+
+void DictionaryManager::addMdict()
+{
+    FileDialogSetup setup;
+    setup.Title = QStringLiteral("添加MDict词典");
+    setup.Filter = QStringLiteral("MDict词典 (*.mdx *.MDX);;所有文件 (*)");
+    const std::optional<QString> file = m_ui.getOpenFileName(this, setup);
+    if (!file || file->isEmpty()) {
+        return;
+    }
+    m_runs.addMdict(*file);
     fillDictionaryList();
 }
 

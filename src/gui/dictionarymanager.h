@@ -53,6 +53,7 @@ private:
     void importOtherFile();
     void importOtherFolder();
     void importOtherSource(const QString &path);
+    void addMdict();          // "添加MDict词典…": an .mdx read where it lies
     void chooseForBrowsing(); // "浏览词典": browseSlot = selected row, close with OK
 
     /// Runs an import with this dialog disabled, marked as importing until it returns.

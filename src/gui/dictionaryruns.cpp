@@ -144,6 +144,19 @@ std::vector<int32_t> DictionaryRuns::importOtherFormat(const QString &sourcePath
     return outcome.Slots;
 }
 
+void DictionaryRuns::addMdict(const QString &path)
+{
+    if (m_main.isBusy()) {
+        return;
+    }
+    const MdictOutcome outcome = m_shelf.AddMdict(localPath(path), {});
+    if (outcome.status == MdictOutcome::Status::Done) {
+        m_main.dictionaryAdded(outcome.Slot);
+        m_main.showDictionaryCounts();
+    }
+    m_ui.showMessage(&m_window, utf8ToQt(outcome.Message()));
+}
+
 void DictionaryRuns::exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding)
 {
     // The progress window appears once the export has lasted a moment, and the screen is kept

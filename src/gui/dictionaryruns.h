@@ -38,6 +38,9 @@ public:
     /// after name (empty: the source's own name), with a progress window; the new slots get their
     /// menu items and the outcome is shown. Returns the slots made; none while the window is busy.
     std::vector<int32_t> importOtherFormat(const QString &sourcePath, const QString &name);
+    /// Adds the MDict dictionary (.mdx) at path, read where it lies: the new slot gets its menu
+    /// item and the outcome is shown. Refused while the window is busy.
+    void addMdict(const QString &path);
     /// Exports a slot as tagged text in the given encoding with a progress window; a failure is shown.
     void exportDictionary(int32_t slot, const QString &targetPath, TextEncoding encoding = TextEncoding::Gb18030);
 

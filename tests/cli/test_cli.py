@@ -447,3 +447,84 @@ class CliTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+MDICT_FIXTURE = os.environ.get("LEXIVO_MDICT_FIXTURE")
+
+
+@unittest.skipUnless(MDICT_FIXTURE, "LEXIVO_MDICT_FIXTURE names the program that writes the MDict fixture")
+class MdictCliTest(unittest.TestCase):
+    """An MDict dictionary added in place, searched, shown and taken off again."""
+
+    setUp = CliTest.setUp
+    tearDown = CliTest.tearDown
+    run_cli = CliTest.run_cli
+    text = CliTest.text
+    make_dictionary = CliTest.make_dictionary
+
+    def add_mdict(self, *extra):
+        self.user = tempfile.TemporaryDirectory()
+        self.addCleanup(self.user.cleanup)
+        subprocess.run([MDICT_FIXTURE, self.user.name], check=True)
+        self.mdx = os.path.join(self.user.name, "zidian.mdx")
+        result = self.run_cli("add-dict", *extra, self.mdx)
+        self.assertIn("已添加MDict词典", result.stderr.decode())
+        return result.stdout.decode().strip()
+
+    def test_add_search_show_resource_remove(self):
+        self.make_dictionary()
+        slot = self.add_mdict("--name", "字典")
+        self.assertEqual(slot, "1")
+        descriptor = open(os.path.join(self.folder, "cd2.ini"), "rb").read().decode("gb18030")
+        self.assertIn("FORMAT=MDict", descriptor)
+        self.assertIn("MDXFILE=" + self.mdx, descriptor)
+        self.assertNotIn("INDEXFILE", descriptor)
+        self.assertEqual(self.text("list"), "0\topen\tunticked\t6\t测试\n1\topen\tticked\t4\t字典\n")
+        # Keys compared upper-cased, as the query is.
+        cases = [
+            ("normal", "apple", [("0", "apple"), ("1", "Apple pie")]),
+            ("exact", "APPLE", [("0", "apple")]),
+            ("include", "PIE", [("1", "Apple pie")]),
+            ("include", "果", [("2", "水果")]),
+            ("fulltext", "sweet", [("1", "Apple pie")]),
+        ]
+        for mode, query, hits in cases:
+            out = self.text("search", "--mode", mode, "--slot", "1", query)
+            self.assertEqual(out, "".join(f"1\t{e}\t{h}\t字典\n" for e, h in hits), (mode, query))
+        self.assertEqual(self.text("show", "1", "1"), "【Apple pie】\r\nbaked\r\n\r\nsweet\r\n")
+        self.assertEqual(self.text("show", "1", "3"), "【fruit】\r\nfruit, apple\r\n")  # the link followed
+        html = self.text("show", "--format", "html", "1", "2")
+        self.assertEqual(html, '<div>fruit, <a href="entry://apple">apple</a></div>\n')
+        out = os.path.join(self.folder, "pie.png")
+        for name in ("img/pie.png", "\\img\\pie.png"):
+            self.run_cli("resource", "1", name, "--out", out)
+            self.assertEqual(open(out, "rb").read(), b"\x89PNG\r\n")
+        result = self.run_cli("resource", "1", "none.png", "--out", out, expect=3)
+        self.assertEqual(result.stderr.decode().strip(), "词典的.mdd文件中没有这个资源")
+        # Taken off the list: the descriptor goes, the user's files stay, the other dictionary too.
+        self.run_cli("remove-dict", "0", expect=3)
+        self.run_cli("remove-dict", "字典")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "cd2.ini")))
+        self.assertTrue(os.path.exists(self.mdx) and os.path.exists(self.mdx[:-1] + "d"))
+        self.assertEqual(self.text("list"), "0\topen\tunticked\t6\t测试\n")
+
+    def test_a_bad_file_adds_nothing(self):
+        self.make_dictionary()
+        bad = os.path.join(self.folder, "bad.mdx")
+        with open(bad, "wb") as f:
+            f.write(b"\x00\x00\x00\x10not a dictionary at all")
+        before = sorted(os.listdir(self.folder))
+        result = self.run_cli("add-dict", bad, expect=3)
+        self.assertEqual(result.stderr.decode().strip(), f"无法读取MDict词典{bad}：不是MDict词典文件")
+        result = self.run_cli("add-dict", os.path.join(self.folder, "src.txt"), expect=3)
+        self.assertIn("请选择MDict词典的.mdx文件", result.stderr.decode())
+        self.assertEqual(sorted(os.listdir(self.folder)), before)
+        # A changed file is read again, never trusted: cut short, it is no longer open.
+        slot = self.add_mdict()
+        self.assertEqual(self.text("search", "--mode", "exact", "--slot", slot, "apple"), f"{slot}\t0\tapple\tTest\n")
+        data = open(self.mdx, "rb").read()
+        with open(self.mdx, "wb") as f:
+            f.write(data[: len(data) // 2])
+        self.run_cli("search", "--mode", "exact", "--slot", slot, "apple", expect=1)
+        result = self.run_cli("show", slot, "0", expect=3)
+        self.assertIn("无法读取MDict词典" + self.mdx, result.stderr.decode())

@@ -216,7 +216,8 @@ void ForeignFormatsTest::importOtherFormatMakesNewDictionaries()
         for (const QAction *action : button->menu()->actions()) {
             items << action->objectName() + "|" + action->text();
         }
-        QCOMPARE(items, (QStringList{"ImportOtherFile|从文件导入…", "ImportOtherFolder|从文件夹导入…"}));
+        QCOMPARE(items, (QStringList{"ImportOtherFile|从文件导入…", "ImportOtherFolder|从文件夹导入…",
+                                     "AddMdict|添加MDict词典…"}));
         Child<QAction>(mng, "ImportOtherFile")->trigger();
         auto *list = Child<QTreeWidget>(mng, "SelCdLv");
         for (int i = 0; i < list->topLevelItemCount(); ++i) {

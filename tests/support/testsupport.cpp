@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "testsupport.h"
 
+#include "formats/mdictfile.h"
 #include "store/dictionaryreader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
+#include <lzo/lzo1x.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace lexivo::test {
 
@@ -108,6 +113,186 @@ void WriteStarDict(const std::string &folder, std::string_view stem, const StarD
     if (!files.Syn.empty()) {
         WriteBytes(base + ".syn", files.Syn);
     }
+}
+
+} // namespace lexivo::test
+
+// ---- MDict files ---------------------------------------------------------------------------
+
+namespace lexivo::test {
+
+namespace {
+
+std::string Iconv(std::string_view utf8, const char *to)
+{
+    iconv_t cd = ::iconv_open(to, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error("iconv");
+    }
+    std::string out(utf8.size() * 4 + 8, '\0');
+    char *in = const_cast<char *>(utf8.data());
+    size_t inLeft = utf8.size();
+    char *outPtr = out.data();
+    size_t outLeft = out.size();
+    if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        ::iconv_close(cd);
+        throw std::runtime_error("iconv: not convertible");
+    }
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string Adler(std::string_view data, bool bigEndian)
+{
+    const auto sum = static_cast<uint32_t>(::adler32(
+        ::adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    std::string out = BigEndian(sum, 4);
+    if (!bigEndian) {
+        std::reverse(out.begin(), out.end());
+    }
+    return out;
+}
+
+std::string Pack(std::string_view plain, int compression)
+{
+    std::string head;
+    head += static_cast<char>(compression);
+    head.append(3, '\0');
+    head += Adler(plain, true);
+    if (compression == 0) {
+        return head + std::string(plain);
+    }
+    if (compression == 1) {
+        static const bool ready = ::lzo_init() == LZO_E_OK;
+        std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+        std::string out(plain.size() + plain.size() / 16 + 64 + 3, '\0');
+        lzo_uint made = out.size();
+        if (!ready ||
+            ::lzo1x_1_compress(reinterpret_cast<const unsigned char *>(plain.data()), plain.size(),
+                               reinterpret_cast<unsigned char *>(out.data()), &made, work.data()) != LZO_E_OK) {
+            throw std::runtime_error("lzo");
+        }
+        out.resize(made);
+        return head + out;
+    }
+    uLongf made = ::compressBound(static_cast<uLong>(plain.size()));
+    std::string out(made, '\0');
+    ::compress2(reinterpret_cast<Bytef *>(out.data()), &made, reinterpret_cast<const Bytef *>(plain.data()),
+                static_cast<uLong>(plain.size()), 6);
+    out.resize(made);
+    return head + out;
+}
+
+} // namespace
+
+std::string MakeMdict(const std::vector<std::pair<std::string, std::string>> &entries, const MdictOptions &options)
+{
+    const bool v2 = options.Version.starts_with("2");
+    const size_t width = v2 ? 8 : 4;
+    const auto number = [width](uint64_t v) { return BigEndian(v, width); };
+    std::string encoding = options.Resources ? "UTF-16LE" : options.Encoding;
+    if (encoding == "UTF-16") {
+        encoding = "UTF-16LE";
+    }
+    const size_t unit = encoding == "UTF-16LE" ? 2 : 1;
+    const std::string nul(unit, '\0');
+    const auto text = [&](std::string_view utf8) {
+        return encoding == "UTF-8" ? std::string(utf8) : Iconv(utf8, encoding.c_str());
+    };
+
+    std::string xml = std::string(options.Resources ? "<Library_Data" : "<Dictionary") +
+                      " GeneratedByEngineVersion=\"" + options.Version + "\" RequiredEngineVersion=\"" +
+                      options.Version + "\" Encrypted=\"" + std::to_string(options.Encrypted) + "\" Encoding=\"" +
+                      (options.Resources ? "" : options.Encoding) + "\" Format=\"Html\" Title=\"" + options.Title +
+                      "\" StyleSheet=\"" + options.StyleSheet + "\"/>\r\n";
+    const std::string header = Iconv(xml, "UTF-16LE") + std::string(2, '\0');
+    std::string file = BigEndian(header.size(), 4) + header + Adler(header, false);
+
+    // Records laid end to end; each key's offset into them.
+    std::vector<std::string> records;
+    std::vector<uint64_t> offsets;
+    uint64_t at = 0;
+    for (const auto &entry : entries) {
+        std::string record = options.Resources ? entry.second : text(entry.second) + nul;
+        offsets.push_back(at);
+        at += record.size();
+        records.push_back(std::move(record));
+    }
+    if (options.RecordsReversed) {
+        // Key k's record is records[size - 1 - k] once reversed.
+        std::reverse(records.begin(), records.end());
+        at = 0;
+        std::vector<uint64_t> starts(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            starts[i] = at;
+            at += records[i].size();
+        }
+        for (size_t k = 0; k < records.size(); ++k) {
+            offsets[k] = starts[records.size() - 1 - k];
+        }
+    }
+
+    std::string keyInfo, keyBlocks;
+    size_t blocks = 0;
+    for (size_t first = 0; first < entries.size(); first += options.KeysPerBlock) {
+        const size_t end = std::min(entries.size(), first + options.KeysPerBlock);
+        std::string plain;
+        for (size_t i = first; i < end; ++i) {
+            plain += number(offsets[i]) + text(entries[i].first) + nul;
+        }
+        const std::string packed = Pack(plain, options.Compression);
+        keyBlocks += packed;
+        keyInfo += number(end - first);
+        for (const size_t i : {first, end - 1}) {
+            const std::string key = text(entries[i].first);
+            keyInfo += BigEndian(key.size() / unit, v2 ? 2 : 1) + key + (v2 ? nul : std::string());
+        }
+        keyInfo += number(packed.size()) + number(plain.size());
+        ++blocks;
+    }
+    std::string storedInfo = keyInfo;
+    if (v2) {
+        storedInfo = Pack(keyInfo, 2);
+        if (options.Encrypted & 2) {
+            unsigned char key[16];
+            MdictKeyInfoKey(std::string_view(storedInfo).substr(4, 4), key);
+            unsigned char previous = 0x36;
+            for (size_t i = 8; i < storedInfo.size(); ++i) {
+                const auto t = static_cast<unsigned char>(static_cast<unsigned char>(storedInfo[i]) ^ previous ^
+                                                          ((i - 8) & 0xFF) ^ key[(i - 8) % 16]);
+                previous = static_cast<unsigned char>((t >> 4) | (t << 4));
+                storedInfo[i] = static_cast<char>(previous);
+            }
+        }
+    }
+    std::string keyHead = number(blocks) + number(entries.size());
+    if (v2) {
+        keyHead += number(keyInfo.size());
+    }
+    keyHead += number(storedInfo.size()) + number(keyBlocks.size());
+    if (v2) {
+        keyHead += Adler(keyHead, true);
+    }
+    file += keyHead + storedInfo + keyBlocks;
+
+    std::string blockInfo, recordBlocks;
+    size_t recordBlockCount = 0;
+    for (size_t first = 0; first < records.size();) {
+        std::string plain;
+        size_t i = first;
+        while (i < records.size() && (i == first || plain.size() < options.RecordBlockBytes)) {
+            plain += records[i++];
+        }
+        const std::string packed = Pack(plain, options.Compression);
+        blockInfo += number(packed.size()) + number(plain.size());
+        recordBlocks += packed;
+        ++recordBlockCount;
+        first = i;
+    }
+    file += number(recordBlockCount) + number(entries.size()) + number(blockInfo.size()) + number(recordBlocks.size());
+    file += blockInfo + recordBlocks;
+    return file;
 }
 
 } // namespace lexivo::test

@@ -63,4 +63,25 @@ StarDictFiles MakeStarDict(const std::vector<std::pair<std::string, std::string>
 /// Writes them into folder as stem.ifo, stem.idx and stem.dict, and stem.syn when there is one.
 void WriteStarDict(const std::string &folder, std::string_view stem, const StarDictFiles &files);
 
+/// How MakeMdict writes an MDict file.
+struct MdictOptions
+{
+    std::string Version = "2.0";    // GeneratedByEngineVersion: "2.0" (8-byte numbers) or "1.2" (4-byte)
+    std::string Encoding = "UTF-8"; // the header's Encoding: "UTF-8", "UTF-16", "GBK", "GB18030", "BIG5"
+    int Compression = 2;            // key and record blocks: 0 stored, 1 LZO, 2 zlib
+    int Encrypted = 0;              // the header's Encrypted; 2 scrambles the key info
+    bool Resources = false;         // a .mdd: <Library_Data>, keys UTF-16LE, records as given
+    size_t KeysPerBlock = 3;        // keys per key block
+    size_t RecordBlockBytes = 64;   // a record block is closed once it holds this many bytes
+    std::string Title = "Test";
+    std::string StyleSheet;       // the header's numbered styles
+    bool RecordsReversed = false; // records laid out last key first: offsets out of order
+};
+
+/// An MDict file (.mdx, or .mdd with Resources) of these keys and records, in this order (UTF-8
+/// text, converted to the encoding; a .mdx record gets its closing NUL), written from the
+/// format's description and nothing of the reader's.
+std::string MakeMdict(const std::vector<std::pair<std::string, std::string>> &entries,
+                      const MdictOptions &options = {});
+
 } // namespace lexivo::test

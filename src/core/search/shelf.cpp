@@ -9,6 +9,7 @@
 #include "store/messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -52,6 +53,21 @@ std::string SearchOutcome::Message() const
         return std::string(msg::kNoReadings);
     case Status::ReadingsDamaged:
         return std::string(msg::kReadingsDamaged);
+    }
+    return {};
+}
+
+std::string MdictOutcome::Message() const
+{
+    switch (status) {
+    case Status::Done:
+        return msg::MdictAdded(Slot, Name, Entries);
+    case Status::NotRead:
+        return Problem;
+    case Status::TooMany:
+        return std::string(msg::kTooManyDictionaries);
+    case Status::WriteFailed:
+        return msg::UnableToWrite(Descriptor);
     }
     return {};
 }
@@ -115,13 +131,21 @@ std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const std::string &
     return std::make_unique<DictionaryReader>(index, title, content);
 }
 
+std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const DictionarySlot &slot)
+{
+    if (slot.IsMdict()) {
+        ++m_generation;
+        return std::make_unique<MdictReader>(slot.MdictPath);
+    }
+    return NewReader(slot.IndexPath, slot.TitlePath, slot.ContentPath);
+}
+
 void DictionaryShelf::Load()
 {
     LoadCatalogueOnly();
     m_lazy = false;
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
-        const DictionarySlot &s = Slot(slot);
-        m_readers[static_cast<size_t>(slot)] = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+        m_readers[static_cast<size_t>(slot)] = NewReader(Slot(slot));
     }
 }
 
@@ -173,9 +197,8 @@ DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
         if (!reader && !m_lazy) {
             return nullptr; // released (the window's shutdown)
         }
-        const DictionarySlot &s = Slot(slot);
         reader.reset();
-        reader = NewReader(s.IndexPath, s.TitlePath, s.ContentPath);
+        reader = NewReader(Slot(slot));
         m_headwords.Forget(slot); // made from the files as they were
     }
     return reader.get();
@@ -500,6 +523,105 @@ std::string_view DictionaryShelf::TitleView(const Hit &hit) const
     return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
 }
 
+// ---- MDict dictionaries ---------------------------------------------------------------------------
+
+MdictOutcome DictionaryShelf::AddMdict(const std::string &path, std::string_view name)
+{
+    MdictOutcome outcome;
+    std::string absolute = path;
+    if (!absolute.starts_with('/')) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd) != nullptr) {
+            absolute = std::string(cwd) + "/" + path;
+        }
+    }
+    const std::string_view extension =
+        std::string_view(absolute).substr(absolute.size() - std::min<size_t>(4, absolute.size()));
+    if (extension != ".mdx" && extension != ".MDX") {
+        outcome.status = MdictOutcome::Status::NotRead;
+        outcome.Problem = msg::MdictNotRead(absolute, msg::kMdictNotMdx);
+        return outcome;
+    }
+    const MdictReader reader(absolute);
+    if (!reader.IsOpen()) {
+        outcome.status = MdictOutcome::Status::NotRead;
+        outcome.Problem = reader.Problem();
+        return outcome;
+    }
+    if (SlotCount() >= kMaxSlots) {
+        outcome.status = MdictOutcome::Status::TooMany;
+        return outcome;
+    }
+    std::string stored(name);
+    if (stored.empty()) {
+        // The title the header gives, unless it is the placeholder of an empty title.
+        const std::string title = reader.Title();
+        if (!title.empty() && title.find("No HTML code allowed") == std::string::npos) {
+            stored = FromUtf8(title);
+        } else {
+            const std::string file = absolute.substr(absolute.rfind('/') + 1);
+            stored = FromUtf8(file.substr(0, file.size() - 4));
+        }
+    }
+    const int32_t slot = SlotCount();
+    DictionarySlot added = MdictSlot(m_folder, slot, stored, absolute);
+    added.Selected = true;
+    if (!SaveDescriptor(added)) {
+        outcome.status = MdictOutcome::Status::WriteFailed;
+        outcome.Descriptor = added.DescriptorPath;
+        return outcome;
+    }
+    m_slots.push_back(std::move(added));
+    m_busy[static_cast<size_t>(slot)] = false;
+    m_readers[static_cast<size_t>(slot)] = NewReader(Slot(slot));
+    m_headwords.Forget(slot);
+    outcome.Slot = slot;
+    outcome.Entries = reader.EntryCount();
+    outcome.Name = ToUtf8(stored);
+    return outcome;
+}
+
+bool DictionaryShelf::RemoveMdict(int32_t slot)
+{
+    if (!HasSlot(slot) || !Slot(slot).IsMdict() || Busy()) {
+        return false;
+    }
+    if (::unlink(Slot(slot).DescriptorPath.c_str()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    // The full-text indexes follow by themselves: each is kept for the .mdx or index file it was
+    // made from, whatever slot that now is.
+    if (m_lazy) {
+        LoadCatalogueOnly();
+    } else {
+        Load();
+    }
+    return true;
+}
+
+MdictReader *DictionaryShelf::Mdict(int32_t slot)
+{
+    if (!HasSlot(slot) || !Slot(slot).IsMdict()) {
+        return nullptr;
+    }
+    return dynamic_cast<MdictReader *>(Reader(slot));
+}
+
+std::optional<std::string> DictionaryShelf::EntryHtml(const Hit &hit, std::string &problem)
+{
+    problem.clear();
+    if (!HasSlot(hit.Slot) || !Slot(hit.Slot).IsMdict()) {
+        return std::nullopt;
+    }
+    const MdictReader *reader = Mdict(hit.Slot);
+    if (reader == nullptr) {
+        const auto *closed = dynamic_cast<const MdictReader *>(m_readers[static_cast<size_t>(hit.Slot)].get());
+        problem = closed != nullptr && !closed->Problem().empty() ? closed->Problem() : std::string(msg::kNotOpen);
+        return std::nullopt;
+    }
+    return reader->Html(hit.Entry, problem);
+}
+
 CreateOutcome DictionaryShelf::Create(std::string_view name)
 {
     CreateOutcome outcome;
@@ -551,7 +673,8 @@ ImportResult
 DictionaryShelf::ImportInto(int32_t slot, const ImportObserver &observer,
                             const std::function<ImportResult(const DictionaryPaths &, const ImportObserver &)> &run)
 {
-    if (!HasSlot(slot) || Busy()) {
+    // An MDict dictionary is read where it lies and never written.
+    if (!HasSlot(slot) || Busy() || Slot(slot).IsMdict()) {
         ImportResult refused;
         refused.status = ImportResult::Status::Failed;
         return refused;

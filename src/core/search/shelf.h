@@ -16,6 +16,7 @@
 #pragma once
 
 #include "formats/importformats.h"
+#include "formats/mdictreader.h"
 #include "language/wordsplit.h"
 #include "search/fulltext.h"
 #include "search/headwordindex.h"
@@ -100,6 +101,25 @@ struct SearchOutcome
 /// Called while the headword index of a slot is built (at first need of a folded or pinyin
 /// search, or after an import): done of total headwords, from 0 to total.
 using IndexBuildProgress = std::function<void(int32_t slot, int64_t done, int64_t total)>;
+
+/// Outcome of adding an MDict dictionary.
+struct MdictOutcome
+{
+    enum class Status
+    {
+        Done,        // msg::MdictAdded: Slot holds the new slot
+        NotRead,     // Problem: the file cannot be used; nothing added
+        TooMany,     // msg::kTooManyDictionaries: nothing added
+        WriteFailed, // msg::UnableToWrite(Descriptor): nothing added
+    };
+    Status status = Status::Done;
+    int32_t Slot = -1;
+    int64_t Entries = 0;
+    std::string Name; // UTF-8
+    std::string Problem;
+    std::string Descriptor;
+    std::string Message() const;
+};
 
 /// Outcome of creating a dictionary.
 struct CreateOutcome
@@ -221,6 +241,21 @@ public:
     std::string Title(const Hit &hit) const;
     std::string_view TitleView(const Hit &hit) const;
 
+    // ---- MDict dictionaries read in place -----------------------------------------------------
+    /// Adds the .mdx at path (made absolute) to the catalogue, ticked, named name (stored bytes;
+    /// empty: the title its header gives, else its file name). Nothing is copied: the dictionary is
+    /// read where it lies.
+    MdictOutcome AddMdict(const std::string &path, std::string_view name);
+    /// Takes an MDict dictionary off the catalogue: its descriptor goes, the user's .mdx and .mdd
+    /// files stay. The shelf is loaded again (slot numbers after it move up by one). False for a
+    /// slot that is no MDict dictionary, or a descriptor that cannot be removed.
+    bool RemoveMdict(int32_t slot);
+    /// The slot's MDict reader when it is an open MDict dictionary (not busy), else nullptr.
+    MdictReader *Mdict(int32_t slot);
+    /// The entry's HTML (UTF-8) when its slot is an MDict dictionary; nullopt with problem set
+    /// when it cannot be read, and with problem empty for a dictionary of another kind.
+    std::optional<std::string> EntryHtml(const Hit &hit, std::string &problem);
+
     // ---- Reading text word by word ---------------------------------------------------------
     struct SplitOutcome
     {
@@ -328,6 +363,8 @@ private:
     void GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder);
     std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
                                                 const std::string &content);
+    /// The reader of a slot's dictionary, of its kind.
+    std::unique_ptr<DictionaryReader> NewReader(const DictionarySlot &slot);
     HeadwordIndexes m_headwords{m_folder};
     IndexBuildProgress m_indexProgress;
     FullTextIndexes m_fullText;

@@ -451,6 +451,16 @@ std::optional<DictionarySlot> ReadDescriptor(const std::string &folder, const st
     if (slot.Name.empty()) {
         return std::nullopt;
     }
+    if (NamesEqual(ini.ReadString(kDescriptorSection, "FORMAT"), kMdictFormat)) {
+        slot.IndexValue.clear();
+        slot.TitleValue.clear();
+        slot.ContentValue.clear();
+        slot.MdictPath = ini.ReadString(kDescriptorSection, "MDXFILE");
+        if (!slot.MdictPath.starts_with('/') || slot.MdictPath.find('\0') != std::string::npos) {
+            return std::nullopt;
+        }
+        return slot;
+    }
     auto index = ResolveDataValue(folder, slot.IndexValue);
     auto title = ResolveDataValue(folder, slot.TitleValue);
     auto content = ResolveDataValue(folder, slot.ContentValue);
@@ -493,6 +503,12 @@ bool SaveDescriptor(const DictionarySlot &slot)
         return read.empty() ? FileNamePart(path) : read;
     };
     ini.WriteString(kDescriptorSection, "NAME", slot.Name);
+    if (slot.IsMdict()) {
+        ini.WriteString(kDescriptorSection, "FORMAT", kMdictFormat);
+        ini.WriteString(kDescriptorSection, "MDXFILE", slot.MdictPath);
+        ini.WriteString(kDescriptorSection, "SELECTED", slot.Selected ? "1" : "0");
+        return ini.Save(slot.DescriptorPath);
+    }
     ini.WriteString(kDescriptorSection, "INDEXFILE", value(slot.IndexValue, slot.IndexPath));
     ini.WriteString(kDescriptorSection, "TITLEFILE", value(slot.TitleValue, slot.TitlePath));
     ini.WriteString(kDescriptorSection, "NRFILE", value(slot.ContentValue, slot.ContentPath));
@@ -512,6 +528,42 @@ int SaveCatalogue(const std::vector<DictionarySlot> &slots)
 
 // Creation
 
+namespace {
+
+// A new dictionary's number is above every number the program gave before, so that it comes
+// after all the others (see DescriptorNameLess) and no dictionary's slot moves.
+uint64_t FirstFreeNumber(const std::string &base, int32_t slotCount)
+{
+    uint64_t first = static_cast<uint64_t>(std::max(slotCount, 0)) + 1;
+    for (const std::string &path : FindDescriptors(base)) {
+        if (const auto own = OwnDescriptorNumber(std::string_view(path).substr(base.size()))) {
+            first = std::max(first, *own + 1);
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+DictionarySlot MdictSlot(const std::string &folder, int32_t slotCount, std::string_view name,
+                         const std::string &mdxPath)
+{
+    const std::string base = NormaliseFolder(folder);
+    DictionarySlot slot;
+    slot.Name = std::string(name);
+    slot.MdictPath = mdxPath;
+    for (uint64_t n = FirstFreeNumber(base, slotCount);; ++n) {
+        // The data-file names of the number stay free too: a dictionary made later never meets
+        // files of its number.
+        const std::string number = std::to_string(n);
+        slot.DescriptorPath = base + "cd" + number + ".ini";
+        if (!NameTaken(slot.DescriptorPath) && !NameTaken(base + "index.cd" + number) &&
+            !NameTaken(base + "title.cd" + number) && !NameTaken(base + "nr.cd" + number)) {
+            return slot;
+        }
+    }
+}
+
 DictionarySlot CreateDictionaryFiles(const std::string &folder, int32_t slotCount, std::string_view name)
 {
     const std::string base = NormaliseFolder(folder);
@@ -519,15 +571,7 @@ DictionarySlot CreateDictionaryFiles(const std::string &folder, int32_t slotCoun
     slot.Name = std::string(name);
     slot.Selected = false;
 
-    // A new dictionary's number is above every number the program gave before, so that it comes
-    // after all the others (see DescriptorNameLess) and no dictionary's slot moves.
-    uint64_t first = static_cast<uint64_t>(std::max(slotCount, 0)) + 1;
-    for (const std::string &path : FindDescriptors(base)) {
-        if (const auto own = OwnDescriptorNumber(std::string_view(path).substr(base.size()))) {
-            first = std::max(first, *own + 1);
-        }
-    }
-    for (uint64_t n = first;; ++n) {
+    for (uint64_t n = FirstFreeNumber(base, slotCount);; ++n) {
         const std::string number = std::to_string(n);
         slot.DescriptorPath = base + "cd" + number + ".ini";
         slot.IndexValue = "index.cd" + number;

@@ -8,6 +8,15 @@
 // Section and key names are matched without case; other sections and keys are kept on writing.
 // A data-file value that is absolute or climbs out of the program folder makes the descriptor
 // unacceptable, like an empty one; backslashes written on Windows separate folders.
+//
+// A dictionary of another program read in place (an MDict .mdx) has, in the same section,
+//   NAME=, SELECTED= as above
+//   FORMAT=MDict    what it is (letters in any case)
+//   MDXFILE=        the absolute path of its .mdx, where the user keeps it
+// and no data-file keys: a program that knows only the three data files skips it as it skips any
+// descriptor without them. A descriptor with FORMAT=MDict is read by these keys alone (data-file
+// keys in it are ignored); one whose MDXFILE is empty or not absolute is not acceptable. Every
+// other descriptor is read as before.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +80,13 @@ struct DictionarySlot
     std::string IndexValue;
     std::string TitleValue;
     std::string ContentValue;
+    /// An MDict dictionary read in place: the absolute path of its .mdx; empty for a dictionary
+    /// of the three data files (whose paths are then the ones above; an MDict slot has none).
+    std::string MdictPath;
+    bool IsMdict() const { return !MdictPath.empty(); }
 };
+
+inline constexpr std::string_view kMdictFormat = "MDict";
 
 /// Makes a program-folder path: the folder with exactly one trailing '/'; "" gives "./".
 std::string NormaliseFolder(std::string_view folder);
@@ -109,5 +124,10 @@ int SaveCatalogue(const std::vector<DictionarySlot> &slots);
 /// emptied or taken over. The descriptor itself is left to SaveCatalogue. A data file that cannot
 /// be created is left missing (the reader then is not open).
 DictionarySlot CreateDictionaryFiles(const std::string &folder, int32_t slotCount, std::string_view name);
+
+/// The slot of an MDict dictionary to add as slot number slotCount: its descriptor "cdN.ini" gets
+/// the next free number, as CreateDictionaryFiles chooses it; nothing is written here.
+DictionarySlot MdictSlot(const std::string &folder, int32_t slotCount, std::string_view name,
+                         const std::string &mdxPath);
 
 } // namespace lexivo

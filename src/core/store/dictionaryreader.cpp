@@ -75,6 +75,8 @@ DictionaryReader::DictionaryReader(std::string indexPath, std::string titlePath,
     OpenFiles();
 }
 
+DictionaryReader::DictionaryReader(OtherKind) : Id(NextReaderId.fetch_add(1, std::memory_order_relaxed)) {}
+
 DictionaryReader::~DictionaryReader() = default;
 
 // Opens the three files and reads nothing: a process that only lists dictionaries, or searches a

@@ -68,42 +68,56 @@ class DictionaryReader
 public:
     /// Opens the dictionary. Never fails: read IsOpen afterwards.
     DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath);
-    ~DictionaryReader();
+    virtual ~DictionaryReader();
     DictionaryReader(const DictionaryReader &) = delete;
     DictionaryReader &operator=(const DictionaryReader &) = delete;
 
     /// Starts a match run. Returns the first matching entry in index order,
     /// kNoMatch when none matches, kNotOpen when the dictionary is not open.
     /// The pattern ends at its first NUL byte, as stored text does.
-    int32_t FindFirst(std::string_view pattern, uint8_t mode);
+    virtual int32_t FindFirst(std::string_view pattern, uint8_t mode);
     /// Continues the run: the next matching entry after the one last returned, kNoMatch at the
     /// end (and on every later call), kNotOpen when not open.
-    int32_t FindNext();
+    virtual int32_t FindNext();
 
     /// Headword of an entry: the bytes from its offset to the next NUL (or the end of the title
     /// file). Empty for an entry number out of range, a damaged record or a reader not open.
-    std::string GetTitle(int32_t entry) const;
+    virtual std::string GetTitle(int32_t entry) const;
     /// The same without a copy; valid while the reader lives.
-    std::string_view TitleView(int32_t entry) const;
+    virtual std::string_view TitleView(int32_t entry) const;
     /// Explanation of an entry with every "</P>" turned into CR LF CR LF, ending at a NUL within
     /// its length. Empty when it cannot be read; short when the content file ends early.
-    std::string GetContent(int32_t entry) const;
+    virtual std::string GetContent(int32_t entry) const;
 
-    void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
+    virtual void GetPaths(std::string &indexPath, std::string &titlePath, std::string &contentPath) const;
 
     /// True when the files at the reader's paths are no longer the ones it opened as they were
     /// then: replaced, grown, shrunk, removed or newly there (device, inode and size are compared;
     /// three stat calls), when a writer held one of them at the open, or when the reader found
     /// one cut. The owner then builds a new reader; this one stays safe to use meanwhile.
-    bool FilesChanged() const;
+    virtual bool FilesChanged() const;
 
     /// The decoded index record of an entry (zeroes out of range, and when the index cannot be read).
     IndexRecord Record(int32_t entry) const;
 
     /// Index and title file open and regular, the title file not empty, and neither found cut.
     bool IsOpen() const { return m_open; }
-    /// Records in the index, at most kMaxEntries (0 once the files were found cut).
+    /// Records in the index, at most kMaxEntries (0 once the files were found cut). A reader of
+    /// another kind counts its own entries, past kMaxEntries when it holds more.
     int32_t EntryCount() const { return m_entryCount; }
+
+protected:
+    /// For readers of dictionaries of other kinds, read in place (formats/mdictreader.h): no file
+    /// is opened here, the subclass answers every virtual operation and sets SetOpen.
+    struct OtherKind
+    {
+    };
+    explicit DictionaryReader(OtherKind);
+    void SetOpen(bool open, int32_t entries)
+    {
+        m_open = open;
+        m_entryCount = open ? entries : 0;
+    }
 
 private:
     struct TitleMemory; // titles and packed offsets in memory: the reader's own, or a first search's

@@ -229,6 +229,12 @@ std::string ToUtf8(std::string_view stored)
     return Convert("UTF-8", "GB18030", stored, "\xEF\xBF\xBD", nullptr);
 }
 
+std::string ToUtf8From(std::string_view text, const char *encoding, bool *ok)
+{
+    const bool wide = std::string_view(encoding).starts_with("UTF-16");
+    return Convert("UTF-8", encoding, text, "\xEF\xBF\xBD", ok, nullptr, wide ? 2 : 1);
+}
+
 std::string FromUtf8(std::string_view utf8, bool *ok)
 {
     if (IsAscii(utf8)) {

@@ -42,6 +42,11 @@ namespace lexivo {
 /// still converts.
 std::string ToUtf8(std::string_view stored);
 
+/// Text in an encoding iconv knows by name ("UTF-16LE", "BIG5", "GB18030") to UTF-8, for the
+/// files of other programs read in place. A sequence not valid in it becomes U+FFFD and the rest
+/// still converts; ok (when given) is then false.
+std::string ToUtf8From(std::string_view text, const char *encoding, bool *ok = nullptr);
+
 /// UTF-8 to stored bytes. Every Unicode character has a GB18030 form; invalid UTF-8 becomes "?"
 /// and ok (when given) is set to false.
 std::string FromUtf8(std::string_view utf8, bool *ok = nullptr);

@@ -272,4 +272,15 @@ std::string FullTextQueryCut(size_t kept)
     return "全文查找的查询词太长，只查前" + std::to_string(kept) + "个字";
 }
 
+std::string MdictNotRead(std::string_view path, std::string_view why)
+{
+    return "无法读取MDict词典" + std::string(path) + "：" + std::string(why);
+}
+
+std::string MdictAdded(int32_t slot, std::string_view name, int64_t entries)
+{
+    return "已添加MDict词典" + std::string(name) + "（第" + std::to_string(slot + 1) + "本，" +
+           std::to_string(entries) + "个词条）";
+}
+
 } // namespace lexivo::msg

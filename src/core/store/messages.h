@@ -93,7 +93,8 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 // commands, options and --help) and as the parser's own errors are; what happened to the
 // dictionaries is said in the sentences above, as the window says it.
 inline constexpr std::string_view kUsage =
-    "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
+    "usage: lexivo-cli [--folder DIR] [--raw] "
+    "list|search|show|browse|import|import-dict|add-dict|remove-dict|resource|export|create|tick|split ...";
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
@@ -199,5 +200,29 @@ inline constexpr std::string_view kNoOtherWords = "（此处没有别的词）";
 inline constexpr std::string_view kSelectionLookUpTip = "在别的程序中选中或复制中文，鼠标旁即显示其中的词和词条";
 inline constexpr std::string_view kSelectionLookUpCopiesOnly =
     "此桌面（Wayland）不让程序读取别的程序中选中的文字：只查复制的文字";
+
+// MDict dictionaries, read in place.
+/// An MDict file that cannot be used, and why (one of the constants below).
+std::string MdictNotRead(std::string_view path, std::string_view why);
+inline constexpr std::string_view kMdictNotMdict = "不是MDict词典文件";
+inline constexpr std::string_view kMdictCut = "文件不完整：大小或位置超出了文件末尾";
+inline constexpr std::string_view kMdictVersion = "不支持这个MDict格式版本（只支持1.2和2.0）";
+inline constexpr std::string_view kMdictRegistration = "词典已加密，需要注册码才能打开";
+inline constexpr std::string_view kMdictEncryption = "不支持这种加密方式";
+inline constexpr std::string_view kMdictEncoding = "不支持这种文字编码";
+inline constexpr std::string_view kMdictChecksum = "校验和不符，文件已损坏";
+inline constexpr std::string_view kMdictCompression = "数据块的压缩方式不明或无法解压，文件已损坏";
+inline constexpr std::string_view kMdictTooLarge = "文件标明的大小超出限度，文件已损坏";
+inline constexpr std::string_view kMdictSizesDisagree = "文件标明的大小或条数与内容不符，文件已损坏";
+inline constexpr std::string_view kMdictOutOfOrder = "词条的记录位置次序错乱，文件已损坏";
+inline constexpr std::string_view kMdictNoEntries = "没有词条";
+inline constexpr std::string_view kMdictLinkLoop = "词条的链接(@@@LINK)绕圈或太长，无法显示";
+inline constexpr std::string_view kMdictNotMdx = "请选择MDict词典的.mdx文件";
+inline constexpr std::string_view kMdictNoResource = "词典的.mdd文件中没有这个资源";
+inline constexpr std::string_view kMdictSpeex = "不支持Speex(.spx)声音，无法播放";
+inline constexpr std::string_view kMdictOnlyRemoved = "只有MDict词典可以从列表中移除";
+inline constexpr std::string_view kMdictReadOnly = "MDict词典只能查阅，不能导入";
+/// The dictionary was added to the catalogue in the slot (counted from 1), as name.
+std::string MdictAdded(int32_t slot, std::string_view name, int64_t entries);
 
 } // namespace lexivo::msg
