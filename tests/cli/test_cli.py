@@ -41,6 +41,22 @@ def reading_table(lines):
     return f"LEXIVO-READINGS 1 {len(lines)} {h:016x}\n".encode() + body
 
 
+CHARACTERS = [
+    "R\t75\t木\t4\t\ttree", "R\t85\t水\t4\t氵氺\twater", "A\t⺡\t氵",
+    "C\t呆\t30\t4\t7\t口木", "C\t木\t75\t0\t4\t十", "C\t杏\t75\t3\t7\t木口", "C\t林\t75\t4\t8\t木",
+    "C\t水\t85\t0\t4\t亅", "C\t沐\t85\t4\t7\t氵木", "C\t清\t85\t8\t11\t氵青",
+]
+
+
+def character_table(rows):
+    """characters.tbl as the data build writes it: a checked header, then its rows."""
+    body = "".join(row + "\n" for row in rows).encode("utf-8")
+    h = 0xCBF29CE484222325
+    for b in body:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"LEXIVO-CHARACTERS 1 {len(rows)} {h:016x}\n".encode() + body
+
+
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -302,6 +318,32 @@ class CliTest(unittest.TestCase):
             message = self.run_cli(*args, expect=2).stderr.decode("utf-8", "replace")
             self.assertTrue(message.startswith("usage: lexivo-cli") and message.isascii(), message)
 
+
+    def test_radical_and_components(self):
+        self.write("characters.tbl", character_table(CHARACTERS))
+        cases = [
+            (["radical", "木"], 0, "木\t0\t4\n杏\t3\t7\n林\t4\t8\n"),
+            (["radical", "氵"], 0, "水\t0\t4\n沐\t4\t7\n清\t8\t11\n"),
+            (["radical", "⺡", "8"], 0, "清\t8\t11\n"),
+            (["radical", "85", "8"], 0, "清\t8\t11\n"),
+            (["radical", "水", "5"], 1, ""),
+            (["components", "口", "木"], 0, "呆\t7\n杏\t7\n"),
+            (["components", "口木"], 0, "呆\t7\n杏\t7\n"),
+            (["components", "水青"], 0, "清\t11\n"),
+            (["components", "龍"], 1, ""),
+        ]
+        for args, status, out in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.text(*args, expect=status), out)
+        for word in ("口", "0", "215", "水木"):
+            with self.subTest(word=word):
+                self.assertIn(f"no radical {word}", self.run_cli("radical", word, expect=2).stderr.decode())
+
+    def test_character_table_missing_or_damaged(self):
+        message = self.run_cli("components", "木", expect=3).stderr.decode()
+        self.assertIn("characters.tbl", message)
+        self.write("characters.tbl", character_table(CHARACTERS)[:-5])
+        self.assertIn("已损坏", self.run_cli("radical", "木", expect=3).stderr.decode())
 
     def write(self, name, data):
         path = os.path.join(self.folder, name)

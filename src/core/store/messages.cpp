@@ -227,6 +227,21 @@ std::string NoSuchSlot(std::string_view slot, int32_t slots)
     return "no dictionary in slot " + std::string(slot) + " (there are " + std::to_string(slots) + ")";
 }
 
+std::string UnknownRadical(std::string_view word)
+{
+    return "no radical " + std::string(word) + ": give a radical, a variant form of one or its number, 1 to 214";
+}
+
+std::string CharacterFileMissing(std::string_view name)
+{
+    return "缺少字表文件" + std::string(name) + "，请先生成附带的数据";
+}
+
+std::string CharacterFileDamaged(std::string_view name)
+{
+    return "字表文件" + std::string(name) + "已损坏，请重新生成附带的数据";
+}
+
 std::string NoDictionaryNamed(std::string_view name)
 {
     return "no dictionary named " + std::string(name) + " (lexivo-cli list shows them)";
