@@ -7,8 +7,10 @@
 // Bad usage is told in English, as the parser tells it and as the commands and --help are; what
 // happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
 #include "characters/charactertable.h"
+#include "characters/handwriting.h"
 #include "search/shelf.h"
 #include "store/encoding.h"
+#include "store/fileutil.h"
 #include "store/gbtext.h"
 #include "store/messages.h"
 
@@ -401,6 +403,19 @@ class CharacterFiles
 public:
     explicit CharacterFiles(std::string folder) : m_folder(std::move(folder)) {}
 
+    const StrokeData &Strokes()
+    {
+        if (!m_strokes) {
+            StrokeData::Status status;
+            m_strokes = StrokeData::Load(m_folder + std::string(kStrokeDataName), status);
+            if (!m_strokes) {
+                throw Failure(status == StrokeData::Status::Missing ? msg::CharacterFileMissing(kStrokeDataName)
+                                                                    : msg::CharacterFileDamaged(kStrokeDataName));
+            }
+        }
+        return *m_strokes;
+    }
+
     const CharacterTable &Table()
     {
         if (!m_table) {
@@ -418,6 +433,7 @@ public:
 private:
     std::string m_folder;
     std::unique_ptr<CharacterTable> m_table;
+    std::unique_ptr<StrokeData> m_strokes;
 };
 
 /// Characters one a line: the character, then its strokes (or remaining and all strokes).
@@ -456,6 +472,37 @@ int ComponentCharacters(CharacterFiles &files, const Terminal &terminal, const s
         }
     }
     return PrintCharacters(terminal, files.Table().WithComponents(parts), false);
+}
+
+/// The candidates for the strokes of a JSON file, best first, those the ticked dictionaries hold
+/// as a headword before the others.
+int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &terminal, const std::string &path,
+                size_t count)
+{
+    std::string json;
+    if (!ReadWholeFile(path, json, size_t{64} << 20)) {
+        throw UsageError("cannot read " + path);
+    }
+    std::vector<InkStroke> strokes;
+    std::string error;
+    if (!ParseInkJson(json, strokes, error)) {
+        throw UsageError(path + ": " + error);
+    }
+    std::vector<HandwritingCandidate> candidates = files.Strokes().Recognise(strokes, count);
+    HeldFirst(candidates, [&](char32_t c) {
+        SearchRequest request;
+        request.Query = UpperCaseQuery(FromUtf8(EncodeUtf8(std::u32string(1, c))));
+        request.Mode = SearchMode::Exact;
+        request.Limit = 1;
+        const SearchOutcome outcome = shelf.Search(request);
+        return !outcome.Hits.empty();
+    });
+    std::string out;
+    for (const HandwritingCandidate &c : candidates) {
+        out += terminal.Shown(FromUtf8(EncodeUtf8(std::u32string(1, c.Character)))) + '\n';
+    }
+    Print(out);
+    return candidates.empty() ? kExitNoHits : kExitDone;
 }
 
 } // namespace
@@ -560,6 +607,17 @@ int main(int argc, char **argv)
     std::vector<std::string> parts;
     components->add_option("PART", parts, "a part (口) or several (口木)")->required();
 
+    auto *handwriting = app.add_subcommand(
+        "handwriting", "the characters the strokes of FILE may be, best first, one a line");
+    std::string inkPath;
+    size_t candidateCount = 10;
+    handwriting
+        ->add_option("FILE", inkPath,
+                     "JSON: a list of strokes in writing order, each a list of [x, y] points in a 1000 x 1000 box, "
+                     "y downwards")
+        ->required();
+    handwriting->add_option("--count", candidateCount, "most candidates (default 10)")->check(CLI::Range(1, 100));
+
     const std::string usage(msg::kUsage);
     try {
         app.parse(argc, argv);
@@ -631,6 +689,9 @@ int main(int argc, char **argv)
         }
         if (*components) {
             return ComponentCharacters(characterFiles, terminal, parts);
+        }
+        if (*handwriting) {
+            return Handwriting(characterFiles, shelf, terminal, inkPath, candidateCount);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

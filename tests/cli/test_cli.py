@@ -57,6 +57,33 @@ def character_table(rows):
     return f"LEXIVO-CHARACTERS 1 {len(rows)} {h:016x}\n".encode() + body
 
 
+# Stroke medians in a 1000 x 1000 box, y downwards: 水 as hanzi-writer-data has it, 一 and 十.
+STROKES = {
+    "一": [[[121, 507], [417, 498], [827, 466], [920, 499]]],
+    "十": [[[100, 450], [900, 450]], [[500, 100], [500, 900]]],
+    "水": [[[473, 86], [521, 130], [508, 445], [507, 809], [485, 858], [442, 844], [358, 802]],
+          [[147, 409], [354, 388], [392, 405], [353, 513], [280, 639], [113, 790]],
+          [[737, 218], [766, 263], [721, 317], [591, 439], [590, 448]],
+          [[539, 400], [618, 513], [729, 629], [820, 693], [990, 715]]],
+}
+
+
+def stroke_data(characters):
+    """strokes.dat as the data build writes it."""
+    records = {}
+    for character, strokes in characters.items():
+        record = bytes([len(strokes)])
+        for stroke in strokes:
+            record += bytes([len(stroke)]) + b"".join(struct.pack("<hh", x, y) for x, y in stroke)
+        records[ord(character)] = record
+    index = b"LXSTROKES1\0\0" + struct.pack("<I", len(records))
+    offset, body = len(index) + 8 * len(records), b""
+    for code in sorted(records):
+        index += struct.pack("<II", code, offset + len(body))
+        body += records[code]
+    return index + body
+
+
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -344,6 +371,30 @@ class CliTest(unittest.TestCase):
         self.assertIn("characters.tbl", message)
         self.write("characters.tbl", character_table(CHARACTERS)[:-5])
         self.assertIn("已损坏", self.run_cli("radical", "木", expect=3).stderr.decode())
+
+    def test_handwriting(self):
+        import json
+        self.write("strokes.dat", stroke_data(STROKES))
+        water = self.write("water.json", json.dumps(STROKES["水"]).encode())
+        self.assertEqual(self.text("handwriting", water).split("\n")[0], "水")
+        cross = self.write("cross.json", b"[[[150, 520], [880, 500]], [[520, 120], [500, 850]]]")
+        found = self.text("handwriting", cross).split()
+        self.assertEqual((found[0], sorted(found)), ("十", sorted("一十水")))
+        self.assertEqual(self.text("handwriting", "--count", "1", cross), "十\n")
+        # Characters the ticked dictionaries hold come first: 水 is a headword of the dictionary.
+        slot = self.make_dictionary()
+        self.assertEqual(self.text("handwriting", cross).split()[:2], ["十", "一"])  # not ticked yet
+        self.text("tick", slot, "on")
+        self.assertEqual(self.text("handwriting", cross).split()[:2], ["水", "十"])
+        self.assertEqual(self.text("handwriting", self.write("none.json", b"[]"), expect=1), "")
+        for bad in (b"{}", b"[[1, 2]]", b"[[[1, 2]]] x", b"\xff"):
+            with self.subTest(bad=bad):
+                message = self.run_cli("handwriting", self.write("bad.json", bad), expect=2).stderr.decode()
+                self.assertIn("bad.json:", message)
+        self.assertIn("cannot read", self.run_cli("handwriting", os.path.join(self.folder, "no.json"),
+                                                  expect=2).stderr.decode())
+        os.remove(os.path.join(self.folder, "strokes.dat"))
+        self.assertIn("strokes.dat", self.run_cli("handwriting", water, expect=3).stderr.decode())
 
     def write(self, name, data):
         path = os.path.join(self.folder, name)

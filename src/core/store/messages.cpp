@@ -234,12 +234,12 @@ std::string UnknownRadical(std::string_view word)
 
 std::string CharacterFileMissing(std::string_view name)
 {
-    return "缺少字表文件" + std::string(name) + "，请先生成附带的数据";
+    return "没有字表(" + std::string(name) + ")，不能按部首、部件或手写查字";
 }
 
 std::string CharacterFileDamaged(std::string_view name)
 {
-    return "字表文件" + std::string(name) + "已损坏，请重新生成附带的数据";
+    return "字表(" + std::string(name) + ")已损坏，不能按部首、部件或手写查字";
 }
 
 std::string NoDictionaryNamed(std::string_view name)
