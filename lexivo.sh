@@ -30,6 +30,8 @@ packages=(
     hyperfine
     zlib1g-dev stardict-tools dictfmt dictzip
     libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
+    # 手写: Zinnia with the Tegaki models of simplified Chinese and Japanese (src/core/characters)
+    libzinnia-dev tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese
 )
 
 install_packages() {

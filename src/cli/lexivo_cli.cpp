@@ -8,6 +8,7 @@
 // happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
 #include "characters/charactertable.h"
 #include "characters/handwriting.h"
+#include "characters/zinniamodels.h"
 #include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
@@ -474,8 +475,8 @@ int ComponentCharacters(CharacterFiles &files, const Terminal &terminal, const s
     return PrintCharacters(terminal, files.Table().WithComponents(parts), false);
 }
 
-/// The candidates for the strokes of a JSON file, best first, those the ticked dictionaries hold
-/// as a headword before the others.
+/// The candidates for the strokes of a JSON file, best first (then Zinnia's for characters the
+/// stroke data lacks), those the ticked dictionaries hold as a headword before the others.
 int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &terminal, const std::string &path,
                 size_t count)
 {
@@ -488,7 +489,13 @@ int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &t
     if (!ParseInkJson(json, strokes, error)) {
         throw UsageError(path + ": " + error);
     }
-    std::vector<HandwritingCandidate> candidates = files.Strokes().Recognise(strokes, count);
+    const StrokeData &data = files.Strokes();
+    const ZinniaModels models;
+    for (const std::string &missing : models.Missing()) {
+        Message("note: no handwriting model " + missing +
+                " (apt-get install tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese)");
+    }
+    std::vector<HandwritingCandidate> candidates = Candidates(data, &models, strokes, count);
     HeldFirst(candidates, [&](char32_t c) {
         SearchRequest request;
         request.Query = UpperCaseQuery(FromUtf8(EncodeUtf8(std::u32string(1, c))));
@@ -607,8 +614,8 @@ int main(int argc, char **argv)
     std::vector<std::string> parts;
     components->add_option("PART", parts, "a part (口) or several (口木)")->required();
 
-    auto *handwriting = app.add_subcommand(
-        "handwriting", "the characters the strokes of FILE may be, best first, one a line");
+    auto *handwriting =
+        app.add_subcommand("handwriting", "the characters the strokes of FILE may be, best first, one a line");
     std::string inkPath;
     size_t candidateCount = 10;
     handwriting

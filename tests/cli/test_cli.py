@@ -378,12 +378,14 @@ class CliTest(unittest.TestCase):
         water = self.write("water.json", json.dumps(STROKES["水"]).encode())
         self.assertEqual(self.text("handwriting", water).split("\n")[0], "水")
         cross = self.write("cross.json", b"[[[150, 520], [880, 500]], [[520, 120], [500, 850]]]")
+        # The three of the stroke data, then Zinnia's for characters it lacks.
         found = self.text("handwriting", cross).split()
-        self.assertEqual((found[0], sorted(found)), ("十", sorted("一十水")))
+        self.assertEqual((found[0], sorted(found[:3])), ("十", sorted("一十水")))
+        self.assertTrue(all("\u3400" <= c <= "\U0003ffff" and c not in "一十水" for c in found[3:]), found)
         self.assertEqual(self.text("handwriting", "--count", "1", cross), "十\n")
         # Characters the ticked dictionaries hold come first: 水 is a headword of the dictionary.
         slot = self.make_dictionary()
-        self.assertEqual(self.text("handwriting", cross).split()[:2], ["十", "一"])  # not ticked yet
+        self.assertEqual(self.text("handwriting", cross).split()[0], "十")  # not ticked yet
         self.text("tick", slot, "on")
         self.assertEqual(self.text("handwriting", cross).split()[:2], ["水", "十"])
         self.assertEqual(self.text("handwriting", self.write("none.json", b"[]"), expect=1), "")

@@ -321,4 +321,23 @@ char32_t CharacterTable::Unified(char32_t character) const
     return it != m_aliases.end() && it->first == character ? it->second : character;
 }
 
+namespace msg {
+
+std::string UnknownRadical(std::string_view word)
+{
+    return "no radical " + std::string(word) + ": give a radical, a variant form of one or its number, 1 to 214";
+}
+
+std::string CharacterFileMissing(std::string_view name)
+{
+    return "没有字表(" + std::string(name) + ")，不能按部首、部件或手写查字";
+}
+
+std::string CharacterFileDamaged(std::string_view name)
+{
+    return "字表(" + std::string(name) + ")已损坏，不能按部首、部件或手写查字";
+}
+
+} // namespace msg
+
 } // namespace lexivo

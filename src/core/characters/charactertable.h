@@ -98,4 +98,12 @@ std::string CharacterTableHeader(std::string_view body);
 std::u32string DecodeUtf8(std::string_view utf8, bool *ok = nullptr);
 std::string EncodeUtf8(std::u32string_view text);
 
+namespace msg {
+/// lexivo-cli radical: a word that names no radical (a usage error, in English).
+std::string UnknownRadical(std::string_view word);
+/// The file (characters.tbl, strokes.dat) is missing (the bundled data was not built) or damaged.
+std::string CharacterFileMissing(std::string_view name);
+std::string CharacterFileDamaged(std::string_view name);
+} // namespace msg
+
 } // namespace lexivo

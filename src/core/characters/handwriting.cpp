@@ -326,7 +326,8 @@ private:
     {
         Blanks();
         const size_t start = m_at;
-        while (m_at < m_text.size() && std::strchr("+-.eE0123456789", m_text[m_at]) != nullptr && m_text[m_at] != '\0') {
+        while (m_at < m_text.size() && std::strchr("+-.eE0123456789", m_text[m_at]) != nullptr &&
+               m_text[m_at] != '\0') {
             ++m_at;
         }
         const std::string digits(m_text.substr(start, m_at - start));

@@ -75,7 +75,7 @@ private:
         uint32_t First = 0;  // its first stroke in m_shapes
         uint32_t Strokes = 0;
     };
-    std::string m_bytes; // the file
+    std::string m_bytes;                 // the file
     std::vector<Character> m_characters; // by code point
     std::vector<Shape> m_shapes;         // every stroke resampled and brought into the unit box
 };

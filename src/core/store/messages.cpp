@@ -227,21 +227,6 @@ std::string NoSuchSlot(std::string_view slot, int32_t slots)
     return "no dictionary in slot " + std::string(slot) + " (there are " + std::to_string(slots) + ")";
 }
 
-std::string UnknownRadical(std::string_view word)
-{
-    return "no radical " + std::string(word) + ": give a radical, a variant form of one or its number, 1 to 214";
-}
-
-std::string CharacterFileMissing(std::string_view name)
-{
-    return "没有字表(" + std::string(name) + ")，不能按部首、部件或手写查字";
-}
-
-std::string CharacterFileDamaged(std::string_view name)
-{
-    return "字表(" + std::string(name) + ")已损坏，不能按部首、部件或手写查字";
-}
-
 std::string NoDictionaryNamed(std::string_view name)
 {
     return "no dictionary named " + std::string(name) + " (lexivo-cli list shows them)";

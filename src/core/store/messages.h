@@ -86,8 +86,7 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 // commands, options and --help) and as the parser's own errors are; what happened to the
 // dictionaries is said in the sentences above, as the window says it.
 inline constexpr std::string_view kUsage =
-    "usage: lexivo-cli [--folder DIR] [--raw] "
-    "list|search|show|browse|import|import-dict|export|create|tick|split|radical|components|handwriting ...";
+    "usage: lexivo-cli [--folder DIR] [--raw] list|search|show|browse|import|import-dict|export|create|tick|split ...";
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
@@ -96,13 +95,6 @@ std::string NoSuchSlot(std::string_view slot, int32_t slots);
 std::string NoDictionaryNamed(std::string_view name);
 std::string SeveralDictionariesNamed(std::string_view name);
 std::string UnknownEncoding(std::string_view word);
-/// lexivo-cli radical: a word that names no radical.
-std::string UnknownRadical(std::string_view word);
-
-// The character tables of the radical index, the component search and the handwriting pad.
-/// The file (characters.tbl, strokes.dat) is missing (the bundled data was not built) or damaged.
-std::string CharacterFileMissing(std::string_view name);
-std::string CharacterFileDamaged(std::string_view name);
 std::string UnknownFormat(std::string_view word);
 
 // Source encodings, the last block of a tagged text, and dictionaries of other formats.

@@ -2,6 +2,7 @@
 // Handwriting: drawn strokes matched against stored stroke medians, forgiving size, place,
 // direction and a stroke too many or too few; bad drawings and damaged data never crash.
 #include "characters/handwriting.h"
+#include "characters/zinniamodels.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -164,6 +165,54 @@ TEST(Handwriting, HeldCandidatesFirst)
         order += c.Character;
     }
     EXPECT_EQ(order, U"水小氶永⺗");
+}
+
+TEST(Handwriting, ZinniaModelsGiveTheCharactersTheStrokeDataLacks)
+{
+    const ZinniaModels models;
+    ASSERT_TRUE(models.Missing().empty())
+        << "the Tegaki models are missing: apt-get install tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese";
+    // 我 as hanzi-writer-data has it: Zinnia puts it first.
+    const Strokes self = {
+        {{458, 273}, {392, 269}, {336, 312}, {274, 348}, {258, 350}, {253, 358}, {220, 370}, {212, 368}, {203, 378}},
+        {{174, 496}, {215, 502}, {241, 498}, {672, 386}, {742, 388}},
+        {{323, 344}, {351, 358}, {365, 378}, {361, 784}, {340, 833}, {246, 787}},
+        {{100, 694}, {124, 705}, {163, 711}, {492, 566}},
+        {{492, 93},
+         {537, 140},
+         {538, 273},
+         {569, 465},
+         {612, 601},
+         {676, 730},
+         {717, 788},
+         {779, 852},
+         {817, 878},
+         {859, 888},
+         {880, 822},
+         {891, 760},
+         {886, 753},
+         {894, 727}},
+        {{723, 488}, {737, 535}, {664, 641}, {594, 702}, {489, 758}, {454, 768}},
+        {{657, 190}, {750, 232}, {781, 266}}};
+    const std::vector<char32_t> found = models.Classify(self, 10);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), U'我');
+    EXPECT_TRUE(models.Classify({}, 10).empty());
+
+    // 水 is in the stroke data: it comes first from the medians (with 十, the one other character
+    // of a near stroke count), and Zinnia adds after them only what the data lacks.
+    const auto data = SmallData();
+    ASSERT_NE(data, nullptr);
+    const std::vector<HandwritingCandidate> all = Candidates(*data, &models, kStored.at(U'水'), 10);
+    ASSERT_GT(all.size(), 2u);
+    EXPECT_EQ(all[0].Character, U'水');
+    EXPECT_EQ(all[1].Character, U'十');
+    for (size_t i = 2; i < all.size(); ++i) {
+        EXPECT_TRUE(data->StrokesOf(all[i].Character).empty());
+    }
+    const ZinniaModels none({"/nonexistent.model"});
+    EXPECT_FALSE(none.Usable());
+    EXPECT_EQ(Candidates(*data, &none, kStored.at(U'水'), 10).size(), 2u);
 }
 
 } // namespace
