@@ -6,8 +6,8 @@
     scripts/survey.py --check    writes nothing; exits 1 when an include runs against the layering
 
 The layering it checks: the core's rooms include only the rooms below them (search -> formats,
-language, store; formats -> store; language -> store; store -> none); nothing of the core includes
-the window program or lexivo-cli; lexivo-cli includes the core only; and mainwindow.h is included
+language, store; formats -> store; language -> store; characters -> store; store -> none); nothing
+of the core includes the window program or lexivo-cli; lexivo-cli includes the core only; and mainwindow.h is included
 only by the main window's own sources and the start-up.
 """
 import argparse
@@ -26,6 +26,7 @@ ROOMS = {
     "language": {"store"},
     "formats": {"store"},
     "search": {"store", "language", "formats"},
+    "characters": {"store"},
 }
 # Sources of the window program that may include mainwindow.h: the window itself and start-up.
 MAIN_WINDOW_SOURCES = re.compile(r"^(mainwindow\w*\.(cpp|h)|lexivo\.cpp)$")
@@ -121,7 +122,7 @@ def report(files, found, wrong) -> str:
            "           search            the shelf and the derived indexes",
            "          /      \\",
            "    language    formats      folding, pinyin, splitting | CC-CEDICT, StarDict, dictd",
-           "          \\      /",
+           "          \\      /           characters (radicals, components, handwriting) -> store",
            "           store             data files, reader, tagged text, catalogue, messages",
            "```", "",
            "An arrow runs downwards only. Windows other than the main window do not include",

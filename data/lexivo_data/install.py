@@ -18,7 +18,7 @@ import shutil
 import subprocess
 import sys
 
-from . import readings
+from . import characters, readings
 from .tagged import DataError
 
 SECTION = b"Sumara"
@@ -209,9 +209,10 @@ def move_into(staging: str, files: list[str], program: str) -> None:
 def install(cli_path: str, tagged_folder: str, staging: str, program: str) -> None:
     files = build_staging(cli_path, tagged_folder, staging)
     dictionaries = len(files) // 4
-    # The reading table made by the conversion goes with the dictionaries.
-    shutil.copyfile(os.path.join(tagged_folder, readings.NAME), os.path.join(staging, readings.NAME))
-    files.append(readings.NAME)
+    # The reading table and the character tables made by the conversion go with the dictionaries.
+    for name in (readings.NAME, characters.TABLE_NAME, characters.STROKES_NAME):
+        shutil.copyfile(os.path.join(tagged_folder, name), os.path.join(staging, name))
+        files.append(name)
     move_into(staging, files, program)
     shutil.rmtree(staging, ignore_errors=True)
     print(f"  {dictionaries} dictionaries and the reading table in {program}", file=sys.stderr)

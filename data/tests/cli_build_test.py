@@ -8,11 +8,12 @@ import subprocess
 import tempfile
 import unittest
 
-from lexivo_data import install, readings
+from lexivo_data import characters, install, readings
 from lexivo_data.__main__ import convert, write_all
 from lexivo_data.tagged import DataError, Dictionary, Entry
 
 from . import sample
+from .test_characters import build_sample
 
 CLI = os.environ.get("LEXIVO_CLI", "")
 
@@ -36,6 +37,7 @@ class CliBuildTest(unittest.TestCase):
         tagged = os.path.join(root, "tagged")
         write_all(dictionaries, tagged)
         readings.write(table, os.path.join(tagged, readings.NAME))
+        build_sample(tagged)
         install.install(CLI, tagged, os.path.join(root, "staging"), cls.program)
 
     @classmethod
@@ -62,9 +64,11 @@ class CliBuildTest(unittest.TestCase):
     def test_bundled_files_have_names_of_their_own_and_are_listed(self):
         with open(os.path.join(self.program, install.MANIFEST), encoding="utf-8") as f:
             files = f.read().split()
-        self.assertEqual(len(files), 4 * len(self.expected) + 1)
+        self.assertEqual(len(files), 4 * len(self.expected) + 3)
         self.assertIn("hy1.ini", files)
         self.assertIn(readings.NAME, files)
+        self.assertIn(characters.TABLE_NAME, files)
+        self.assertIn(characters.STROKES_NAME, files)
         self.assertTrue(all(os.path.exists(os.path.join(self.program, n)) for n in files))
         self.assertFalse(any(n.startswith("cd") for n in files))
 

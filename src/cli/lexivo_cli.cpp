@@ -6,6 +6,9 @@
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
 // Bad usage is told in English, as the parser tells it and as the commands and --help are; what
 // happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
+#include "characters/charactertable.h"
+#include "characters/handwriting.h"
+#include "characters/zinniamodels.h"
 #include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
@@ -488,6 +491,121 @@ int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<in
     return kExitDone;
 }
 
+/// The character table of the program folder, read at its first use; a missing or damaged
+/// table is a failure with its message.
+class CharacterFiles
+{
+public:
+    explicit CharacterFiles(std::string folder) : m_folder(std::move(folder)) {}
+
+    const StrokeData &Strokes()
+    {
+        if (!m_strokes) {
+            StrokeData::Status status;
+            m_strokes = StrokeData::Load(m_folder + std::string(kStrokeDataName), status);
+            if (!m_strokes) {
+                throw Failure(status == StrokeData::Status::Missing ? msg::CharacterFileMissing(kStrokeDataName)
+                                                                    : msg::CharacterFileDamaged(kStrokeDataName));
+            }
+        }
+        return *m_strokes;
+    }
+
+    const CharacterTable &Table()
+    {
+        if (!m_table) {
+            CharacterTable::Status status;
+            m_table = CharacterTable::Load(m_folder + std::string(kCharacterTableName), status);
+            if (!m_table) {
+                throw Failure(status == CharacterTable::Status::Missing
+                                  ? msg::CharacterFileMissing(kCharacterTableName)
+                                  : msg::CharacterFileDamaged(kCharacterTableName));
+            }
+        }
+        return *m_table;
+    }
+
+private:
+    std::string m_folder;
+    std::unique_ptr<CharacterTable> m_table;
+    std::unique_ptr<StrokeData> m_strokes;
+};
+
+/// Characters one a line: the character, then its strokes (or remaining and all strokes).
+int PrintCharacters(const Terminal &terminal, const std::vector<CharacterStrokes> &found, bool remaining)
+{
+    std::string out;
+    for (const CharacterStrokes &c : found) {
+        out += terminal.Shown(FromUtf8(EncodeUtf8(std::u32string(1, c.Character))));
+        out += '\t';
+        out += remaining ? std::to_string(c.Remaining) + '\t' + std::to_string(c.Strokes) : std::to_string(c.Strokes);
+        out += '\n';
+    }
+    Print(out);
+    return found.empty() ? kExitNoHits : kExitDone;
+}
+
+int RadicalCharacters(CharacterFiles &files, const Terminal &terminal, const std::string &word,
+                      std::optional<int> remaining)
+{
+    const CharacterTable &table = files.Table();
+    const int number = table.RadicalNamed(ToUtf8(terminal.Argument(word)));
+    if (number == 0) {
+        throw UsageError(msg::UnknownRadical(word));
+    }
+    return PrintCharacters(terminal, table.CharactersOfRadical(number, remaining.value_or(-1)), true);
+}
+
+int ComponentCharacters(CharacterFiles &files, const Terminal &terminal, const std::vector<std::string> &words)
+{
+    std::u32string parts;
+    for (const std::string &word : words) {
+        for (char32_t c : DecodeUtf8(ToUtf8(terminal.Argument(word)))) {
+            if (c != U' ' && c != U'\u3000') {
+                parts += c;
+            }
+        }
+    }
+    return PrintCharacters(terminal, files.Table().WithComponents(parts), false);
+}
+
+/// The candidates for the strokes of a JSON file, best first (then Zinnia's for characters the
+/// stroke data lacks), those the ticked dictionaries hold as a headword before the others.
+int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &terminal, const std::string &path,
+                size_t count)
+{
+    std::string json;
+    if (!ReadWholeFile(path, json, size_t{64} << 20)) {
+        throw UsageError("cannot read " + path);
+    }
+    std::vector<InkStroke> strokes;
+    std::string error;
+    if (!ParseInkJson(json, strokes, error)) {
+        throw UsageError(path + ": " + error);
+    }
+    const StrokeData &data = files.Strokes();
+    const ZinniaModels models;
+    for (const std::string &missing : models.Missing()) {
+        Message("note: no handwriting model " + missing +
+                " (apt-get install tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese)");
+    }
+    std::vector<HandwritingCandidate> candidates = Candidates(data, &models, strokes, count);
+    HeldFirst(candidates, [&](char32_t c) {
+        SearchRequest request;
+        request.Query = UpperCaseQuery(FromUtf8(EncodeUtf8(std::u32string(1, c))));
+        request.Mode = SearchMode::Exact;
+        request.Limit = 1;
+        const SearchOutcome outcome = shelf.Search(request);
+        return !outcome.Hits.empty();
+    });
+    std::string out;
+    for (const HandwritingCandidate &c : candidates) {
+        out += terminal.Shown(FromUtf8(EncodeUtf8(std::u32string(1, c.Character)))) + '\n';
+    }
+    Print(out);
+    return candidates.empty() ? kExitNoHits : kExitDone;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -600,6 +718,31 @@ int main(int argc, char **argv)
     split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
     split->add_option("TEXT", splitText, "the text")->required();
 
+    auto *radical = app.add_subcommand(
+        "radical", "the characters of a radical, one a line: character, remaining strokes, all strokes");
+    std::string radicalWord;
+    std::optional<int> radicalStrokes;
+    radical->add_option("RADICAL", radicalWord, "the radical, a variant form of it (氵) or its number (85)")
+        ->required();
+    radical->add_option("STROKES", radicalStrokes, "only the characters of this many strokes besides the radical")
+        ->check(CLI::Range(0, 99));
+
+    auto *components =
+        app.add_subcommand("components", "the characters holding all the parts, one a line: character, strokes");
+    std::vector<std::string> parts;
+    components->add_option("PART", parts, "a part (口) or several (口木)")->required();
+
+    auto *handwriting =
+        app.add_subcommand("handwriting", "the characters the strokes of FILE may be, best first, one a line");
+    std::string inkPath;
+    size_t candidateCount = 10;
+    handwriting
+        ->add_option("FILE", inkPath,
+                     "JSON: a list of strokes in writing order, each a list of [x, y] points in a 1000 x 1000 box, "
+                     "y downwards")
+        ->required();
+    handwriting->add_option("--count", candidateCount, "most candidates (default 10)")->check(CLI::Range(1, 100));
+
     const std::string usage(msg::kUsage);
     try {
         app.parse(argc, argv);
@@ -673,6 +816,16 @@ int main(int argc, char **argv)
         }
         if (*split) {
             return Split(shelf, terminal, SlotsNamed(shelf, terminal, splitSlots), splitFold, splitText);
+        }
+        CharacterFiles characterFiles(folder.empty() ? ExecutableFolder() : NormaliseFolder(folder));
+        if (*radical) {
+            return RadicalCharacters(characterFiles, terminal, radicalWord, radicalStrokes);
+        }
+        if (*components) {
+            return ComponentCharacters(characterFiles, terminal, parts);
+        }
+        if (*handwriting) {
+            return Handwriting(characterFiles, shelf, terminal, inkPath, candidateCount);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

@@ -42,6 +42,49 @@ def reading_table(lines):
     return f"LEXIVO-READINGS 1 {len(lines)} {h:016x}\n".encode() + body
 
 
+CHARACTERS = [
+    "R\t75\t木\t4\t\ttree", "R\t85\t水\t4\t氵氺\twater", "A\t⺡\t氵",
+    "C\t呆\t30\t4\t7\t口木", "C\t木\t75\t0\t4\t十", "C\t杏\t75\t3\t7\t木口", "C\t林\t75\t4\t8\t木",
+    "C\t水\t85\t0\t4\t亅", "C\t沐\t85\t4\t7\t氵木", "C\t清\t85\t8\t11\t氵青",
+]
+
+
+def character_table(rows):
+    """characters.tbl as the data build writes it: a checked header, then its rows."""
+    body = "".join(row + "\n" for row in rows).encode("utf-8")
+    h = 0xCBF29CE484222325
+    for b in body:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return f"LEXIVO-CHARACTERS 1 {len(rows)} {h:016x}\n".encode() + body
+
+
+# Stroke medians in a 1000 x 1000 box, y downwards: 水 as hanzi-writer-data has it, 一 and 十.
+STROKES = {
+    "一": [[[121, 507], [417, 498], [827, 466], [920, 499]]],
+    "十": [[[100, 450], [900, 450]], [[500, 100], [500, 900]]],
+    "水": [[[473, 86], [521, 130], [508, 445], [507, 809], [485, 858], [442, 844], [358, 802]],
+          [[147, 409], [354, 388], [392, 405], [353, 513], [280, 639], [113, 790]],
+          [[737, 218], [766, 263], [721, 317], [591, 439], [590, 448]],
+          [[539, 400], [618, 513], [729, 629], [820, 693], [990, 715]]],
+}
+
+
+def stroke_data(characters):
+    """strokes.dat as the data build writes it."""
+    records = {}
+    for character, strokes in characters.items():
+        record = bytes([len(strokes)])
+        for stroke in strokes:
+            record += bytes([len(stroke)]) + b"".join(struct.pack("<hh", x, y) for x, y in stroke)
+        records[ord(character)] = record
+    index = b"LXSTROKES1\0\0" + struct.pack("<I", len(records))
+    offset, body = len(index) + 8 * len(records), b""
+    for code in sorted(records):
+        index += struct.pack("<II", code, offset + len(body))
+        body += records[code]
+    return index + body
+
+
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -319,6 +362,58 @@ class CliTest(unittest.TestCase):
             message = self.run_cli(*args, expect=2).stderr.decode("utf-8", "replace")
             self.assertTrue(message.startswith("usage: lexivo-cli") and message.isascii(), message)
 
+
+    def test_radical_and_components(self):
+        self.write("characters.tbl", character_table(CHARACTERS))
+        cases = [
+            (["radical", "木"], 0, "木\t0\t4\n杏\t3\t7\n林\t4\t8\n"),
+            (["radical", "氵"], 0, "水\t0\t4\n沐\t4\t7\n清\t8\t11\n"),
+            (["radical", "⺡", "8"], 0, "清\t8\t11\n"),
+            (["radical", "85", "8"], 0, "清\t8\t11\n"),
+            (["radical", "水", "5"], 1, ""),
+            (["components", "口", "木"], 0, "呆\t7\n杏\t7\n"),
+            (["components", "口木"], 0, "呆\t7\n杏\t7\n"),
+            (["components", "水青"], 0, "清\t11\n"),
+            (["components", "龍"], 1, ""),
+        ]
+        for args, status, out in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.text(*args, expect=status), out)
+        for word in ("口", "0", "215", "水木"):
+            with self.subTest(word=word):
+                self.assertIn(f"no radical {word}", self.run_cli("radical", word, expect=2).stderr.decode())
+
+    def test_character_table_missing_or_damaged(self):
+        message = self.run_cli("components", "木", expect=3).stderr.decode()
+        self.assertIn("characters.tbl", message)
+        self.write("characters.tbl", character_table(CHARACTERS)[:-5])
+        self.assertIn("已损坏", self.run_cli("radical", "木", expect=3).stderr.decode())
+
+    def test_handwriting(self):
+        import json
+        self.write("strokes.dat", stroke_data(STROKES))
+        water = self.write("water.json", json.dumps(STROKES["水"]).encode())
+        self.assertEqual(self.text("handwriting", water).split("\n")[0], "水")
+        cross = self.write("cross.json", b"[[[150, 520], [880, 500]], [[520, 120], [500, 850]]]")
+        # The three of the stroke data, then Zinnia's for characters it lacks.
+        found = self.text("handwriting", cross).split()
+        self.assertEqual((found[0], sorted(found[:3])), ("十", sorted("一十水")))
+        self.assertTrue(all("\u3400" <= c <= "\U0003ffff" and c not in "一十水" for c in found[3:]), found)
+        self.assertEqual(self.text("handwriting", "--count", "1", cross), "十\n")
+        # Characters the ticked dictionaries hold come first: 水 is a headword of the dictionary.
+        slot = self.make_dictionary()
+        self.assertEqual(self.text("handwriting", cross).split()[0], "十")  # not ticked yet
+        self.text("tick", slot, "on")
+        self.assertEqual(self.text("handwriting", cross).split()[:2], ["水", "十"])
+        self.assertEqual(self.text("handwriting", self.write("none.json", b"[]"), expect=1), "")
+        for bad in (b"{}", b"[[1, 2]]", b"[[[1, 2]]] x", b"\xff"):
+            with self.subTest(bad=bad):
+                message = self.run_cli("handwriting", self.write("bad.json", bad), expect=2).stderr.decode()
+                self.assertIn("bad.json:", message)
+        self.assertIn("cannot read", self.run_cli("handwriting", os.path.join(self.folder, "no.json"),
+                                                  expect=2).stderr.decode())
+        os.remove(os.path.join(self.folder, "strokes.dat"))
+        self.assertIn("strokes.dat", self.run_cli("handwriting", water, expect=3).stderr.decode())
 
     def write(self, name, data):
         path = os.path.join(self.folder, name)
