@@ -94,7 +94,8 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 // dictionaries is said in the sentences above, as the window says it.
 inline constexpr std::string_view kUsage =
     "usage: lexivo-cli [--folder DIR] [--raw] "
-    "list|search|show|browse|import|import-dict|add-dict|remove-dict|resource|export|create|tick|split ...";
+    "list|search|show|browse|import|import-dict|add-dict|remove-dict|resource|export|create|tick|split|"
+    "radical|components|handwriting ...";
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
