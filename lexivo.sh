@@ -29,6 +29,7 @@ packages=(
     python3 python3-fonttools unicode-data fonts-sil-charis opencc python3-jieba
     hyperfine
     zlib1g-dev stardict-tools dictfmt dictzip
+    libicu-dev # letters compared without case: the case table of src/core/store/gbtext.cpp
     libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
 )
 

@@ -374,17 +374,19 @@ int32_t DictionaryReader::FindNextFromCursor()
 }
 
 // Every hit of the run, in entry order: over the whole title file at once when the headwords are
-// laid out in entry order, else entry by entry (a damaged dictionary, or one written by another
-// program) with the plain rule.
+// laid out in entry order and the pattern compares as bytes, else entry by entry with the plain
+// rule (a pattern with a cased letter beyond ASCII, whose headwords are folded before they
+// compare; a damaged dictionary, or one written by another program).
 void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts)
 {
+    HeadwordRule rule(Pattern, Mode);
     const std::span<const int32_t> offsets(memory.OffsetData(), static_cast<size_t>(m_entryCount));
-    if (memory.LaidOut) {
+    if (memory.LaidOut && !rule.Caseless()) {
         FindInLaidOutTitles({memory.Titles.Data(), TitleSize}, offsets, Pattern, Mode, counts, Hits);
         return;
     }
     for (int32_t entry = 0; entry < m_entryCount; ++entry) {
-        if (HeadwordMatches(Headword(memory, entry), Pattern, Mode)) {
+        if (rule.Matches(Headword(memory, entry))) {
             Hits.push_back(entry);
         }
     }

@@ -45,7 +45,8 @@ inline constexpr size_t kIndexRecordSize = 12;
 inline constexpr int32_t kNoMatch = -1; // no (further) match
 inline constexpr int32_t kNotOpen = -2; // the dictionary is not open
 
-// Search modes; any other value matches nothing.
+// Search modes; any other value matches nothing. Bytes compare as they are, but for the cased
+// letters beyond ASCII, which compare without case (HeadwordRule, headwordscan.h).
 inline constexpr uint8_t kModeNormal = 0;  // headword begins with the pattern
 inline constexpr uint8_t kModeExact = 1;   // headword equals the pattern
 inline constexpr uint8_t kModeInclude = 2; // pattern occurs in the headword, at a character boundary

@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "store/gbtext.h"
 
+#include "store/encoding.h"
+
+#include <bitset>
+#include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
+#include <unordered_map>
+#include <vector>
+
 namespace lexivo {
 
 bool IsCharBoundary(std::string_view text, size_t pos)
@@ -12,18 +22,215 @@ bool IsCharBoundary(std::string_view text, size_t pos)
     return at == pos;
 }
 
-std::string UpperCaseQuery(std::string_view text)
+namespace {
+
+// A two- or four-byte character packed big-endian: two-byte ones stay below 0x10000, four-byte
+// ones lie above (their lead byte is 0x81 or more), so the two never meet.
+uint32_t Pack(const char *bytes, size_t length)
 {
-    std::string result(text);
+    uint32_t packed = 0;
+    for (size_t i = 0; i < length; ++i) {
+        packed = packed << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return packed;
+}
+
+void AppendPacked(std::string &out, uint32_t packed)
+{
+    if (packed > 0xFFFF) {
+        out.push_back(static_cast<char>(packed >> 24));
+        out.push_back(static_cast<char>(packed >> 16));
+    }
+    out.push_back(static_cast<char>(packed >> 8));
+    out.push_back(static_cast<char>(packed));
+}
+
+bool InCasedScript(UChar32 c)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &error);
+    if (U_SUCCESS(error) && (script == USCRIPT_LATIN || script == USCRIPT_GREEK || script == USCRIPT_CYRILLIC)) {
+        return true;
+    }
+    // The blocks' letters of other scripts: the micro sign of Latin-1, the Coptic letters of the
+    // Greek block.
+    switch (ublock_getCode(c)) {
+    case UBLOCK_LATIN_1_SUPPLEMENT:
+    case UBLOCK_LATIN_EXTENDED_A:
+    case UBLOCK_LATIN_EXTENDED_B:
+    case UBLOCK_IPA_EXTENSIONS:
+    case UBLOCK_PHONETIC_EXTENSIONS:
+    case UBLOCK_PHONETIC_EXTENSIONS_SUPPLEMENT:
+    case UBLOCK_LATIN_EXTENDED_ADDITIONAL:
+    case UBLOCK_LATIN_EXTENDED_C:
+    case UBLOCK_LATIN_EXTENDED_D:
+    case UBLOCK_LATIN_EXTENDED_E:
+    case UBLOCK_GREEK:
+    case UBLOCK_GREEK_EXTENDED:
+    case UBLOCK_CYRILLIC:
+    case UBLOCK_CYRILLIC_SUPPLEMENTARY:
+    case UBLOCK_CYRILLIC_EXTENDED_A:
+    case UBLOCK_CYRILLIC_EXTENDED_B:
+    case UBLOCK_CYRILLIC_EXTENDED_C:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsCasedLetter(UChar32 c)
+{
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER;
+}
+
+// Every cased letter beyond ASCII in its stored form, with the stored form of its upper case.
+class CaseTable
+{
+public:
+    CaseTable()
+    {
+        // The letters and their upper cases, each pair on a line, converted in one piece.
+        std::string utf8;
+        size_t pairs = 0;
+        for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
+            if (U_IS_SURROGATE(c) || !IsCasedLetter(c) || !InCasedScript(c)) {
+                continue;
+            }
+            UChar32 upper = u_toupper(c);
+            if (upper < 0x80) {
+                upper = c; // ı and ſ: never onto ASCII
+            }
+            char bytes[2 * U8_MAX_LENGTH + 1];
+            size_t length = 0;
+            U8_APPEND_UNSAFE(bytes, length, c);
+            U8_APPEND_UNSAFE(bytes, length, upper);
+            bytes[length++] = '\n';
+            utf8.append(bytes, length);
+            ++pairs;
+        }
+        const std::string stored = FromUtf8(utf8);
+        m_upper.reserve(pairs);
+        for (size_t at = 0; at < stored.size();) {
+            const size_t end = stored.find('\n', at);
+            const std::string_view line = std::string_view(stored).substr(at, end - at);
+            at = end == std::string::npos ? stored.size() : end + 1;
+            const size_t first = CharLength(line.data(), line.size());
+            const std::string_view letter = line.substr(0, first);
+            const std::string_view upper = line.substr(first);
+            // Every Unicode character has a GB18030 form of two or four bytes beyond ASCII.
+            if ((letter.size() != 2 && letter.size() != 4) || (upper.size() != 2 && upper.size() != 4) ||
+                CharLength(upper.data(), upper.size()) != upper.size()) {
+                continue;
+            }
+            Add(letter, Pack(upper.data(), upper.size()));
+            Add(upper, Pack(upper.data(), upper.size()));
+        }
+    }
+
+    /// The packed upper case of the character of the given length at text (itself for a letter
+    /// in upper case); 0 when it is no cased letter beyond ASCII.
+    uint32_t UpperOf(const char *text, size_t length) const
+    {
+        if ((length != 2 && length != 4) || !m_starts[Pack(text, 2)]) {
+            return 0;
+        }
+        const auto found = m_upper.find(Pack(text, length));
+        return found != m_upper.end() ? found->second : 0;
+    }
+
+private:
+    void Add(std::string_view letter, uint32_t upper)
+    {
+        m_starts[Pack(letter.data(), 2)] = true;
+        m_upper.emplace(Pack(letter.data(), letter.size()), upper);
+    }
+
+    // The first two bytes of every letter: the whole of a two-byte one, and in a four-byte one
+    // the lead byte and a digit, which no two-byte character has. Most characters of a
+    // headword are looked up here alone.
+    std::bitset<0x10000> m_starts;
+    std::unordered_map<uint32_t, uint32_t> m_upper;
+};
+
+const CaseTable &Cases()
+{
+    static const CaseTable table;
+    return table;
+}
+
+// Calls onLetter(at, length, upper) for each cased letter beyond ASCII, in order, while it
+// answers true.
+template <typename OnLetter>
+void ForEachLetterBeyondAscii(std::string_view text, OnLetter &&onLetter)
+{
+    const CaseTable &cases = Cases();
     size_t at = 0;
-    while (at < result.size()) {
-        size_t length = CharLength(result.data() + at, result.size() - at);
-        if (length == 1 && result[at] >= 'a' && result[at] <= 'z') {
-            result[at] = static_cast<char>(result[at] - 'a' + 'A');
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = CharLength(text.data() + at, text.size() - at);
+        if (const uint32_t upper = cases.UpperOf(text.data() + at, length); upper != 0) {
+            if (!onLetter(at, length, upper)) {
+                return;
+            }
         }
         at += length;
     }
+}
+
+} // namespace
+
+std::string FoldCase(std::string_view text, CaseLetters letters)
+{
+    std::string result;
+    result.reserve(text.size());
+    size_t copied = 0;
+    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
+        result.append(text.substr(copied, at - copied));
+        AppendPacked(result, upper);
+        copied = at + length;
+        return true;
+    });
+    result.append(text.substr(copied));
+    if (letters == CaseLetters::All) {
+        // Single bytes only: the trailing bytes of two- and four-byte characters stay.
+        size_t at = 0;
+        while (at < result.size()) {
+            const size_t length = CharLength(result.data() + at, result.size() - at);
+            if (length == 1 && result[at] >= 'a' && result[at] <= 'z') {
+                result[at] = static_cast<char>(result[at] - 'a' + 'A');
+            }
+            at += length;
+        }
+    }
     return result;
+}
+
+std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer)
+{
+    bool changes = false;
+    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
+        changes = upper != Pack(text.data() + at, length);
+        return !changes;
+    });
+    if (!changes) {
+        return text;
+    }
+    buffer = FoldCase(text, CaseLetters::BeyondAscii);
+    return buffer;
+}
+
+bool HasCasedLetterBeyondAscii(std::string_view text)
+{
+    bool found = false;
+    ForEachLetterBeyondAscii(text, [&](size_t, size_t, uint32_t) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 } // namespace lexivo
