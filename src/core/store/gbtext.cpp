@@ -3,6 +3,7 @@
 
 #include "store/encoding.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <unicode/uchar.h>
@@ -43,6 +44,16 @@ void AppendPacked(std::string &out, uint32_t packed)
     }
     out.push_back(static_cast<char>(packed >> 8));
     out.push_back(static_cast<char>(packed));
+}
+
+// Where GB18030 puts every cased letter beyond ASCII: GBK's rows A3 (fullwidth Latin), A6
+// (Greek), A7 (Cyrillic) and A8 (pinyin's letters), and the four-byte forms of the basic plane
+// (lead bytes 0x81-0x84). Other characters (Chinese above all) are passed over without the
+// table, which a process builds only once a text holds such a character.
+bool MayBeLetter(const char *character, size_t length)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    return length == 2 ? lead == 0xA3 || (lead >= 0xA6 && lead <= 0xA8) : length == 4 && lead <= 0x84;
 }
 
 bool InCasedScript(UChar32 c)
@@ -118,9 +129,10 @@ public:
             const size_t first = CharLength(line.data(), line.size());
             const std::string_view letter = line.substr(0, first);
             const std::string_view upper = line.substr(first);
-            // Every Unicode character has a GB18030 form of two or four bytes beyond ASCII.
-            if ((letter.size() != 2 && letter.size() != 4) || (upper.size() != 2 && upper.size() != 4) ||
-                CharLength(upper.data(), upper.size()) != upper.size()) {
+            // Every Unicode character has a GB18030 form of two or four bytes beyond ASCII, and
+            // the letters lie where MayBeLetter looks.
+            if (!MayBeLetter(letter.data(), letter.size()) || CharLength(upper.data(), upper.size()) != upper.size() ||
+                !MayBeLetter(upper.data(), upper.size())) {
                 continue;
             }
             Add(letter, Pack(upper.data(), upper.size()));
@@ -128,11 +140,11 @@ public:
         }
     }
 
-    /// The packed upper case of the character of the given length at text (itself for a letter
-    /// in upper case); 0 when it is no cased letter beyond ASCII.
+    /// The packed upper case of the character of the given length at text, one MayBeLetter
+    /// passes (itself for a letter in upper case); 0 when it is no cased letter.
     uint32_t UpperOf(const char *text, size_t length) const
     {
-        if ((length != 2 && length != 4) || !m_starts[Pack(text, 2)]) {
+        if (!m_starts[Pack(text, 2)]) {
             return 0;
         }
         const auto found = m_upper.find(Pack(text, length));
@@ -159,26 +171,51 @@ const CaseTable &Cases()
     return table;
 }
 
+// CharLength, but GB18030 puts no byte below 0x30 inside a character: one cut short before such
+// a byte ends there. So a NUL ending a headword in a title file ends its last character too, and
+// a title file walked whole is walked as its headwords are one by one.
+size_t LetterWalkLength(const char *text, size_t available)
+{
+    const size_t length = CharLength(text, available);
+    for (size_t i = 1; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x30) {
+            return i;
+        }
+    }
+    return length;
+}
+
 // Calls onLetter(at, length, upper) for each cased letter beyond ASCII, in order, while it
 // answers true.
-template <typename OnLetter>
-void ForEachLetterBeyondAscii(std::string_view text, OnLetter &&onLetter)
+template <typename OnLetter> void ForEachLetterBeyondAscii(std::string_view text, OnLetter &&onLetter)
 {
-    const CaseTable &cases = Cases();
     size_t at = 0;
     while (at < text.size()) {
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
             continue;
         }
-        const size_t length = CharLength(text.data() + at, text.size() - at);
-        if (const uint32_t upper = cases.UpperOf(text.data() + at, length); upper != 0) {
-            if (!onLetter(at, length, upper)) {
-                return;
+        const size_t length = LetterWalkLength(text.data() + at, text.size() - at);
+        if (MayBeLetter(text.data() + at, length)) {
+            if (const uint32_t upper = Cases().UpperOf(text.data() + at, length); upper != 0) {
+                if (!onLetter(at, length, upper)) {
+                    return;
+                }
             }
         }
         at += length;
     }
+}
+
+// A letter of the text has an upper case of its own.
+bool LetterChanges(std::string_view text)
+{
+    bool changes = false;
+    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
+        changes = upper != Pack(text.data() + at, length);
+        return !changes;
+    });
+    return changes;
 }
 
 } // namespace
@@ -209,14 +246,44 @@ std::string FoldCase(std::string_view text, CaseLetters letters)
     return result;
 }
 
+bool FoldCaseChanges(std::string_view text)
+{
+    // ForEachLetterBeyondAscii's walk, with its most common characters (ASCII and GBK's
+    // two-byte Chinese) passed over at a branch or two each: a title file is walked whole.
+    const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t size = text.size();
+    size_t at = 0;
+    while (at < size) {
+        const unsigned char lead = data[at];
+        if (lead < 0x81 || lead == 0xFF || at + 1 == size) {
+            ++at;
+            continue;
+        }
+        const unsigned char second = data[at + 1];
+        if (second < 0x30) {
+            ++at; // a lead byte cut short
+            continue;
+        }
+        const bool fourBytes = second <= 0x39;
+        if (!fourBytes && lead != 0xA3 && (lead < 0xA6 || lead > 0xA8)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = LetterWalkLength(text.data() + at, size - at);
+        if (MayBeLetter(text.data() + at, length)) {
+            if (const uint32_t upper = Cases().UpperOf(text.data() + at, length);
+                upper != 0 && upper != Pack(text.data() + at, length)) {
+                return true;
+            }
+        }
+        at += length;
+    }
+    return false;
+}
+
 std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer)
 {
-    bool changes = false;
-    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
-        changes = upper != Pack(text.data() + at, length);
-        return !changes;
-    });
-    if (!changes) {
+    if (!LetterChanges(text)) {
         return text;
     }
     buffer = FoldCase(text, CaseLetters::BeyondAscii);

@@ -52,6 +52,11 @@ enum class CaseLetters
 /// is cut off, stays as it is.
 std::string FoldCase(std::string_view text, CaseLetters letters = CaseLetters::All);
 
+/// True when FoldCase(text, CaseLetters::BeyondAscii) differs from the text: it holds a cased
+/// letter beyond ASCII in lower or title case. A NUL ends a character cut short before it, so a
+/// title file (headwords each followed by a NUL) answers for all of its headwords at once.
+bool FoldCaseChanges(std::string_view text);
+
 /// FoldCase(text, CaseLetters::BeyondAscii) without a copy when nothing changes: the text itself,
 /// else buffer holding the folded text.
 std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer);

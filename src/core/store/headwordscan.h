@@ -34,6 +34,8 @@ public:
     HeadwordRule(std::string_view pattern, uint8_t mode);
     /// The pattern holds a cased letter beyond ASCII: headwords are folded before they compare.
     bool Caseless() const { return m_caseless; }
+    /// The pattern as headwords compare with it (folded when caseless).
+    const std::string &Pattern() const { return m_pattern; }
     bool Matches(std::string_view headword);
 
 private:
