@@ -207,17 +207,6 @@ template <typename OnLetter> void ForEachLetterBeyondAscii(std::string_view text
     }
 }
 
-// A letter of the text has an upper case of its own.
-bool LetterChanges(std::string_view text)
-{
-    bool changes = false;
-    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
-        changes = upper != Pack(text.data() + at, length);
-        return !changes;
-    });
-    return changes;
-}
-
 } // namespace
 
 std::string FoldCase(std::string_view text, CaseLetters letters)
@@ -249,7 +238,8 @@ std::string FoldCase(std::string_view text, CaseLetters letters)
 bool FoldCaseChanges(std::string_view text)
 {
     // ForEachLetterBeyondAscii's walk, with its most common characters (ASCII and GBK's
-    // two-byte Chinese) passed over at a branch or two each: a title file is walked whole.
+    // two-byte Chinese) passed over at a branch or two each: a title file is walked whole, and
+    // every headword of a search entry by entry.
     const auto *data = reinterpret_cast<const unsigned char *>(text.data());
     const size_t size = text.size();
     size_t at = 0;
@@ -283,7 +273,7 @@ bool FoldCaseChanges(std::string_view text)
 
 std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer)
 {
-    if (!LetterChanges(text)) {
+    if (!FoldCaseChanges(text)) {
         return text;
     }
     buffer = FoldCase(text, CaseLetters::BeyondAscii);
