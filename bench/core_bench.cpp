@@ -175,6 +175,17 @@ void BM_Search_Include_OneCharTop(benchmark::State &state)
 {
     SearchAll(state, Data().OneCharQuery, kModeInclude);
 }
+// A query with a letter beyond ASCII (Ü): every headword compares folded. The generated
+// headwords hold no such letter (nothing is found), and each reader, having seen that at its
+// first search, searches its titles as they are.
+void BM_Search_Normal_CaselessNone(benchmark::State &state)
+{
+    SearchAll(state, FromUtf8("Ü") + Data().NoneQuery, kModeNormal);
+}
+void BM_Search_Include_CaselessNone(benchmark::State &state)
+{
+    SearchAll(state, FromUtf8("Ü"), kModeInclude);
+}
 BENCHMARK(BM_Search_Normal_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Normal_None)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Exact_5000)->Unit(benchmark::kMillisecond);
@@ -182,6 +193,8 @@ BENCHMARK(BM_Search_Exact_None)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Include_5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Include_None)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Include_OneCharTop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_Normal_CaselessNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search_Include_CaselessNone)->Unit(benchmark::kMillisecond);
 
 void BM_Open20Dictionaries(benchmark::State &state)
 {
@@ -200,7 +213,7 @@ BENCHMARK(BM_Open20Dictionaries)->Unit(benchmark::kMillisecond);
 
 // What one lexivo-cli search process does with the dictionaries: open 20 readers and search each
 // once (a query with no hit), the first search of every reader.
-void BM_OpenAndSearchOnce20_None(benchmark::State &state)
+void OpenAndSearchOnce20(benchmark::State &state, const std::string &query)
 {
     auto &data = Data();
     int64_t hits = 0;
@@ -209,12 +222,22 @@ void BM_OpenAndSearchOnce20_None(benchmark::State &state)
             const std::string n = std::to_string(d);
             DictionaryReader reader(data.Folder + "index.cd" + n, data.Folder + "title.cd" + n,
                                     data.Folder + "nr.cd" + n);
-            hits += reader.FindFirst(data.NoneQuery, kModeNormal) >= 0 ? 1 : 0;
+            hits += reader.FindFirst(query, kModeNormal) >= 0 ? 1 : 0;
         }
     }
     benchmark::DoNotOptimize(hits);
 }
+void BM_OpenAndSearchOnce20_None(benchmark::State &state)
+{
+    OpenAndSearchOnce20(state, Data().NoneQuery);
+}
+// The same with a letter beyond ASCII: each reader's first search looks at every headword folded.
+void BM_OpenAndSearchOnce20_CaselessNone(benchmark::State &state)
+{
+    OpenAndSearchOnce20(state, FromUtf8("Ü") + Data().NoneQuery);
+}
 BENCHMARK(BM_OpenAndSearchOnce20_None)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndSearchOnce20_CaselessNone)->Unit(benchmark::kMillisecond);
 
 void BM_Import50000(benchmark::State &state)
 {

@@ -232,7 +232,7 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
            const std::vector<int32_t> &slots, int64_t limit, const std::string &queryArgument)
 {
     SearchRequest request;
-    request.Query = UpperCaseQuery(terminal.Argument(queryArgument));
+    request.Query = FoldCase(terminal.Argument(queryArgument));
     if (!request.Query.empty()) {
     }
     request.Mode = ModeNamed(mode);

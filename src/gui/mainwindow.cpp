@@ -462,7 +462,7 @@ void MainWindow::search()
         return;
     }
     // The query is read once: text typed while the search yields reaches the next search.
-    const std::string query = UpperCaseQuery(toStored(m_searchBox->currentText()));
+    const std::string query = FoldCase(toStored(m_searchBox->currentText()));
     setSearchText(query);
     {
         FlagScope running(m_searchRunning);

@@ -20,7 +20,7 @@ DictionaryShelf::SplitOutcome splitText(DictionaryShelf &shelf, const WindowServ
 SearchRequest wordRequest(const WindowServices &main, const QString &word, int64_t limit)
 {
     SearchRequest request;
-    request.Query = UpperCaseQuery(toStored(word));
+    request.Query = FoldCase(toStored(word));
     request.Mode = SearchMode::Exact;
     request.Limit = limit;
     request.Fold = main.foldsCharacters();

@@ -505,6 +505,18 @@ class CliTest(unittest.TestCase):
             hit = self.text("search", "--slot", slot, "--mode", "exact", query).split("\t")
             self.assertEqual(self.run_cli("show", slot, hit[1]).stdout.decode(), f"【{query}】\r\n{explanation}\r\n")
 
+    def test_letters_beyond_ascii_compare_without_case(self):
+        source = self.write(
+            "deutsch.txt",
+            "<#BLOCK>Käse<#NR>cheese\r\n<#BLOCK>Übung<#NR>exercise\r\n<#BLOCK>Übungen<#NR>exercises\r\n<#BLOCK><#NR>".encode(),
+        )
+        self.assertEqual(self.text("import-dict", "--format", "tagged", source), "0\t3\tdeutsch\n")
+        # Stored upper-cased, found whatever the case of the query.
+        for query in ("Übung", "übung", "ÜBUNG", "üBUNG"):
+            self.assertEqual(self.text("search", "--mode", "exact", query), "0\t1\tÜBUNG\tdeutsch\n", query)
+        self.assertEqual(self.text("search", "käse"), "0\t0\tKÄSE\tdeutsch\n")
+        self.run_cli("search", "--mode", "exact", "Ubung", expect=1)
+
     def test_import_dict_refusals_create_nothing(self):
         notes = self.write("notes.txt", b"just notes\n")
         result = self.run_cli("import-dict", notes, expect=3)

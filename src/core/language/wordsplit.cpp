@@ -266,7 +266,7 @@ std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isH
                               : letters                           ? SplitPiece::Kind::Latin
                                                                   : SplitPiece::Kind::Number;
             if (piece.PieceKind != SplitPiece::Kind::Separator) {
-                piece.Key = UpperCaseQuery(FromUtf8(piece.Text)); // as headwords store letters
+                piece.Key = FoldCase(FromUtf8(piece.Text)); // as headwords store letters
             }
             pieces.push_back(std::move(piece));
         }

@@ -4,6 +4,8 @@
 #include "search/sqlitedb.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace lexivo {
 
@@ -44,6 +46,32 @@ bool IsHan(char32_t c)
            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
            (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) ||
            (c >= 0xF0000 && c <= 0x10FFFF);
+}
+
+/// A word of a query with each upper-case letter beyond ASCII that is the simple upper case of
+/// its lower case taken back to that lower case. Queries come upper-cased (FoldCase, gbtext.h)
+/// by ICU's pairs, and SQLite's word splitter does not know the newer of them: an upper-cased
+/// IPA ɪ or ɡ would no longer meet the ɪ and ɡ of a text. For every pair it knows the word is
+/// the same either way.
+std::string LowerCaseWord(std::string_view word)
+{
+    std::string out;
+    out.reserve(word.size());
+    for (size_t pos = 0; pos < word.size();) {
+        size_t length = 1;
+        const auto c = static_cast<UChar32>(DecodeAt(word, pos, length));
+        const UChar32 lower = c >= 0x80 ? u_tolower(c) : c;
+        if (lower != c && lower >= 0x80 && u_toupper(lower) == c) {
+            char bytes[U8_MAX_LENGTH];
+            size_t written = 0;
+            U8_APPEND_UNSAFE(bytes, written, lower);
+            out.append(bytes, written);
+        } else {
+            out.append(word.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
 }
 
 bool IsBlank(char32_t c)
@@ -339,7 +367,7 @@ FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &spli
                     query.Variants.emplace(token.Text, std::move(variants));
                 }
             }
-            part.push_back(std::move(token.Text));
+            part.push_back(token.kind == TextToken::Kind::Word ? LowerCaseWord(token.Text) : std::move(token.Text));
         }
         // A part made of punctuation only has no words; gaps never start or end a part.
         if (!part.empty()) {

@@ -489,9 +489,10 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
         }
     }
     if (m_foldedState == Folded::InMemory) {
-        // The per-entry rule the reader's scans agree with, on the folded headwords in memory.
+        // The per-entry rule of the reader's searches, on the folded headwords in memory.
+        HeadwordRule rule(foldedQuery, mode);
         for (int32_t entry = 0; entry < static_cast<int32_t>(m_folded.size()) && entries.size() < limit; ++entry) {
-            if (HeadwordMatches(m_folded[static_cast<size_t>(entry)], foldedQuery, mode)) {
+            if (rule.Matches(m_folded[static_cast<size_t>(entry)])) {
                 entries.push_back(entry);
             }
         }

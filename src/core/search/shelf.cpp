@@ -6,6 +6,7 @@
 #include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/flagscope.h"
+#include "store/gbtext.h"
 #include "store/messages.h"
 
 #include <algorithm>
@@ -910,8 +911,16 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask, const TraditionalFolder
         return;
     }
     auto &holders = m_splitHeadwords.Holders;
+    auto &owned = m_splitHeadwords.FoldedText;
     holders.clear();
-    m_splitHeadwords.FoldedText.clear();
+    owned.clear();
+    // A headword is kept with its cased letters beyond ASCII upper-cased, as a search compares
+    // them: the key of a Latin piece comes upper-cased.
+    std::string caseFolded;
+    const auto hold = [&](std::string_view headword, uint32_t slotBit) {
+        const std::string_view key = FoldCaseBeyondAscii(headword, caseFolded);
+        holders.emplace_back(key.data() == headword.data() ? headword : owned.emplace_back(key), slotBit);
+    };
     for (int32_t slot = 0; slot < SlotCount(); ++slot) {
         const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Current(slot) : nullptr;
         if (reader == nullptr) {
@@ -924,13 +933,13 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask, const TraditionalFolder
                 if (folded && folder->MayChange(title)) {
                     changing.push_back(title);
                 } else {
-                    holders.emplace_back(title, 1u << slot);
+                    hold(title, 1u << slot);
                 }
             }
         }
         if (!changing.empty()) {
             for (std::string &text : folder->FoldAll(changing)) {
-                holders.emplace_back(m_splitHeadwords.FoldedText.emplace_back(std::move(text)), 1u << slot);
+                hold(owned.emplace_back(std::move(text)), 1u << slot);
             }
         }
     }

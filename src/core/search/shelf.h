@@ -58,7 +58,7 @@ std::optional<SearchMode> SearchModeFromValue(int32_t value);
 
 struct SearchRequest
 {
-    std::string Query; // stored bytes, used as given (the caller upper-cases it: UpperCaseQuery)
+    std::string Query; // stored bytes, used as given (the caller upper-cases it: FoldCase)
     SearchMode Mode = SearchMode::Normal;
     std::vector<int32_t> Slots; // the slots to search, in this order; empty: every ticked slot
     int64_t Limit = kMaxHits;   // most hits; 0 for no limit
@@ -350,7 +350,7 @@ private:
         uint64_t Generation = UINT64_MAX;
         uint32_t SlotMask = 0;
         bool Folded = false;
-        std::deque<std::string> FoldedText; // folded headwords that differ from the stored ones
+        std::deque<std::string> FoldedText; // folded headwords (t2s, case) that differ from the stored ones
         // Every headword once, sorted by bytes, with the slots holding it (a bit each). The
         // headwords point into the readers: any reader built or released makes them stale (the
         // generation changes).

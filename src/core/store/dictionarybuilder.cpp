@@ -100,7 +100,7 @@ std::string CleanHeadword(std::string_view text)
         }
         line.push_back(c);
     }
-    return UpperCaseQuery(line);
+    return FoldCase(line);
 }
 
 std::vector<std::string> FitExplanation(std::string_view explanation)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The rules that turn any list of entries into dictionaries of this program, shared by every
 // import of another format, the bundled-data build among them (through lexivo-cli import-dict):
-//   - a headword is one line without blanks at its ends, its ASCII letters in upper case (every
-//     query is upper-cased, so a lower-case letter could never be matched);
+//   - a headword is one line without blanks at its ends, its letters in upper case (FoldCase,
+//     gbtext.h: ASCII's and the cased letters of Latin, Greek and Cyrillic beyond it; every
+//     query is upper-cased alike, and a lower-case ASCII letter could never be matched);
 //   - no text holds NUL or other control bytes, and "<#" (which could open a marker of the
 //     tagged text) becomes "<＃";
 //   - an explanation over 65535 bytes is cut, at paragraph marks "</P>" where it can, else at

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/dictionaryreader.h"
 
+#include "store/gbtext.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -336,14 +338,15 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         if (!LoadResident()) {
             return kNotOpen;
         }
-        CollectHits(*Resident, ResidentCounts);
+        CollectHits(*Resident, ResidentCounts, true);
     } else {
         ScratchReader = 0;
         if (!ReadTitles(Scratch)) {
             return kNotOpen;
         }
         ScratchReader = Id;
-        CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{});
+        CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{},
+                    false);
     }
     return FindNextFromCursor();
 }
@@ -375,19 +378,81 @@ int32_t DictionaryReader::FindNextFromCursor()
     return Cursor;
 }
 
+// The headwords with their cased letters beyond ASCII upper-cased (FoldCase), laid out as an
+// import lays out a title file, with their offsets; or, when folding changes no headword (a
+// dictionary of Chinese, or of letters stored in upper case), no copy: the titles themselves
+// compare so.
+struct DictionaryReader::CaselessTitles
+{
+    bool Same = true;
+    std::string Titles;
+    std::vector<int32_t> Offsets;
+    ByteCounts Counts{};
+};
+
+std::unique_ptr<DictionaryReader::CaselessTitles> DictionaryReader::FoldTitles(const TitleMemory &memory) const
+{
+    auto folded = std::make_unique<CaselessTitles>();
+    bool changes = false;
+    if (memory.LaidOut) {
+        changes = FoldCaseChanges({memory.Titles.Data(), TitleSize}); // the bytes between headwords too
+    } else {
+        for (int32_t entry = 0; entry < m_entryCount && !changes; ++entry) {
+            changes = FoldCaseChanges(Headword(memory, entry));
+        }
+    }
+    if (!changes) {
+        return folded;
+    }
+    std::string buffer;
+    folded->Offsets.reserve(static_cast<size_t>(m_entryCount));
+    for (int32_t entry = 0; entry < m_entryCount; ++entry) {
+        const std::string_view headword = FoldCaseBeyondAscii(Headword(memory, entry), buffer);
+        if (folded->Titles.size() + headword.size() >= static_cast<size_t>(INT32_MAX)) {
+            return nullptr; // past what an offset holds: entry by entry instead
+        }
+        folded->Offsets.push_back(static_cast<int32_t>(folded->Titles.size()));
+        folded->Titles += headword;
+        folded->Titles += '\0';
+    }
+    folded->Same = false;
+    folded->Counts = SampleByteCounts(folded->Titles);
+    return folded;
+}
+
 // Every hit of the run, in entry order: over the whole title file at once when the headwords are
 // laid out in entry order, else entry by entry (a damaged dictionary, or one written by another
-// program) with the plain rule.
-void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts)
+// program) with the plain rule. A pattern holding a cased letter beyond ASCII is searched over
+// the headwords folded alike; in the reader's own memory they are folded once and kept.
+void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident)
 {
-    const std::span<const int32_t> offsets(memory.OffsetData(), static_cast<size_t>(m_entryCount));
-    if (memory.LaidOut) {
-        FindInLaidOutTitles({memory.Titles.Data(), TitleSize}, offsets, Pattern, Mode, counts, Hits);
-        return;
+    HeadwordRule rule(Pattern, Mode);
+    const CaselessTitles *folded = nullptr;
+    std::unique_ptr<CaselessTitles> made;
+    if (rule.Caseless()) {
+        static const CaselessTitles kSame;
+        folded = TitlesFoldUnchanged ? &kSame : resident ? ResidentCaseless.get() : nullptr;
+        if (folded == nullptr) {
+            made = FoldTitles(memory);
+            folded = made.get();
+            TitlesFoldUnchanged = made && made->Same; // whichever memory the titles were read into
+            if (resident && made && !made->Same) {
+                ResidentCaseless = std::move(made);
+            }
+        }
     }
-    for (int32_t entry = 0; entry < m_entryCount; ++entry) {
-        if (HeadwordMatches(Headword(memory, entry), Pattern, Mode)) {
-            Hits.push_back(entry);
+    const std::span<const int32_t> offsets(memory.OffsetData(), static_cast<size_t>(m_entryCount));
+    if (folded != nullptr && !folded->Same) {
+        FindInLaidOutTitles(folded->Titles, folded->Offsets, rule.Pattern(), Mode, folded->Counts, Hits);
+    } else if (memory.LaidOut && (folded != nullptr || !rule.Caseless())) {
+        // The titles compare as they are: the pattern holds no cased letter beyond ASCII, or
+        // folding changes no headword.
+        FindInLaidOutTitles({memory.Titles.Data(), TitleSize}, offsets, rule.Pattern(), Mode, counts, Hits);
+    } else {
+        for (int32_t entry = 0; entry < m_entryCount; ++entry) {
+            if (rule.Matches(Headword(memory, entry))) {
+                Hits.push_back(entry);
+            }
         }
     }
 }

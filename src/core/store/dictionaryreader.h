@@ -45,7 +45,8 @@ inline constexpr size_t kIndexRecordSize = 12;
 inline constexpr int32_t kNoMatch = -1; // no (further) match
 inline constexpr int32_t kNotOpen = -2; // the dictionary is not open
 
-// Search modes; any other value matches nothing.
+// Search modes; any other value matches nothing. Bytes compare as they are, but for the cased
+// letters beyond ASCII, which compare without case (HeadwordRule, headwordscan.h).
 inline constexpr uint8_t kModeNormal = 0;  // headword begins with the pattern
 inline constexpr uint8_t kModeExact = 1;   // headword equals the pattern
 inline constexpr uint8_t kModeInclude = 2; // pattern occurs in the headword, at a character boundary
@@ -120,13 +121,15 @@ protected:
     }
 
 private:
-    struct TitleMemory; // titles and packed offsets in memory: the reader's own, or a first search's
+    struct TitleMemory;    // titles and packed offsets in memory: the reader's own, or a first search's
+    struct CaselessTitles; // the headwords as a search for a cased letter beyond ASCII compares them
     void OpenFiles();
     bool ReadTitles(TitleMemory &memory) const;
     bool LoadResident() const;
     bool LoadRecords() const;
     void FilesCut() const;
-    void CollectHits(const TitleMemory &memory, const ByteCounts &counts);
+    void CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident);
+    std::unique_ptr<CaselessTitles> FoldTitles(const TitleMemory &memory) const;
     int32_t FindNextFromCursor();
     std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
 
@@ -154,8 +157,10 @@ private:
     static thread_local TitleMemory Scratch;    // the memory of the first searches on a thread
     static thread_local uint64_t ScratchReader; // the reader whose search it holds
     mutable PageBuffer Records;
-    mutable bool Cut = false;            // a file was found shorter than at the open
-    mutable ByteCounts ResidentCounts{}; // of the reader's own titles, when laid out in order
+    mutable bool Cut = false;                         // a file was found shorter than at the open
+    mutable ByteCounts ResidentCounts{};              // of the reader's own titles, when laid out in order
+    std::unique_ptr<CaselessTitles> ResidentCaseless; // made from the reader's own titles at first need
+    bool TitlesFoldUnchanged = false;                 // a search found that folding changes no headword
 
     // The match run: every hit is found by its first call and handed out one by one.
     std::string Pattern;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one place where stored text (GB18030, a superset of GBK) meets other encodings: UTF-8 for
 // the screen and the terminal, and the encodings a source file to import may come in. The
-// engines never call it.
+// engines never call it on stored text (gbtext.cpp builds its case table through it once).
 //
 // Recognising a source's encoding (DetectEncoding):
 //   1. A byte-order mark decides: EF BB BF is UTF-8, FF FE 00 00 is UTF-32 little-endian,

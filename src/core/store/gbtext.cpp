@@ -1,6 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "store/gbtext.h"
 
+#include "store/encoding.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
+#include <unordered_map>
+#include <vector>
+
 namespace lexivo {
 
 bool IsCharBoundary(std::string_view text, size_t pos)
@@ -12,18 +23,271 @@ bool IsCharBoundary(std::string_view text, size_t pos)
     return at == pos;
 }
 
-std::string UpperCaseQuery(std::string_view text)
+namespace {
+
+// A two- or four-byte character packed big-endian: two-byte ones stay below 0x10000, four-byte
+// ones lie above (their lead byte is 0x81 or more), so the two never meet.
+uint32_t Pack(const char *bytes, size_t length)
 {
-    std::string result(text);
+    uint32_t packed = 0;
+    for (size_t i = 0; i < length; ++i) {
+        packed = packed << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return packed;
+}
+
+void AppendPacked(std::string &out, uint32_t packed)
+{
+    if (packed > 0xFFFF) {
+        out.push_back(static_cast<char>(packed >> 24));
+        out.push_back(static_cast<char>(packed >> 16));
+    }
+    out.push_back(static_cast<char>(packed >> 8));
+    out.push_back(static_cast<char>(packed));
+}
+
+// Where GB18030 puts every cased letter beyond ASCII: GBK's rows A3 (fullwidth Latin), A6
+// (Greek), A7 (Cyrillic) and A8 (pinyin's letters), and the four-byte forms of the basic plane
+// (lead bytes 0x81-0x84). Other characters (Chinese above all) are passed over without the
+// table, which a process builds only once a text holds such a character.
+bool MayBeLetter(const char *character, size_t length)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    return length == 2 ? lead == 0xA3 || (lead >= 0xA6 && lead <= 0xA8) : length == 4 && lead <= 0x84;
+}
+
+bool InCasedScript(UChar32 c)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &error);
+    if (U_SUCCESS(error) && (script == USCRIPT_LATIN || script == USCRIPT_GREEK || script == USCRIPT_CYRILLIC)) {
+        return true;
+    }
+    // The blocks' letters of other scripts: the micro sign of Latin-1, the Coptic letters of the
+    // Greek block.
+    switch (ublock_getCode(c)) {
+    case UBLOCK_LATIN_1_SUPPLEMENT:
+    case UBLOCK_LATIN_EXTENDED_A:
+    case UBLOCK_LATIN_EXTENDED_B:
+    case UBLOCK_IPA_EXTENSIONS:
+    case UBLOCK_PHONETIC_EXTENSIONS:
+    case UBLOCK_PHONETIC_EXTENSIONS_SUPPLEMENT:
+    case UBLOCK_LATIN_EXTENDED_ADDITIONAL:
+    case UBLOCK_LATIN_EXTENDED_C:
+    case UBLOCK_LATIN_EXTENDED_D:
+    case UBLOCK_LATIN_EXTENDED_E:
+    case UBLOCK_GREEK:
+    case UBLOCK_GREEK_EXTENDED:
+    case UBLOCK_CYRILLIC:
+    case UBLOCK_CYRILLIC_SUPPLEMENTARY:
+    case UBLOCK_CYRILLIC_EXTENDED_A:
+    case UBLOCK_CYRILLIC_EXTENDED_B:
+    case UBLOCK_CYRILLIC_EXTENDED_C:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsCasedLetter(UChar32 c)
+{
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER;
+}
+
+// Every cased letter beyond ASCII in its stored form, with the stored form of its upper case.
+class CaseTable
+{
+public:
+    CaseTable()
+    {
+        // The letters and their upper cases, each pair on a line, converted in one piece.
+        std::string utf8;
+        size_t pairs = 0;
+        for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
+            if (U_IS_SURROGATE(c) || !IsCasedLetter(c) || !InCasedScript(c)) {
+                continue;
+            }
+            UChar32 upper = u_toupper(c);
+            if (upper < 0x80) {
+                upper = c; // ı and ſ: never onto ASCII
+            }
+            char bytes[2 * U8_MAX_LENGTH + 1];
+            size_t length = 0;
+            U8_APPEND_UNSAFE(bytes, length, c);
+            U8_APPEND_UNSAFE(bytes, length, upper);
+            bytes[length++] = '\n';
+            utf8.append(bytes, length);
+            ++pairs;
+        }
+        const std::string stored = FromUtf8(utf8);
+        m_upper.reserve(pairs);
+        for (size_t at = 0; at < stored.size();) {
+            const size_t end = stored.find('\n', at);
+            const std::string_view line = std::string_view(stored).substr(at, end - at);
+            at = end == std::string::npos ? stored.size() : end + 1;
+            const size_t first = CharLength(line.data(), line.size());
+            const std::string_view letter = line.substr(0, first);
+            const std::string_view upper = line.substr(first);
+            // Every Unicode character has a GB18030 form of two or four bytes beyond ASCII, and
+            // the letters lie where MayBeLetter looks.
+            if (!MayBeLetter(letter.data(), letter.size()) || CharLength(upper.data(), upper.size()) != upper.size() ||
+                !MayBeLetter(upper.data(), upper.size())) {
+                continue;
+            }
+            Add(letter, Pack(upper.data(), upper.size()));
+            Add(upper, Pack(upper.data(), upper.size()));
+        }
+    }
+
+    /// The packed upper case of the character of the given length at text, one MayBeLetter
+    /// passes (itself for a letter in upper case); 0 when it is no cased letter.
+    uint32_t UpperOf(const char *text, size_t length) const
+    {
+        if (!m_starts[Pack(text, 2)]) {
+            return 0;
+        }
+        const auto found = m_upper.find(Pack(text, length));
+        return found != m_upper.end() ? found->second : 0;
+    }
+
+private:
+    void Add(std::string_view letter, uint32_t upper)
+    {
+        m_starts[Pack(letter.data(), 2)] = true;
+        m_upper.emplace(Pack(letter.data(), letter.size()), upper);
+    }
+
+    // The first two bytes of every letter: the whole of a two-byte one, and in a four-byte one
+    // the lead byte and a digit, which no two-byte character has. Most characters of a
+    // headword are looked up here alone.
+    std::bitset<0x10000> m_starts;
+    std::unordered_map<uint32_t, uint32_t> m_upper;
+};
+
+const CaseTable &Cases()
+{
+    static const CaseTable table;
+    return table;
+}
+
+// CharLength, but GB18030 puts no byte below 0x30 inside a character: one cut short before such
+// a byte ends there. So a NUL ending a headword in a title file ends its last character too, and
+// a title file walked whole is walked as its headwords are one by one.
+size_t LetterWalkLength(const char *text, size_t available)
+{
+    const size_t length = CharLength(text, available);
+    for (size_t i = 1; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x30) {
+            return i;
+        }
+    }
+    return length;
+}
+
+// Calls onLetter(at, length, upper) for each cased letter beyond ASCII, in order, while it
+// answers true.
+template <typename OnLetter> void ForEachLetterBeyondAscii(std::string_view text, OnLetter &&onLetter)
+{
     size_t at = 0;
-    while (at < result.size()) {
-        size_t length = CharLength(result.data() + at, result.size() - at);
-        if (length == 1 && result[at] >= 'a' && result[at] <= 'z') {
-            result[at] = static_cast<char>(result[at] - 'a' + 'A');
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = LetterWalkLength(text.data() + at, text.size() - at);
+        if (MayBeLetter(text.data() + at, length)) {
+            if (const uint32_t upper = Cases().UpperOf(text.data() + at, length); upper != 0) {
+                if (!onLetter(at, length, upper)) {
+                    return;
+                }
+            }
         }
         at += length;
     }
+}
+
+} // namespace
+
+std::string FoldCase(std::string_view text, CaseLetters letters)
+{
+    std::string result;
+    result.reserve(text.size());
+    size_t copied = 0;
+    ForEachLetterBeyondAscii(text, [&](size_t at, size_t length, uint32_t upper) {
+        result.append(text.substr(copied, at - copied));
+        AppendPacked(result, upper);
+        copied = at + length;
+        return true;
+    });
+    result.append(text.substr(copied));
+    if (letters == CaseLetters::All) {
+        // Single bytes only: the trailing bytes of two- and four-byte characters stay.
+        size_t at = 0;
+        while (at < result.size()) {
+            const size_t length = CharLength(result.data() + at, result.size() - at);
+            if (length == 1 && result[at] >= 'a' && result[at] <= 'z') {
+                result[at] = static_cast<char>(result[at] - 'a' + 'A');
+            }
+            at += length;
+        }
+    }
     return result;
+}
+
+bool FoldCaseChanges(std::string_view text)
+{
+    // ForEachLetterBeyondAscii's walk, with its most common characters (ASCII and GBK's
+    // two-byte Chinese) passed over at a branch or two each: a title file is walked whole, and
+    // every headword of a search entry by entry.
+    const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t size = text.size();
+    size_t at = 0;
+    while (at < size) {
+        const unsigned char lead = data[at];
+        if (lead < 0x81 || lead == 0xFF || at + 1 == size) {
+            ++at;
+            continue;
+        }
+        const unsigned char second = data[at + 1];
+        if (second < 0x30) {
+            ++at; // a lead byte cut short
+            continue;
+        }
+        const bool fourBytes = second <= 0x39;
+        if (!fourBytes && lead != 0xA3 && (lead < 0xA6 || lead > 0xA8)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = LetterWalkLength(text.data() + at, size - at);
+        if (MayBeLetter(text.data() + at, length)) {
+            if (const uint32_t upper = Cases().UpperOf(text.data() + at, length);
+                upper != 0 && upper != Pack(text.data() + at, length)) {
+                return true;
+            }
+        }
+        at += length;
+    }
+    return false;
+}
+
+std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer)
+{
+    if (!FoldCaseChanges(text)) {
+        return text;
+    }
+    buffer = FoldCase(text, CaseLetters::BeyondAscii);
+    return buffer;
+}
+
+bool HasCasedLetterBeyondAscii(std::string_view text)
+{
+    bool found = false;
+    ForEachLetterBeyondAscii(text, [&](size_t, size_t, uint32_t) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 } // namespace lexivo

@@ -176,6 +176,19 @@ bool HeadwordMatches(std::string_view headword, std::string_view pattern, uint8_
     }
 }
 
+HeadwordRule::HeadwordRule(std::string_view pattern, uint8_t mode)
+    : m_pattern(pattern), m_mode(mode), m_caseless(HasCasedLetterBeyondAscii(pattern))
+{
+    if (m_caseless) {
+        m_pattern = FoldCase(pattern, CaseLetters::BeyondAscii);
+    }
+}
+
+bool HeadwordRule::Matches(std::string_view headword)
+{
+    return HeadwordMatches(m_caseless ? FoldCaseBeyondAscii(headword, m_folded) : headword, m_pattern, m_mode);
+}
+
 void LayoutCheck::Add(std::span<const int32_t> offsets)
 {
     // Ascending and inside the titles first, then the bytes before the offsets: branches per

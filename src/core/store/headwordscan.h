@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,28 @@ namespace lexivo {
 /// kModeExact, equals it; kModeInclude, holds it starting on a character boundary. Any other
 /// mode value matches nothing.
 bool HeadwordMatches(std::string_view headword, std::string_view pattern, uint8_t mode);
+
+/// The rule of one search: HeadwordMatches with the cased letters beyond ASCII of the pattern
+/// and of each headword compared without case (FoldCase, gbtext.h). A pattern without such a
+/// letter compares bytes, exactly as HeadwordMatches and the scan below do: folding a headword
+/// then changes only letters the pattern cannot match. ASCII letters compare as they are (the
+/// query comes upper-cased, and so do the headwords an import writes).
+class HeadwordRule
+{
+public:
+    HeadwordRule(std::string_view pattern, uint8_t mode);
+    /// The pattern holds a cased letter beyond ASCII: headwords are folded before they compare.
+    bool Caseless() const { return m_caseless; }
+    /// The pattern as headwords compare with it (folded when caseless).
+    const std::string &Pattern() const { return m_pattern; }
+    bool Matches(std::string_view headword);
+
+private:
+    std::string m_pattern; // folded when caseless
+    uint8_t m_mode;
+    bool m_caseless;
+    std::string m_folded; // the last headword folded
+};
 
 /// Whether the headwords lie in the titles in entry order without overlapping: offsets strictly
 /// ascending, each inside the titles and preceded by a NUL (but for one at offset 0), and the

@@ -91,7 +91,7 @@ TEST(DictdFormatTest, EightBitDatabaseIsReadAsLatin1)
     const SourceReport report = ReadDictd(db.Index, db.Dict, builder);
     ASSERT_TRUE(report.Ok);
     EXPECT_EQ(ToUtf8(report.Name), "Alte Wörter");
-    EXPECT_EQ(Utf8Entries(builder), (std::vector<std::pair<std::string, std::string>>{{"CAFé", "café: coffee"}}));
+    EXPECT_EQ(Utf8Entries(builder), (std::vector<std::pair<std::string, std::string>>{{"CAFÉ", "café: coffee"}}));
     EXPECT_EQ(report.Notes, std::vector<std::string>{"词典没有标明UTF-8，按ISO-8859-1读取"});
 }
 

@@ -85,6 +85,9 @@ TEST(PinyinTest, QueriesInEveryWayOfWriting)
         {"ma5", {S("ma", 5)}},
         {"xi1an1", {S("xi", 1), S("an", 1)}},
         {"shuǐ3", shui3}, // a mark and the same digit agree
+        {"ńg", {S("ng", 2)}},
+        {"ŃG", {S("ng", 2)}}, // as the search box upper-cases it
+        {"Ḿ", {S("m", 2)}},
     };
     for (const auto &c : cases) {
         const PinyinQuery query = Parse(c.query);

@@ -45,6 +45,11 @@ TEST(FullTextWords, MatchRulesAndGroups)
         {"1. drinking water", "water", G::Elsewhere},
         {"1. waterfall", "water", G::None},
         {"walk on water", "wate", G::None},
+        // Queries come upper-cased beyond ASCII too, and still meet the letters of a text, the
+        // IPA letters whose upper cases SQLite's word splitter does not know among them.
+        {"Käse", "KÄSE", G::ExactSense},
+        {"βίος", "ΒΊΟΣ", G::ExactSense},
+        {"/ɡɪft/", "ꞬꞮFT", G::ExactSense},
         // Every word required, in any order; a quoted phrase in a row.
         {"drinking water", "water drinking", G::Elsewhere},
         {"drinking water", "water cold", G::None},
@@ -152,7 +157,7 @@ protected:
     std::vector<std::string> Titles(DictionaryShelf &shelf, std::string_view query, int64_t limit = kMaxHits)
     {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(query));
+        request.Query = FoldCase(FromUtf8(query));
         request.Mode = SearchMode::FullText;
         request.Limit = limit;
         const SearchOutcome outcome = shelf.Search(request);
@@ -404,7 +409,7 @@ TEST_F(FullTextShelfTest, BundledDictionaries)
     }
     auto search = [&](std::string_view query, std::vector<int32_t> slots, int64_t limit) {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(query));
+        request.Query = FoldCase(FromUtf8(query));
         request.Mode = SearchMode::FullText;
         request.Slots = std::move(slots);
         request.Limit = limit;

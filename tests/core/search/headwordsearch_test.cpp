@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Folded ("简繁通查") and pinyin search through the shelf, over small dictionaries and a small
-// reading table written here; the life of the derived headword index (built once, reused,
-// rebuilt when anything it came from changed or it was damaged, kept in memory when it cannot be
-// written); and the same rules over the bundled dictionaries when the data build has run.
+// reading table written here; letters beyond ASCII compared without case in every mode; the life
+// of the derived headword index (built once, reused, rebuilt when anything it came from changed or
+// it was damaged, kept in memory when it cannot be written); and the same rules over the bundled
+// dictionaries when the data build has run.
 #include "readingfixture.h"
 #include "search/derived.h"
 #include "search/shelf.h"
@@ -52,7 +53,7 @@ protected:
                               int64_t limit = kMaxHits, std::vector<int32_t> slots = {})
     {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(utf8));
+        request.Query = FoldCase(FromUtf8(utf8));
         request.Mode = mode;
         request.Fold = fold;
         request.Limit = limit;
@@ -216,6 +217,63 @@ TEST_F(HeadwordSearchTest, FoldingFindsTraditionalAndSimplifiedAsOneWithTheSameO
     EXPECT_EQ(ToUtf8(shelf->Title({0, 2})), "頭髮");
     // A pinyin query reaches traditional headwords through their folded form.
     EXPECT_EQ(Hits(*shelf, "toufa", SearchMode::Pinyin), (std::vector<Hit>{{0, 2}, {1, 1}}));
+}
+
+TEST_F(HeadwordSearchTest, LettersBeyondAsciiCompareWithoutCaseInEveryMode)
+{
+    // Headwords as an older import stored them (ASCII letters alone upper-cased; 漢字 gives the
+    // dictionary a folded pair in its index), and as an import stores them now. Käse, stored with
+    // lower-case ASCII letters, stays out of reach as it always was: queries come upper-cased.
+    AddDictionary({"KäSE", "üBER", "üBUNG", "KÄSEKUCHEN", "Αθήνα", "Москва", "漢字", "Käse", "KASE"});
+    AddDictionary({"ÜBUNG", "ΑΘΉΝΑ"});
+    const std::vector<Hit> kase{{0, 0}}, kaseAll{{0, 0}, {0, 3}}, uebung{{0, 2}, {1, 0}}, athens{{0, 4}, {1, 1}};
+    const struct
+    {
+        std::vector<const char *> queries;
+        SearchMode mode;
+        std::vector<Hit> expected;
+    } cases[] = {
+        {{"Käse", "KÄSE", "käse", "KäSE"}, SearchMode::Exact, kase},
+        {{"Käse", "käs"}, SearchMode::Normal, kaseAll},
+        {{"äse", "ÄSE"}, SearchMode::Include, kaseAll},
+        {{"Käse"}, SearchMode::Pinyin, kaseAll}, // no pinyin: searched as in normal mode
+        {{"übung", "Übung", "ÜBUNG"}, SearchMode::Exact, uebung},
+        {{"üb"}, SearchMode::Normal, {{0, 1}, {0, 2}, {1, 0}}},
+        {{"bung"}, SearchMode::Include, uebung},
+        {{"kase"}, SearchMode::Exact, {{0, 8}}}, // ASCII alone: bytes, as ever
+        {{"αθήνα", "Αθήνα", "ΑΘΉΝΑ"}, SearchMode::Exact, athens},
+        {{"αθή"}, SearchMode::Normal, athens},
+        {{"θήν"}, SearchMode::Include, athens},
+        {{"αθηνα"}, SearchMode::Exact, {}}, // the tonos still counts
+        {{"москва", "МОСКВА"}, SearchMode::Exact, {{0, 5}}},
+        {{"скв"}, SearchMode::Include, {{0, 5}}},
+    };
+    // Folded headwords from the index's files, then (a cache folder below a plain file can never
+    // be made) from the index kept in memory.
+    for (const bool written : {true, false}) {
+        if (!written) {
+            WriteBytes(m_cache.Path() + "/file", "x");
+            ::setenv("LEXIVO_CACHE_DIR", (m_cache.Path() + "/file/cache").c_str(), 1);
+        }
+        auto shelf = Shelf();
+        for (const auto &c : cases) {
+            for (const char *query : c.queries) {
+                for (bool fold : {false, true}) {
+                    EXPECT_EQ(Hits(*shelf, query, c.mode, fold), c.expected)
+                        << query << " mode " << static_cast<int>(c.mode) << (fold ? " folded" : "")
+                        << (written ? "" : " in memory");
+                }
+            }
+        }
+        // Reading a text: a Latin word is looked up the same way.
+        for (bool fold : {false, true}) {
+            const DictionaryShelf::SplitOutcome split = shelf->Split("käse, Übung", {}, fold);
+            ASSERT_EQ(split.Pieces.size(), 3u);
+            EXPECT_EQ(split.Holders[0], (std::vector<int32_t>{0}));
+            EXPECT_EQ(split.Holders[2], (std::vector<int32_t>{0, 1}));
+        }
+    }
+    EXPECT_EQ(CacheFiles().size(), 5u); // the first index with its folded pair, the second alone, the plain file
 }
 
 TEST_F(HeadwordSearchTest, FoldingOverSimplifiedHeadwordsGivesWhatTheByteRulesGive)
@@ -462,7 +520,7 @@ protected:
     std::vector<std::string> Titles(std::string_view utf8, SearchMode mode, bool fold, std::vector<int32_t> slots = {})
     {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(utf8));
+        request.Query = FoldCase(FromUtf8(utf8));
         request.Mode = mode;
         request.Fold = fold;
         request.Slots = std::move(slots);

@@ -24,6 +24,7 @@ TEST(DictionaryBuilderTest, CleanHeadwordsAndTexts)
     };
     const std::vector<Case> cases = {
         {"ASCII letters upper-cased", "apple pie", "APPLE PIE"},
+        {"letters beyond ASCII upper-cased", "K\x81\x30\x8A\x31se \xA6\xC1", "K\x81\x30\x87\x32SE \xA6\xA1"}, // Käse α
         // 0x61 ('a') as the second byte of a GBK character stays: only whole ASCII characters change.
         {"trail byte that looks like a letter", "\x81\x61x", "\x81\x61X"},
         {"blanks and line breaks made one blank", "  to\tbe\r\n or  ", "TO BE OR"},
