@@ -110,7 +110,7 @@ void ExactSearch(benchmark::State &state, const std::string &folder, const std::
         shelf.AddMdict(Get().Mdx, "big");
     }
     SearchRequest request;
-    request.Query = UpperCaseQuery(query);
+    request.Query = FoldCase(query);
     request.Mode = SearchMode::Exact;
     request.Slots = {shelf.SlotCount() - 1};
     size_t hits = 0;

@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!problem.empty());
         }
     }
-    const std::string pattern = UpperCaseQuery(reader.GetTitle(0).substr(0, 2));
+    const std::string pattern = FoldCase(reader.GetTitle(0).substr(0, 2));
     for (uint8_t mode = 0; mode < 4; ++mode) {
         std::vector<int32_t> expected;
         for (int32_t entry = 0; entry < reader.EntryCount(); ++entry) {
-            if (HeadwordMatches(UpperCaseQuery(reader.TitleView(entry)), pattern, mode)) {
+            if (HeadwordMatches(FoldCase(reader.TitleView(entry)), pattern, mode)) {
                 expected.push_back(entry);
             }
         }

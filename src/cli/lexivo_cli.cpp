@@ -592,7 +592,7 @@ int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &t
     std::vector<HandwritingCandidate> candidates = Candidates(data, &models, strokes, count);
     HeldFirst(candidates, [&](char32_t c) {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(EncodeUtf8(std::u32string(1, c))));
+        request.Query = FoldCase(FromUtf8(EncodeUtf8(std::u32string(1, c))));
         request.Mode = SearchMode::Exact;
         request.Limit = 1;
         const SearchOutcome outcome = shelf.Search(request);

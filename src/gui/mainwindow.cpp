@@ -527,7 +527,7 @@ void MainWindow::searchLive()
         clearLiveList();
         return;
     }
-    const std::string query = UpperCaseQuery(toStored(text));
+    const std::string query = FoldCase(toStored(text));
     const std::optional<SearchMode> mode = m_searchMode;
     const SearchRequest request = searchRequest(query);
     // Another key, another mode, Enter or a close while it runs: this search is dropped at the

@@ -70,7 +70,7 @@ MdictReader::MdictReader(std::string mdxPath) : DictionaryReader(OtherKind{}), m
         m_mdx.reset();
         return;
     }
-    m_upper = UpperCaseQuery(m_titles);
+    m_upper = FoldCase(m_titles);
     m_counts = SampleByteCounts(m_upper);
 
     // The numbered styles: lines of number, opening text, closing text.
@@ -156,7 +156,7 @@ int32_t MdictReader::FindKey(std::string_view utf8Key) const
         return -1;
     }
     std::vector<int32_t> hits;
-    FindInLaidOutTitles(m_upper, m_offsets, UpperCaseQuery(stored), kModeExact, m_counts, hits);
+    FindInLaidOutTitles(m_upper, m_offsets, FoldCase(stored), kModeExact, m_counts, hits);
     for (const int32_t entry : hits) {
         if (TitleView(entry) == stored) {
             return entry;

@@ -486,7 +486,7 @@ TEST_F(HeadwordSearchTest, AutoTriesPinyinThenTheExplanations)
     };
     for (const auto &c : cases) {
         SearchRequest request;
-        request.Query = UpperCaseQuery(FromUtf8(c.query));
+        request.Query = FoldCase(FromUtf8(c.query));
         request.Mode = c.mode;
         request.Auto = c.autoWay;
         const SearchOutcome outcome = shelf->Search(request);
