@@ -606,7 +606,8 @@ void MainWindow::showOutcome(const SearchOutcome &outcome, const std::string &qu
                                                               : msg::kFoundInExplanationsPrefix) +
                count + utf8ToQt(msg::kSearchDoneSuffix);
     } else if (outcome.Hits.empty() && live) {
-        said = utf8ToQt(msg::kNotFound); // no box while typing: the status bar says it
+        said = utf8ToQt(msg::kNotFound);                // no box while typing: the status bar says it
+        setPanelText(StatusPanel::Position, QString()); // nor a place in the list that is gone
     } else {
         said = utf8ToQt(msg::kSearchDonePrefix) + count + utf8ToQt(msg::kSearchDoneSuffix);
     }

@@ -105,11 +105,13 @@ void LiveSearchTest::listFollowsTypingWithoutBoxesOrHistory()
 
     Type(form, QStringLiteral("果"));
     QTRY_COMPARE(fixture.RowCaptions(), (QStringList{"水果"}));
-    // No hit: the status bar says it, no box.
+    QTRY_COMPARE(PanelText(form, 2), QStringLiteral("1/1")); // shown at once
+    // No hit: the status bar says it, no box, and no place in the list that is gone.
     Type(form, QStringLiteral("汁"));
     QTRY_COMPARE(PanelText(form, 4), QStringLiteral("没有找到!"));
     QCOMPARE(RowCount(form), 0);
     QCOMPARE(Caption(form), QStringLiteral("词条[0]"));
+    QCOMPARE(PanelText(form, 2), QString());
     // An empty box empties the list, without "请输入查询词条!".
     Type(form, QStringLiteral("x"));
     Erase(form);
