@@ -15,16 +15,6 @@ namespace {
 
 constexpr std::string_view kMagic = "LEXIVO-CHARACTERS 1 ";
 
-uint64_t Fnv1a(std::string_view text)
-{
-    uint64_t hash = 14695981039346656037ULL; // the FNV-1a 64 offset basis
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
 std::vector<std::string_view> Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;

@@ -16,16 +16,6 @@ namespace {
 
 constexpr std::string_view kMagic = "LEXIVO-READINGS 1 ";
 
-uint64_t Fnv1a(std::string_view text)
-{
-    uint64_t hash = 14695981039346656037ULL; // the FNV-1a 64 offset basis
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
 // Punctuation and blanks have no reading and take no syllable: ASCII other than letters and
 // digits, and the double-byte symbols of rows A1-A9 (GB2312's punctuation, full-width forms
 // and the like).

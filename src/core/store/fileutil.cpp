@@ -306,4 +306,14 @@ bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy link
     return file.Open() && file.Write(data) && file.Commit();
 }
 
+uint64_t Fnv1a(std::string_view text)
+{
+    uint64_t hash = 14695981039346656037ULL; // the FNV-1a 64 offset basis
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
 } // namespace lexivo

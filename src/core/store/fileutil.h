@@ -156,4 +156,7 @@ private:
 /// AtomicFile in one call.
 bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy links = LinkPolicy::Follow);
 
+/// 64-bit FNV-1a of the bytes: a checksum of a table file's body, not a security measure.
+uint64_t Fnv1a(std::string_view text);
+
 } // namespace lexivo
