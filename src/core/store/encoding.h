@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ namespace lexivo {
 /// Stored bytes to UTF-8. A byte sequence that is not GB18030 becomes U+FFFD and the rest
 /// still converts.
 std::string ToUtf8(std::string_view stored);
+
+/// Appends a code point as UTF-8; NUL, a surrogate or a value past U+10FFFF as U+FFFD.
+void AppendCodePoint(std::string &out, uint32_t cp);
 
 /// UTF-8 to stored bytes. Every Unicode character has a GB18030 form; invalid UTF-8 becomes "?"
 /// and ok (when given) is set to false.
