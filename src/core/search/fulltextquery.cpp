@@ -2,7 +2,6 @@
 #include "search/fulltextquery.h"
 
 #include "search/sqlitedb.h"
-
 #include "store/encoding.h"
 #include "store/gbtext.h"
 
