@@ -15,8 +15,9 @@ build_dir=${LEXIVO_BUILD_DIR:-build}
 # clang-format for the format check; the Chinese font the window shows its text in, with HanaMin
 # and BabelStone Han for the characters of CJK Extensions A to G it lacks (the character
 # dictionary's rarer headwords); Qt's own Chinese texts for the standard dialogs and buttons;
-# Python, fontTools, Unicode's data, the Charis font, OpenCC and jieba's word list for the bundled
-# data build; hyperfine for the whole-process benchmarks (bench/run.sh); zlib for the core's
+# Python and Unicode's data for the cased letters the search folds (scripts/case_letters.py) and,
+# with fontTools, the Charis font, OpenCC and jieba's word list, for the bundled data build;
+# hyperfine for the whole-process benchmarks (bench/run.sh); zlib for the core's
 # reading of dictzip'ed StarDict and dictd files; stardict-tools (tabfile), dictfmt and dictzip
 # for the core tests that check the readers against files those tools write.
 packages=(
@@ -30,7 +31,6 @@ packages=(
     hyperfine
     zlib1g-dev stardict-tools dictfmt dictzip
     liblzo2-dev libcrypto++-dev qt6-multimedia-dev # MDict dictionaries: LZO blocks, RIPEMD-128, sounds
-    libicu-dev # letters compared without case: the case table of src/core/store/gbtext.cpp
     libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
     # 手写: Zinnia with the Tegaki models of simplified Chinese and Japanese (src/core/characters)
     libzinnia-dev tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese

@@ -45,76 +45,9 @@ char32_t OneCharacter(std::string_view text)
 
 } // namespace
 
-std::u32string DecodeUtf8(std::string_view utf8, bool *ok)
-{
-    std::u32string out;
-    if (ok != nullptr) {
-        *ok = false;
-    }
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80         ? 1
-                              : (lead >> 5) == 6  ? 2
-                              : (lead >> 4) == 14 ? 3
-                              : (lead >> 3) == 30 ? 4
-                                                  : 0;
-        if (length == 0 || i + length > utf8.size()) {
-            return {};
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return {};
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return {};
-        }
-        out.push_back(c);
-        i += length;
-    }
-    if (ok != nullptr) {
-        *ok = true;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text)
-{
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string CharacterTableHeader(std::string_view body)
 {
-    size_t lines = 0;
-    for (char c : body) {
-        lines += c == '\n' ? 1 : 0;
-    }
-    char header[80];
-    std::snprintf(header, sizeof header, "%.*s%zu %016" PRIx64 "\n", static_cast<int>(kMagic.size()), kMagic.data(),
-                  lines, Fnv1a(body));
-    return header;
+    return TableHeader(kMagic, body);
 }
 
 std::unique_ptr<CharacterTable> CharacterTable::Load(const std::string &path, Status &status)

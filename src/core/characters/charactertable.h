@@ -5,6 +5,8 @@
 // a radical or component look-up first needs it.
 #pragma once
 
+#include "store/encoding.h" // DecodeUtf8, EncodeUtf8
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,10 +95,6 @@ private:
 
 /// The header line a table starts with: "LEXIVO-CHARACTERS 1 <lines> <FNV-1a 64 of the rest, hex>\n".
 std::string CharacterTableHeader(std::string_view body);
-
-/// UTF-8 text as code points; empty, with ok false, when it is not UTF-8.
-std::u32string DecodeUtf8(std::string_view utf8, bool *ok = nullptr);
-std::string EncodeUtf8(std::u32string_view text);
 
 namespace msg {
 /// lexivo-cli radical: a word that names no radical (a usage error, in English).

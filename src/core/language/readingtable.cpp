@@ -59,14 +59,7 @@ void MergeReading(std::vector<Syllables> &readings, Syllables reading)
 
 std::string ReadingTableHeader(std::string_view body)
 {
-    size_t lines = 0;
-    for (char c : body) {
-        lines += c == '\n' ? 1 : 0;
-    }
-    char header[80];
-    std::snprintf(header, sizeof header, "%.*s%zu %016" PRIx64 "\n", static_cast<int>(kMagic.size()), kMagic.data(),
-                  lines, Fnv1a(body));
-    return header;
+    return TableHeader(kMagic, body);
 }
 
 std::unique_ptr<ReadingTable> ReadingTable::Load(const std::string &path, Status &status)

@@ -2,10 +2,10 @@
 #include "search/fulltextquery.h"
 
 #include "search/sqlitedb.h"
+#include "store/encoding.h"
+#include "store/gbtext.h"
 
 #include <algorithm>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace lexivo {
 
@@ -48,24 +48,19 @@ bool IsHan(char32_t c)
            (c >= 0xF0000 && c <= 0x10FFFF);
 }
 
-/// A word of a query with each upper-case letter beyond ASCII that is the simple upper case of
-/// its lower case taken back to that lower case. Queries come upper-cased (FoldCase, gbtext.h)
-/// by ICU's pairs, and SQLite's word splitter does not know the newer of them: an upper-cased
-/// IPA ɪ or ɡ would no longer meet the ɪ and ɡ of a text. For every pair it knows the word is
-/// the same either way.
+/// A word of a query with each upper-case letter that FoldCase (gbtext.h) makes of a lower-case
+/// one taken back to that lower case. Queries come upper-cased, and SQLite's word splitter does
+/// not know the newer pairs of Unicode: an upper-cased IPA ɪ or ɡ would no longer meet the ɪ and
+/// ɡ of a text. For every pair it knows the word is the same either way.
 std::string LowerCaseWord(std::string_view word)
 {
     std::string out;
     out.reserve(word.size());
     for (size_t pos = 0; pos < word.size();) {
         size_t length = 1;
-        const auto c = static_cast<UChar32>(DecodeAt(word, pos, length));
-        const UChar32 lower = c >= 0x80 ? u_tolower(c) : c;
-        if (lower != c && lower >= 0x80 && u_toupper(lower) == c) {
-            char bytes[U8_MAX_LENGTH];
-            size_t written = 0;
-            U8_APPEND_UNSAFE(bytes, written, lower);
-            out.append(bytes, written);
+        const char32_t c = DecodeAt(word, pos, length);
+        if (const char32_t lower = c >= 0x80 ? LowerCaseLetter(c) : c; lower != c) {
+            AppendCodePoint(out, lower);
         } else {
             out.append(word.substr(pos, length));
         }

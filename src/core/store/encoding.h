@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ std::string ToUtf8(std::string_view stored);
 /// files of other programs read in place. A sequence not valid in it becomes U+FFFD and the rest
 /// still converts; ok (when given) is then false.
 std::string ToUtf8From(std::string_view text, const char *encoding, bool *ok = nullptr);
+
+/// Appends a code point as UTF-8; NUL, a surrogate or a value past U+10FFFF as U+FFFD.
+void AppendCodePoint(std::string &out, uint32_t cp);
+
+/// UTF-8 text as code points; empty, with ok false, when it is not UTF-8 (overlong forms and
+/// surrogates included).
+std::u32string DecodeUtf8(std::string_view utf8, bool *ok = nullptr);
+/// Code points as UTF-8 (AppendCodePoint each).
+std::string EncodeUtf8(std::u32string_view text);
 
 /// UTF-8 to stored bytes. Every Unicode character has a GB18030 form; invalid UTF-8 becomes "?"
 /// and ok (when given) is set to false.

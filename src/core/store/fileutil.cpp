@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "store/fileutil.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -314,6 +317,15 @@ uint64_t Fnv1a(std::string_view text)
         hash *= 1099511628211ULL;
     }
     return hash;
+}
+
+std::string TableHeader(std::string_view magic, std::string_view body)
+{
+    const auto lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
+    char header[80];
+    std::snprintf(header, sizeof header, "%.*s%zu %016" PRIx64 "\n", static_cast<int>(magic.size()), magic.data(),
+                  lines, Fnv1a(body));
+    return header;
 }
 
 } // namespace lexivo

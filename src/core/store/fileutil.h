@@ -159,4 +159,8 @@ bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy link
 /// 64-bit FNV-1a of the bytes: a checksum of a table file's body, not a security measure.
 uint64_t Fnv1a(std::string_view text);
 
+/// The first line of a table file the data build writes: the magic, the body's line count and
+/// its Fnv1a, so that a table cut short, grown or changed since is refused.
+std::string TableHeader(std::string_view magic, std::string_view body);
+
 } // namespace lexivo

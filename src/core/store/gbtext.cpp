@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "store/gbtext.h"
 
+#include "caseletters.h"
 #include "store/encoding.h"
 
-#include <array>
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
-#include <unicode/utf8.h>
 #include <unordered_map>
-#include <vector>
 
 namespace lexivo {
 
@@ -56,45 +53,6 @@ bool MayBeLetter(const char *character, size_t length)
     return length == 2 ? lead == 0xA3 || (lead >= 0xA6 && lead <= 0xA8) : length == 4 && lead <= 0x84;
 }
 
-bool InCasedScript(UChar32 c)
-{
-    UErrorCode error = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(c, &error);
-    if (U_SUCCESS(error) && (script == USCRIPT_LATIN || script == USCRIPT_GREEK || script == USCRIPT_CYRILLIC)) {
-        return true;
-    }
-    // The blocks' letters of other scripts: the micro sign of Latin-1, the Coptic letters of the
-    // Greek block.
-    switch (ublock_getCode(c)) {
-    case UBLOCK_LATIN_1_SUPPLEMENT:
-    case UBLOCK_LATIN_EXTENDED_A:
-    case UBLOCK_LATIN_EXTENDED_B:
-    case UBLOCK_IPA_EXTENSIONS:
-    case UBLOCK_PHONETIC_EXTENSIONS:
-    case UBLOCK_PHONETIC_EXTENSIONS_SUPPLEMENT:
-    case UBLOCK_LATIN_EXTENDED_ADDITIONAL:
-    case UBLOCK_LATIN_EXTENDED_C:
-    case UBLOCK_LATIN_EXTENDED_D:
-    case UBLOCK_LATIN_EXTENDED_E:
-    case UBLOCK_GREEK:
-    case UBLOCK_GREEK_EXTENDED:
-    case UBLOCK_CYRILLIC:
-    case UBLOCK_CYRILLIC_SUPPLEMENTARY:
-    case UBLOCK_CYRILLIC_EXTENDED_A:
-    case UBLOCK_CYRILLIC_EXTENDED_B:
-    case UBLOCK_CYRILLIC_EXTENDED_C:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsCasedLetter(UChar32 c)
-{
-    const auto type = static_cast<UCharCategory>(u_charType(c));
-    return type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER;
-}
-
 // Every cased letter beyond ASCII in its stored form, with the stored form of its upper case.
 class CaseTable
 {
@@ -103,25 +61,13 @@ public:
     {
         // The letters and their upper cases, each pair on a line, converted in one piece.
         std::string utf8;
-        size_t pairs = 0;
-        for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
-            if (U_IS_SURROGATE(c) || !IsCasedLetter(c) || !InCasedScript(c)) {
-                continue;
-            }
-            UChar32 upper = u_toupper(c);
-            if (upper < 0x80) {
-                upper = c; // ı and ſ: never onto ASCII
-            }
-            char bytes[2 * U8_MAX_LENGTH + 1];
-            size_t length = 0;
-            U8_APPEND_UNSAFE(bytes, length, c);
-            U8_APPEND_UNSAFE(bytes, length, upper);
-            bytes[length++] = '\n';
-            utf8.append(bytes, length);
-            ++pairs;
+        for (const caseletters::Letter &letter : caseletters::kLetters) {
+            AppendCodePoint(utf8, letter.Code);
+            AppendCodePoint(utf8, letter.Upper);
+            utf8 += '\n';
         }
         const std::string stored = FromUtf8(utf8);
-        m_upper.reserve(pairs);
+        m_upper.reserve(std::size(caseletters::kLetters) * 2);
         for (size_t at = 0; at < stored.size();) {
             const size_t end = stored.find('\n', at);
             const std::string_view line = std::string_view(stored).substr(at, end - at);
@@ -278,6 +224,19 @@ std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer)
     }
     buffer = FoldCase(text, CaseLetters::BeyondAscii);
     return buffer;
+}
+
+char32_t LowerCaseLetter(char32_t c)
+{
+    const auto *letters = std::begin(caseletters::kLetters);
+    const auto *end = std::end(caseletters::kLetters);
+    auto find = [&](char32_t code) {
+        const auto *found = std::lower_bound(letters, end, code, [](const auto &l, char32_t v) { return l.Code < v; });
+        return found != end && found->Code == code ? found : nullptr;
+    };
+    const auto *letter = find(c);
+    const auto *lower = letter != nullptr && letter->Lower != c ? find(letter->Lower) : nullptr;
+    return lower != nullptr && lower->Upper == c ? lower->Code : c;
 }
 
 bool HasCasedLetterBeyondAscii(std::string_view text)

@@ -35,10 +35,11 @@ bool IsCharBoundary(std::string_view text, size_t pos);
 // Greek and Coptic, Greek Extended, Cyrillic, its Supplement and Extended-A to -C), in whatever
 // form GB18030 gives them: one byte, GBK's two bytes (Greek in row A6, Cyrillic in A7, pinyin's
 // letters in A8, fullwidth Latin in A3) or four bytes. Each folds to its simple (one-to-one)
-// upper case as Unicode gives it (ICU's u_toupper), and never onto ASCII: the dotless ı and the
-// long ſ stay themselves, so a query of ASCII letters matches what it always matched. The
-// table behind it is built once, at first use, from ICU and the program's own GB18030
-// conversion; folding itself maps stored bytes to stored bytes and converts nothing.
+// upper case as Unicode's data gives it, and never onto ASCII: the dotless ı and the long ſ stay
+// themselves, so a query of ASCII letters matches what it always matched. The letters come from
+// Unicode's data files at build time (scripts/case_letters.py); their stored forms are made once,
+// at first need, through the program's own GB18030 conversion. Folding itself maps stored bytes
+// to stored bytes and converts nothing.
 
 /// Which letters FoldCase upper-cases.
 enum class CaseLetters
@@ -60,6 +61,10 @@ bool FoldCaseChanges(std::string_view text);
 /// FoldCase(text, CaseLetters::BeyondAscii) without a copy when nothing changes: the text itself,
 /// else buffer holding the folded text.
 std::string_view FoldCaseBeyondAscii(std::string_view text, std::string &buffer);
+
+/// The lower-case letter (a Unicode code point) whose upper case FoldCase makes c, when c is one
+/// and its simple lower case folds back to it; any other character as it is.
+char32_t LowerCaseLetter(char32_t c);
 
 /// True when the text holds a cased letter beyond ASCII (in either case): only then may a text
 /// compare otherwise folded than as bytes.
