@@ -273,6 +273,15 @@ uint32_t MainWindow::versionNumber()
     return (kVersionMajor << 16) | (kVersionMinor & 0xFFFFu);
 }
 
+namespace {
+int s_backgroundIndexDelay = 1000;
+} // namespace
+
+void MainWindow::setBackgroundIndexDelay(int milliseconds)
+{
+    s_backgroundIndexDelay = milliseconds;
+}
+
 void MainWindow::startUp()
 {
     setWindowTitle(QStringLiteral("Lexivo ") + versionText());
@@ -329,6 +338,12 @@ void MainWindow::showEvent(QShowEvent *event)
             m_splitter->setSizes({m_keptLayout.listWidth, std::max(total - m_keptLayout.listWidth, 0)});
         }
         m_searchBox->setFocus();
+        if (s_backgroundIndexDelay >= 0) {
+            QTimer::singleShot(s_backgroundIndexDelay, this, [this] {
+                m_indexingStarted = true;
+                startBackgroundIndexing();
+            });
+        }
     }
 }
 
@@ -349,6 +364,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::closeDown()
 {
     // The close itself is never vetoed: a failing write is shown and the readers go all the same.
+    m_indexer.Stop(); // a build under way stops; it goes on at the next start
     runGuarded(*m_ui, this, [this] { m_settings.writeFont(m_fontName, m_fontSize); });
     runGuarded(*m_ui, this, [this] { m_settings.writeWindowLayout({saveGeometry(), m_splitter->sizes().value(0)}); });
     m_shelf.ReleaseReaders();
@@ -375,7 +391,10 @@ bool MainWindow::isBusy() const
 void MainWindow::setImportRunning(bool running)
 {
     m_importRunning = running;
-    if (!running) {
+    if (running) {
+        m_indexer.Stop(); // the files change: what it built would be stale
+    } else {
+        startBackgroundIndexing();
         closeIfRequested();
     }
 }

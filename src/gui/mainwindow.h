@@ -74,6 +74,12 @@ public:
     /// The build's version as stored in the settings: major * 65536 + minor.
     static uint32_t versionNumber();
 
+    /// How long after the window is first shown the missing indexes begin to be built in the
+    /// background, in ms; negative: never (for tests that count the builds a search makes).
+    static void setBackgroundIndexDelay(int milliseconds);
+    /// The background builds (for tests).
+    const BackgroundIndexer &backgroundIndexer() const { return m_indexer; }
+
     // ---- What the dialogs and the reading tools are built over -----------------------------------
     DictionaryShelf &shelf() { return m_shelf; }
     const DictionaryShelf &shelf() const { return m_shelf; }
@@ -174,6 +180,9 @@ private:
     void showEntry();
     void highlightMatches();
     void connectShelfProgress();
+    /// Builds the indexes of the open dictionaries that are missing or stale, in the background,
+    /// one at a time (after start-up, an import, a change of the catalogue).
+    void startBackgroundIndexing();
     void setPanelText(StatusPanel panel, const QString &text);
     void addToFavourites();
 
@@ -197,6 +206,8 @@ private:
     UiServices *m_ui = nullptr;
     std::unique_ptr<UiServices> m_ownUi;
     std::unique_ptr<IndexProgressWindow> m_indexProgress;        // the progress window of index builds
+    BackgroundIndexer m_indexer;                                 // index builds before they are needed
+    bool m_indexingStarted = false;                              // the first background builds were started
     std::optional<SearchMode> m_searchMode = SearchMode::Normal; // nullopt: a stored value no mode has
     bool m_fold = true;                                          // "简繁通查"
     bool m_liveSearch = true;                                    // "即时查找"

@@ -147,6 +147,31 @@ void MainWindow::connectShelfProgress()
         showMessage(message);
     };
     m_shelf.SetFullTextObserver(std::move(observer));
+    // A search that needs an index the background is building waits for that one, in the same
+    // progress window.
+    m_shelf.SetIndexGate([this](int32_t slot, DerivedKind kind) {
+        const QString caption =
+            utf8ToQt(kind == DerivedKind::Headwords ? msg::kIndexProgress : msg::kFullTextIndexing) +
+            QStringLiteral(" ") + toQt(m_shelf.Name(slot));
+        bool started = false;
+        const bool waited = m_indexer.Claim(slot, kind, [&](int64_t done, int64_t total) {
+            if (!started) {
+                m_indexProgress->start(caption, total);
+                started = true;
+            }
+            m_indexProgress->progress(done);
+        });
+        if (waited && started) {
+            m_indexProgress->finish();
+        }
+    });
+}
+
+void MainWindow::startBackgroundIndexing()
+{
+    if (m_indexingStarted && !m_closed && !m_importRunning) {
+        m_indexer.Start(programFolder(), m_shelf.IndexJobs());
+    }
 }
 
 void MainWindow::toggleDictionary(int32_t slot)
@@ -187,7 +212,9 @@ void MainWindow::manageDictionaries()
         return; // no dictionary work while a search runs
     }
     DictionaryManager manager(m_shelf, *this, *m_ui, *this);
-    if (m_ui->execDialog(manager) == QDialog::Accepted) {
+    const int result = m_ui->execDialog(manager);
+    startBackgroundIndexing(); // dictionaries may have come, gone or changed
+    if (result == QDialog::Accepted) {
         browse(manager.browseSlot());
     }
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -88,6 +89,7 @@ private slots:
     void bestHitShownAtOnce();
     void refusedSearchLeavesNoCount();
     void overtakenResultIsDropped();
+    void indexesBuiltInTheBackgroundAfterStartUp();
 };
 
 void LiveSearchTest::listFollowsTypingWithoutBoxesOrHistory()
@@ -305,6 +307,43 @@ void LiveSearchTest::overtakenResultIsDropped()
     QTRY_COMPARE(fixture.RowCaptions(), QStringList{"水果"});
     QCOMPARE(listed, QStringList{"水果"}); // never the list of 水
     QCOMPARE(PanelText(form, 4), QStringLiteral("检索完成。共找到1条"));
+}
+
+void LiveSearchTest::indexesBuiltInTheBackgroundAfterStartUp()
+{
+    MainWindow::setBackgroundIndexDelay(0);
+    {
+        WindowFixture fixture;
+        AddWords(fixture);
+        MainWindow &form = fixture.Open();
+        form.show();
+        // Without a search: each dictionary gets its headword and full-text index.
+        QTRY_COMPARE(form.backgroundIndexer().Finished(), 4);
+        QTRY_VERIFY(!form.backgroundIndexer().Running());
+        const QStringList files = QDir(fixture.CachePath()).entryList(QDir::Files);
+        QCOMPARE(files.filter(QStringLiteral("headwords-")).filter(QStringLiteral(".idx")).size(), 2);
+        QCOMPARE(files.filter(QStringLiteral("fulltext-")).size(), 2);
+        QVERIFY(files.filter(QStringLiteral(".tmp")).isEmpty());
+        // And the searches find through them.
+        Type(form, QStringLiteral("shui"));
+        QTRY_COMPARE(fixture.RowCaptions(), (QStringList{"水", "水果"}));
+    }
+    {
+        // Closed while building: the window goes at once, nothing half made is left.
+        WindowFixture fixture;
+        std::vector<Entry> entries;
+        for (int i = 0; i < 40000; ++i) {
+            entries.push_back({Gbk("水") + std::to_string(i), "water number " + std::to_string(i)});
+        }
+        AddDictionary(fixture.Folder(), "big", "大", true, entries);
+        MainWindow &form = fixture.Open();
+        form.show();
+        QTRY_VERIFY(form.backgroundIndexer().Running());
+        form.close();
+        QVERIFY(!form.backgroundIndexer().Running());
+        QVERIFY(QDir(fixture.CachePath()).entryList(QDir::Files).filter(QStringLiteral(".tmp")).isEmpty());
+    }
+    MainWindow::setBackgroundIndexDelay(1000);
 }
 
 QTEST_MAIN(LiveSearchTest)

@@ -274,7 +274,15 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     const std::string temporary = file + ".tmp" + std::to_string(::getpid());
     std::filesystem::remove(temporary, error);
     Database db = OpenDatabase(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
-    bool built = db && Build(db.get(), reader, stamp, observer);
+    bool built = false;
+    try {
+        built = db && Build(db.get(), reader, stamp, observer);
+    } catch (...) {
+        // The observer stopped the build (or memory ran out): nothing half-built is left.
+        CloseDatabase(db);
+        std::filesystem::remove(temporary, error);
+        throw;
+    }
     built = CloseDatabase(db) && built;
     if (built) {
         std::filesystem::rename(temporary, file, error);
@@ -388,6 +396,9 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
     if (current && current->DictionaryIndexPath == paths.IndexPath && current->Stamp == stamp &&
         current->Entries == reader.EntryCount()) {
         return current->Db != nullptr;
+    }
+    if (m_observer.BeforeOpen) {
+        m_observer.BeforeOpen(slot);
     }
     current = std::make_unique<SlotIndex>();
     current->DictionaryIndexPath = paths.IndexPath;

@@ -45,6 +45,7 @@ struct FullTextObserver
     std::function<void(int64_t done)> Progress;                 // entries indexed so far
     std::function<void()> Finished;                             // that index is done
     std::function<void(const std::string &message)> Notice;     // msg::FullTextInMemory, …
+    std::function<void(int32_t slot)> BeforeOpen;               // the slot's index file is about to be opened or built
 };
 
 /// What a full-text search found: its hits in the order above, up to the limit.

@@ -121,7 +121,18 @@ size_t EntryTextLength(std::string_view title, std::string_view content)
     return title.size() + content.size() + 8;
 }
 
-DictionaryShelf::DictionaryShelf(std::string programFolder) : m_folder(NormaliseFolder(programFolder)) {}
+DictionaryShelf::DictionaryShelf(std::string programFolder) : m_folder(NormaliseFolder(programFolder))
+{
+    SetFullTextObserver({});
+}
+
+std::unique_ptr<DictionaryReader> OpenDictionary(const DictionarySlot &slot)
+{
+    if (slot.IsMdict()) {
+        return std::make_unique<MdictReader>(slot.MdictPath);
+    }
+    return std::make_unique<DictionaryReader>(slot.IndexPath, slot.TitlePath, slot.ContentPath);
+}
 
 DictionaryShelf::~DictionaryShelf() = default;
 
@@ -134,11 +145,8 @@ std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const std::string &
 
 std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const DictionarySlot &slot)
 {
-    if (slot.IsMdict()) {
-        ++m_generation;
-        return std::make_unique<MdictReader>(slot.MdictPath);
-    }
-    return NewReader(slot.IndexPath, slot.TitlePath, slot.ContentPath);
+    ++m_generation;
+    return OpenDictionary(slot);
 }
 
 void DictionaryShelf::Load()
@@ -397,7 +405,25 @@ HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &read
     if (m_indexProgress) {
         progress = [this, slot](int64_t done, int64_t total) { m_indexProgress(slot, done, total); };
     }
+    if (m_indexGate && (rebuild || !m_headwords.Has(slot))) {
+        m_indexGate(slot, DerivedKind::Headwords);
+    }
     return m_headwords.Get(slot, reader, progress, rebuild);
+}
+
+std::vector<IndexJob> DictionaryShelf::IndexJobs() const
+{
+    std::vector<IndexJob> jobs;
+    for (const bool ticked : {true, false}) {
+        for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+            if (Slot(slot).Selected == ticked && IsOpen(slot)) {
+                for (const DerivedKind kind : {DerivedKind::Headwords, DerivedKind::FullText}) {
+                    jobs.push_back({slot, Slot(slot), kind});
+                }
+            }
+        }
+    }
+    return jobs;
 }
 
 bool DictionaryShelf::PrepareIndex(int32_t slot)
@@ -472,6 +498,11 @@ void DictionaryShelf::OrderByFrequency(std::vector<Hit> &hits, size_t first, siz
 
 void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
 {
+    observer.BeforeOpen = [this](int32_t slot) {
+        if (m_indexGate) {
+            m_indexGate(slot, DerivedKind::FullText);
+        }
+    };
     m_fullText.SetObserver(std::move(observer));
 }
 

@@ -18,6 +18,7 @@
 #include "formats/importformats.h"
 #include "formats/mdictreader.h"
 #include "language/wordsplit.h"
+#include "search/backgroundindex.h"
 #include "search/fulltext.h"
 #include "search/headwordindex.h"
 #include "search/hit.h"
@@ -311,6 +312,12 @@ public:
     /// The slot's headword index, read or built now (progress reported); false when the slot is
     /// not open.
     bool PrepareIndex(int32_t slot);
+    /// Called before a slot's index of a kind is read or built (not when it is at hand already):
+    /// whoever builds indexes in the background waits here for that one (backgroundindex.h).
+    void SetIndexGate(std::function<void(int32_t slot, DerivedKind kind)> gate) { m_indexGate = std::move(gate); }
+    /// The indexes of the open slots for a background build: the ticked slots first, each slot's
+    /// headword index before its full-text index.
+    std::vector<IndexJob> IndexJobs() const;
 
 private:
     /// Takes back the newest slot, made by Create whose descriptor could not be written: its
@@ -367,8 +374,13 @@ private:
     std::unique_ptr<DictionaryReader> NewReader(const DictionarySlot &slot);
     HeadwordIndexes m_headwords{m_folder};
     IndexBuildProgress m_indexProgress;
+    std::function<void(int32_t slot, DerivedKind kind)> m_indexGate;
     FullTextIndexes m_fullText;
 };
+
+/// A new reader of a slot's dictionary, of its kind (three data files, or an MDict file), for
+/// whoever needs one of its own (a background build).
+std::unique_ptr<DictionaryReader> OpenDictionary(const DictionarySlot &slot);
 
 /// The text of an entry as the display shows it and printing and saving use it:
 /// "【" + headword + "】" CR LF + explanation + CR LF, stored bytes.
