@@ -469,6 +469,35 @@ int Tick(DictionaryShelf &shelf, int32_t slot, const std::string &state)
     return kExitDone;
 }
 
+/// The text of split: the argument, else the file ("-": standard input), at most 64 MiB; UTF-8,
+/// or stored bytes with --raw.
+std::string SplitText(const std::optional<std::string> &argument, const std::string &path)
+{
+    if (argument) {
+        return *argument;
+    }
+    constexpr size_t kLimit = size_t{64} << 20;
+    std::string text;
+    if (path == "-") {
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            text.append(buffer, got);
+            if (text.size() > kLimit) {
+                throw UsageError("standard input holds more than 64 MiB of text");
+            }
+        }
+        if (std::ferror(stdin)) {
+            throw UsageError("cannot read standard input");
+        }
+        return text;
+    }
+    if (!ReadWholeFile(path, text, kLimit)) {
+        throw UsageError("cannot read " + path + " (a text file of at most 64 MiB)");
+    }
+    return text;
+}
+
 int Split(DictionaryShelf &shelf, const Terminal &terminal, const std::vector<int32_t> &slots, bool fold,
           const std::string &textArgument)
 {
@@ -711,12 +740,20 @@ int main(int argc, char **argv)
 
     auto *split = app.add_subcommand("split", "split a text into words, with the dictionaries holding each");
     std::vector<std::string> splitSlots;
-    std::string splitText;
     split->add_option("--slot", splitSlots, "read with this dictionary's headwords, by slot or name (repeatable)")
         ->allow_extra_args(false);
     bool splitFold = false;
     split->add_flag("--fold", splitFold, "traditional and simplified as one (简繁通查)");
-    split->add_option("TEXT", splitText, "the text")->required();
+    std::optional<std::string> splitArgument;
+    std::string splitFile;
+    auto *splitTextOption = split->add_option("TEXT", splitArgument, "the text");
+    split->add_option("--file", splitFile, "read the text from FILE (- for standard input) instead")
+        ->excludes(splitTextOption);
+    split->callback([&] {
+        if (!splitArgument && splitFile.empty()) {
+            throw CLI::RequiredError("TEXT or --file");
+        }
+    });
 
     auto *radical = app.add_subcommand(
         "radical", "the characters of a radical, one a line: character, remaining strokes, all strokes");
@@ -815,7 +852,8 @@ int main(int argc, char **argv)
             return Tick(shelf, SlotNamed(shelf, terminal, tickSlot), tickState);
         }
         if (*split) {
-            return Split(shelf, terminal, SlotsNamed(shelf, terminal, splitSlots), splitFold, splitText);
+            return Split(shelf, terminal, SlotsNamed(shelf, terminal, splitSlots), splitFold,
+                         SplitText(splitArgument, splitFile));
         }
         CharacterFiles characterFiles(folder.empty() ? ExecutableFolder() : NormaliseFolder(folder));
         if (*radical) {

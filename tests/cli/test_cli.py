@@ -225,6 +225,16 @@ class CliTest(unittest.TestCase):
                          "研究\t词\n".encode("gb18030"))
         self.run_cli("split", "--slot", "9", "研究", expect=2)
         self.run_cli("split", expect=2)
+        # The text from a file or standard input, beyond what one argument can hold.
+        text = os.path.join(self.folder, "text.txt")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write("研究生命的起源。\n" * 20000)
+        self.assertEqual(self.text("split", "--file", text).count("研究\t词\n"), 20000)
+        piped = subprocess.run([CLI, "--folder", self.folder, "split", "--file", "-"], input="生命的起源".encode(),
+                               capture_output=True, env=dict(os.environ, LEXIVO_CACHE_DIR=self.cache), check=True)
+        self.assertEqual(piped.stdout.decode(), "生命\t词\n的\n起源\t词\n")
+        self.run_cli("split", "--file", os.path.join(self.folder, "missing.txt"), expect=2)
+        self.run_cli("split", "--file", text, "研究", expect=2)
 
     @unittest.skipUnless(os.path.exists(os.path.join(os.path.dirname(CLI), "wordfreq.txt")) and
                          os.path.exists(os.path.join(os.path.dirname(CLI), "hy1.ini")),
