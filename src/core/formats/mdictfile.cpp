@@ -282,12 +282,15 @@ std::string MdictPlainText(std::string_view html)
 
 MdictFile::~MdictFile() = default;
 
-std::unique_ptr<MdictFile> MdictFile::Open(const std::string &path, std::string &problem)
+std::unique_ptr<MdictFile> MdictFile::Open(const std::string &path, std::string &problem,
+                                           std::span<const uint64_t> recordOffsets)
 {
     std::unique_ptr<MdictFile> file(new MdictFile());
     file->m_path = path;
+    const bool readKeys = recordOffsets.empty();
+    file->m_recordOffsets = recordOffsets;
     std::string why;
-    if (!file->Load(why)) {
+    if (!file->Load(why, readKeys)) {
         problem = msg::MdictNotRead(path, why);
         return nullptr;
     }
@@ -313,7 +316,7 @@ std::string_view MdictFile::Key(size_t i) const
     return std::string_view(m_keys).substr(m_keyOffsets[i], end - m_keyOffsets[i]);
 }
 
-bool MdictFile::Load(std::string &problem)
+bool MdictFile::Load(std::string &problem, bool readKeys)
 {
     m_file = OpenFile(m_path, O_RDONLY);
     if (!m_file || !IsRegularFile(m_file.Get(), &m_size)) {
@@ -459,10 +462,19 @@ bool MdictFile::Load(std::string &problem)
         return fail(msg::kMdictSizesDisagree);
     }
 
-    // The keys.
+    // The keys, unless their record offsets were given: then only those are checked, below.
+    if (!readKeys) {
+        if (m_recordOffsets.size() != entries || !std::is_sorted(m_recordOffsets.begin(), m_recordOffsets.end())) {
+            return fail(msg::kMdictSizesDisagree);
+        }
+        blocks.clear();
+        pos += keyBlocksSize;
+    }
     // A lying count costs no memory: room grows with the keys actually read.
-    m_keyOffsets.reserve(static_cast<size_t>(std::min<uint64_t>(entries, keyBlocksSize)));
-    m_recordOffsets.reserve(m_keyOffsets.capacity());
+    if (readKeys) {
+        m_keyOffsets.reserve(static_cast<size_t>(std::min<uint64_t>(entries, keyBlocksSize)));
+        m_ownRecordOffsets.reserve(m_keyOffsets.capacity());
+    }
     std::string plain;
     std::string joined; // the block's keys in the file's encoding, NUL-separated, converted at once
     for (const KeyBlock &block : blocks) {
@@ -485,10 +497,10 @@ bool MdictFile::Load(std::string &problem)
             if (keys.Failed || end + unit > plain.size()) {
                 return fail(msg::kMdictSizesDisagree);
             }
-            if (!m_recordOffsets.empty() && offset < m_recordOffsets.back()) {
+            if (!m_ownRecordOffsets.empty() && offset < m_ownRecordOffsets.back()) {
                 return fail(msg::kMdictOutOfOrder);
             }
-            m_recordOffsets.push_back(offset);
+            m_ownRecordOffsets.push_back(offset);
             joined.append(plain, keys.Pos, end - keys.Pos + unit); // with its NUL
             keys.Pos = end + unit;
             ++count;
@@ -510,6 +522,10 @@ bool MdictFile::Load(std::string &problem)
             m_keys.append(utf8, start, nul - start);
             start = nul + 1;
         }
+    }
+
+    if (readKeys) {
+        m_recordOffsets = m_ownRecordOffsets;
     }
 
     // The record section.
@@ -555,7 +571,7 @@ bool MdictFile::Load(std::string &problem)
     if (!m_recordOffsets.empty() && m_recordOffsets.back() > m_recordsSize) {
         return fail(msg::kMdictSizesDisagree);
     }
-    if (m_keyOffsets.empty()) {
+    if (m_recordOffsets.empty()) {
         return fail(msg::kMdictNoEntries);
     }
     return true;

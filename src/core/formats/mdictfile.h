@@ -34,6 +34,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,8 +55,12 @@ class MdictFile
 {
 public:
     /// Opens a .mdx or .mdd and reads its keys. nullptr when it cannot be read, with problem set
-    /// to the sentence to show.
-    static std::unique_ptr<MdictFile> Open(const std::string &path, std::string &problem);
+    /// to the sentence to show. With recordOffsets (what RecordOffsets gave for this very file,
+    /// kept elsewhere, and kept by the caller while the file is open), the key blocks are not
+    /// read: the file has no keys (Key gives none), only its records; offsets that do not fit the
+    /// file are refused like the file's own.
+    static std::unique_ptr<MdictFile> Open(const std::string &path, std::string &problem,
+                                           std::span<const uint64_t> recordOffsets = {});
     ~MdictFile();
     MdictFile(const MdictFile &) = delete;
     MdictFile &operator=(const MdictFile &) = delete;
@@ -68,9 +73,11 @@ public:
     /// The encoding of keys and records, as iconv names it ("UTF-8", "UTF-16LE", "GB18030", "BIG5").
     const std::string &Encoding() const { return m_encoding; }
 
-    size_t KeyCount() const { return m_keyOffsets.size(); }
-    /// Key i in UTF-8.
+    size_t KeyCount() const { return m_recordOffsets.size(); }
+    /// Key i in UTF-8 (empty when the file was opened without its keys).
     std::string_view Key(size_t i) const;
+    /// Where each record starts in the records laid end to end.
+    std::span<const uint64_t> RecordOffsets() const { return m_recordOffsets; }
     /// The bytes of record i as stored. False with problem set when they cannot be read.
     bool ReadRecord(size_t i, std::string &out, std::string &problem) const;
     /// Record i of a .mdx as UTF-8 text (trailing NULs dropped); nullopt with problem set.
@@ -90,7 +97,7 @@ private:
         uint64_t Start = 0;  // offset of its first byte in the records laid end to end
         uint64_t Size = 0;   // decompressed bytes
     };
-    bool Load(std::string &problem);
+    bool Load(std::string &problem, bool readKeys);
     const std::string *Block(size_t b, std::string &problem) const;
 
     std::string m_path;
@@ -100,9 +107,10 @@ private:
     bool m_resources = false;
     std::string m_encoding = "UTF-8";
     std::vector<std::pair<std::string, std::string>> m_attributes;
-    std::string m_keys;                    // every key in UTF-8, one after another
-    std::vector<uint32_t> m_keyOffsets;    // where key i starts in m_keys (it ends at the next)
-    std::vector<uint64_t> m_recordOffsets; // where record i starts in the records laid end to end
+    std::string m_keys;                        // every key in UTF-8, one after another
+    std::vector<uint32_t> m_keyOffsets;        // where key i starts in m_keys (it ends at the next)
+    std::vector<uint64_t> m_ownRecordOffsets;  // as read from the key blocks
+    std::span<const uint64_t> m_recordOffsets; // where record i starts in the records laid end to end
     uint64_t m_recordsSize = 0;
     std::vector<RecordBlock> m_blocks;
     mutable std::list<std::pair<size_t, std::string>> m_cache; // most recently used first

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <xxhash.h>
 
 namespace lexivo {
 
@@ -29,10 +31,41 @@ bool EndsWithNoCase(std::string_view text, std::string_view end)
 
 constexpr std::string_view kLink = "@@@LINK=";
 
+// A snapshot, every part starting at a multiple of 8 bytes (it is read to such a place, and its
+// numbers are used where they lie, in the machine's order: it never leaves the machine): the
+// magic; the count of keys and the bytes of the headwords (8 bytes each); the headwords as stored
+// and the same upper-cased, each padded with NULs to a multiple of 8; where each headword starts
+// (4 bytes each, padded); each key's record offset (8 bytes); an XXH3 hash of all before it.
+constexpr std::string_view kSnapshotMagic = "LXMDKEY2";
+
+constexpr size_t Padded(size_t size)
+{
+    return (size + 7) / 8 * 8;
+}
+
+uint64_t ReadU64(std::string_view bytes, size_t at)
+{
+    uint64_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+template <typename T> void AppendRaw(std::string &out, const T *data, size_t count)
+{
+    out.append(reinterpret_cast<const char *>(data), count * sizeof(T));
+    out.append(Padded(out.size()) - out.size(), '\0');
+}
+
 } // namespace
 
-MdictReader::MdictReader(std::string mdxPath) : DictionaryReader(OtherKind{}), m_path(std::move(mdxPath))
+MdictReader::MdictReader(std::string mdxPath, PageBuffer snapshotFile, size_t skip)
+    : DictionaryReader(OtherKind{}), m_path(std::move(mdxPath))
 {
+    if (snapshotFile && TakeSnapshot(std::move(snapshotFile), skip)) {
+        ReadStyles();
+        SetOpen(true, static_cast<int32_t>(m_offsets.size()));
+        return;
+    }
     m_mdx = MdictFile::Open(m_path, m_problem);
     if (!m_mdx) {
         return;
@@ -54,25 +87,106 @@ MdictReader::MdictReader(std::string mdxPath) : DictionaryReader(OtherKind{}), m
         joined += m_mdx->Key(i);
         joined += '\0';
     }
-    m_titles = FromUtf8(joined);
-    if (m_titles.size() > static_cast<size_t>(INT32_MAX)) {
+    m_keyText = FromUtf8(joined);
+    joined = std::string();
+    if (m_keyText.size() > static_cast<size_t>(INT32_MAX)) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictTooLarge);
         m_mdx.reset();
         return;
     }
-    m_offsets.reserve(count);
-    for (size_t start = 0; start < m_titles.size();) {
-        m_offsets.push_back(static_cast<int32_t>(start));
-        start = m_titles.find('\0', start) + 1;
+    m_ownOffsets.reserve(count);
+    for (size_t start = 0; start < m_keyText.size();) {
+        m_ownOffsets.push_back(static_cast<int32_t>(start));
+        start = m_keyText.find('\0', start) + 1;
     }
+    m_offsets = m_ownOffsets;
     if (m_offsets.size() != count) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictEncoding);
         m_mdx.reset();
         return;
     }
-    m_upper = FoldCase(m_titles);
+    const size_t bytes = m_keyText.size();
+    m_keyText += FoldCase(m_keyText);
+    m_titles = std::string_view(m_keyText).substr(0, bytes);
+    m_upper = std::string_view(m_keyText).substr(bytes);
     m_counts = SampleByteCounts(m_upper);
+    ReadStyles();
+    SetOpen(true, static_cast<int32_t>(count));
+}
 
+bool MdictReader::TakeSnapshot(PageBuffer file, size_t skip)
+{
+    if (skip > file.Size() || skip % 8 != 0) {
+        return false;
+    }
+    const std::string_view snapshot(file.Data() + skip, file.Size() - skip);
+    constexpr size_t kHead = kSnapshotMagic.size() + 16;
+    if (snapshot.size() < kHead + 8 || !snapshot.starts_with(kSnapshotMagic)) {
+        return false;
+    }
+    const uint64_t count = ReadU64(snapshot, kSnapshotMagic.size());
+    const uint64_t bytes = ReadU64(snapshot, kSnapshotMagic.size() + 8);
+    if (count == 0 || count > kMdictMaxEntries || bytes > static_cast<uint64_t>(INT32_MAX)) {
+        return false;
+    }
+    const size_t upperAt = kHead + Padded(bytes);
+    const size_t offsetsAt = upperAt + Padded(bytes);
+    const size_t recordsAt = offsetsAt + Padded(4 * count);
+    const size_t hashAt = recordsAt + 8 * count;
+    if (snapshot.size() != hashAt + 8 || XXH3_64bits(snapshot.data(), hashAt) != ReadU64(snapshot, hashAt)) {
+        return false;
+    }
+    const std::string_view titles = snapshot.substr(kHead, bytes);
+    const std::string_view upper = snapshot.substr(upperAt, bytes);
+    const std::span<const int32_t> offsets(reinterpret_cast<const int32_t *>(snapshot.data() + offsetsAt), count);
+    // Each headword where its offset says, ended by a NUL in both layouts.
+    for (size_t i = 0; i < count; ++i) {
+        const auto start = static_cast<size_t>(offsets[i]);
+        const size_t end = i + 1 < count ? static_cast<size_t>(offsets[i + 1]) : bytes;
+        if (start >= end || end > bytes || titles.find('\0', start) != end - 1 || upper[end - 1] != '\0' ||
+            (i == 0 && start != 0)) {
+            return false;
+        }
+    }
+    const std::span<const uint64_t> records(reinterpret_cast<const uint64_t *>(snapshot.data() + recordsAt), count);
+    std::string problem;
+    m_mdx = MdictFile::Open(m_path, problem, records);
+    if (!m_mdx || m_mdx->IsResources() || m_mdx->KeyCount() != count) {
+        m_mdx.reset();
+        return false;
+    }
+    m_snapshot = std::move(file);
+    m_titles = titles;
+    m_upper = upper;
+    m_offsets = offsets;
+    m_counts = SampleByteCounts(m_upper);
+    m_fromSnapshot = true;
+    return true;
+}
+
+std::string MdictReader::Snapshot() const
+{
+    if (!IsOpen() || !m_mdx) {
+        return {};
+    }
+    const std::span<const uint64_t> records = m_mdx->RecordOffsets();
+    std::string out;
+    out.reserve(kSnapshotMagic.size() + 24 + 2 * Padded(m_titles.size()) + Padded(4 * m_offsets.size()) +
+                8 * records.size());
+    out += kSnapshotMagic;
+    const uint64_t head[2] = {m_offsets.size(), m_titles.size()};
+    AppendRaw(out, head, 2);
+    AppendRaw(out, m_titles.data(), m_titles.size());
+    AppendRaw(out, m_upper.data(), m_upper.size());
+    AppendRaw(out, m_offsets.data(), m_offsets.size());
+    AppendRaw(out, records.data(), records.size());
+    const uint64_t hash = XXH3_64bits(out.data(), out.size());
+    AppendRaw(out, &hash, 1);
+    return out;
+}
+
+void MdictReader::ReadStyles()
+{
     // The numbered styles: lines of number, opening text, closing text.
     const std::string styles = m_mdx->Attribute("StyleSheet");
     std::vector<std::string> lines;
@@ -91,7 +205,6 @@ MdictReader::MdictReader(std::string mdxPath) : DictionaryReader(OtherKind{}), m
             m_styles.push_back({lines[i], {lines[i + 1], lines[i + 2]}});
         }
     }
-    SetOpen(true, static_cast<int32_t>(count));
 }
 
 MdictReader::~MdictReader() = default;

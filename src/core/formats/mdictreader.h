@@ -16,9 +16,11 @@
 
 #include "formats/mdictfile.h"
 #include "store/dictionaryreader.h"
+#include "store/fileutil.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +34,11 @@ class MdictReader : public DictionaryReader
 {
 public:
     /// Opens the .mdx and reads its keys. Never fails: read IsOpen and Problem afterwards.
-    explicit MdictReader(std::string mdxPath);
+    /// A snapshot (what Snapshot gave for this very file, kept in the cache folder by whoever
+    /// opens) spares reading and converting the keys; one that is damaged or does not fit the
+    /// file is not used, and the keys are read from the file.
+    /// The snapshot is the bytes of snapshotFile from offset skip on.
+    explicit MdictReader(std::string mdxPath, PageBuffer snapshotFile = {}, size_t skip = 0);
     ~MdictReader() override;
 
     /// Why the dictionary is not open (a sentence naming the file); empty when it is.
@@ -60,6 +66,12 @@ public:
     /// The header's title and description (UTF-8).
     std::string Title() const;
 
+    /// The headwords as held here, with the records' places, checksummed: to open the same file
+    /// again without reading its keys. Empty when not open.
+    std::string Snapshot() const;
+    /// The keys came from a snapshot.
+    bool FromSnapshot() const { return m_fromSnapshot; }
+
     /// The .mdd files that belong to a .mdx, by name, in order: "name.mdd", then "name.1.mdd",
     /// "name.2.mdd", … up to the first number missing.
     static std::vector<std::string> ResourceFiles(const std::string &mdxPath);
@@ -68,15 +80,26 @@ private:
     std::string RawText(int32_t entry, std::string &problem) const;
     std::string ApplyStyles(std::string_view html) const;
     void OpenResources() const;
+    /// Takes the headwords and record places of a snapshot; false (nothing taken) when it is
+    /// damaged or not of this file.
+    bool TakeSnapshot(PageBuffer file, size_t skip);
+    /// The numbered styles of the header.
+    void ReadStyles();
 
     std::string m_path;
     std::string m_problem;
+    // The headwords come from a snapshot (kept here, the file open over its record places) or
+    // from the file's keys (kept in the two below).
+    PageBuffer m_snapshot;
+    std::string m_keyText;             // the headwords, then the same upper-cased
+    std::vector<int32_t> m_ownOffsets; // where each headword starts in both halves
     std::unique_ptr<MdictFile> m_mdx;
-    std::string m_titles;           // stored bytes, a NUL after each
-    std::string m_upper;            // the same upper-cased
-    std::vector<int32_t> m_offsets; // where each headword starts in both
+    std::string_view m_titles;          // stored bytes, a NUL after each
+    std::string_view m_upper;           // the same upper-cased
+    std::span<const int32_t> m_offsets; // where each headword starts in both
     ByteCounts m_counts{};
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> m_styles; // number, begin, end
+    bool m_fromSnapshot = false;
     mutable bool m_resourcesOpened = false;
     mutable std::vector<std::unique_ptr<MdictFile>> m_resources;
     mutable std::vector<std::string> m_resourceProblems;

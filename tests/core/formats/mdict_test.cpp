@@ -218,3 +218,53 @@ TEST(MdictReader, AChangedFileIsSeen)
     WriteBytes(path, MakeMdict({{"new", "text"}}));
     EXPECT_TRUE(reader.FilesChanged());
 }
+
+namespace {
+
+PageBuffer Buffered(std::string_view bytes)
+{
+    PageBuffer buffer(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer.Data());
+    return buffer;
+}
+
+} // namespace
+
+TEST(MdictReader, ASnapshotOpensTheSameDictionaryAndADamagedOneIsNotUsed)
+{
+    TempFolder folder;
+    const std::string path = folder.File("d.mdx");
+    MdictOptions options;
+    options.Encoding = "GBK";
+    WriteBytes(path, MakeMdict(Entries(), options));
+    MdictReader original(path);
+    ASSERT_TRUE(original.IsOpen()) << original.Problem();
+    EXPECT_FALSE(original.FromSnapshot());
+    const std::string snapshot = original.Snapshot();
+
+    MdictReader again(path, Buffered(snapshot));
+    ASSERT_TRUE(again.IsOpen()) << again.Problem();
+    EXPECT_TRUE(again.FromSnapshot());
+    EXPECT_EQ(again.EntryCount(), original.EntryCount());
+    for (int32_t entry = 0; entry < original.EntryCount(); ++entry) {
+        EXPECT_EQ(again.TitleView(entry), original.TitleView(entry));
+        EXPECT_EQ(again.GetContent(entry), original.GetContent(entry));
+    }
+    EXPECT_EQ(Hits(again, "APPLE", kModeNormal), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(again.FindKey("fruit"), 4);
+    EXPECT_EQ(again.Snapshot(), snapshot);
+
+    // Whatever is wrong with a snapshot, the keys are read from the file instead.
+    std::string flipped = snapshot;
+    flipped[30] ^= 1;
+    WriteBytes(folder.File("e.mdx"), MakeMdict({{"a", "1"}, {"b", "2"}}));
+    const std::string ofAnother = MdictReader(folder.File("e.mdx")).Snapshot();
+    for (const std::string &bad : {flipped, snapshot.substr(0, snapshot.size() - 1), snapshot + "x", snapshot.substr(8),
+                                   ofAnother, std::string(64, '\0')}) {
+        MdictReader reader(path, Buffered(bad));
+        ASSERT_TRUE(reader.IsOpen()) << reader.Problem();
+        EXPECT_FALSE(reader.FromSnapshot());
+        EXPECT_EQ(reader.EntryCount(), 5);
+        EXPECT_EQ(ToUtf8(reader.TitleView(2)), "中文");
+    }
+}
