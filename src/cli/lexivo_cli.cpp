@@ -621,7 +621,8 @@ int main(int argc, char **argv)
     show->add_option("SLOT", showSlot, "slot number or dictionary name")->required();
     show->add_option("ENTRY", showEntry)->required();
     std::string showFormat = "text";
-    show->add_option("--format", showFormat, "text (default) or html: the entry page (an MDict entry as its author laid it out)")
+    show->add_option("--format", showFormat,
+                     "text (default) or html: the entry page (an MDict entry as its author laid it out)")
         ->check(CLI::IsMember({"text", "html"}));
 
     auto *addDict =

@@ -7,6 +7,7 @@
 #include "appsetup.h"
 #include "dictionarymanager.h"
 #include "entryoutput.h"
+#include "entryview.h"
 #include "gbqt.h"
 #include "helpwindow.h"
 #include "indexprogresswindow.h"
@@ -244,12 +245,15 @@ void MainWindow::toggleSanskrit()
 
 void MainWindow::printEntry()
 {
-    lexivo::printEntry({*m_display, m_entryTitle, m_entryContent}, *m_ui, this, m_fontName, m_fontSize);
+    // The entry's text broken where the display would break it as plain text.
+    m_plainText->setFont(m_display->font());
+    m_plainText->setGeometry(m_display->geometry());
+    lexivo::printEntry({*m_plainText, m_entryTitle, m_entryContent}, *m_ui, this, m_fontName, m_fontSize);
 }
 
 void MainWindow::saveEntry()
 {
-    lexivo::saveEntry({*m_display, m_entryTitle, m_entryContent}, *m_ui, this);
+    lexivo::saveEntry({*m_plainText, m_entryTitle, m_entryContent}, *m_ui, this);
 }
 
 void MainWindow::toggleAlwaysOnTop()

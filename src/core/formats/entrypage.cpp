@@ -29,8 +29,8 @@ bool IsHan(char32_t c)
 /// The tone a marked vowel carries (1-4); 0 for any other character.
 int ToneOf(char32_t c)
 {
-    static constexpr std::array<std::u32string_view, 4> marked{U"āēīōūǖĀĒĪŌŪǕ", U"áéíóúǘÁÉÍÓÚǗḿń",
-                                                               U"ǎěǐǒǔǚǍĚǏǑǓǙň", U"àèìòùǜÀÈÌÒÙǛǹ"};
+    static constexpr std::array<std::u32string_view, 4> marked{U"āēīōūǖĀĒĪŌŪǕ", U"áéíóúǘÁÉÍÓÚǗḿń", U"ǎěǐǒǔǚǍĚǏǑǓǙň",
+                                                               U"àèìòùǜÀÈÌÒÙǛǹ"};
     for (size_t tone = 0; tone < marked.size(); ++tone) {
         if (marked[tone].find(c) != Text::npos) {
             return static_cast<int>(tone) + 1;
@@ -102,7 +102,8 @@ void AppendPinyin(std::string &out, Text text, const PageStyle &style)
         }
         const Text syllable = text.substr(i, end - i);
         if (style.ToneColours) {
-            AppendSpan(out, std::string("color:") + std::string(kToneColours[static_cast<size_t>(tone == 0 ? 4 : tone - 1)]),
+            AppendSpan(out,
+                       std::string("color:") + std::string(kToneColours[static_cast<size_t>(tone == 0 ? 4 : tone - 1)]),
                        syllable);
         } else {
             AppendEscaped(out, syllable);
@@ -124,9 +125,8 @@ void AppendLinked(std::string &out, Text text, const PageStyle &style)
         }
         AppendEscaped(out, text.substr(plain, i - plain));
         size_t end = i;
-        while (end < text.size() &&
-               (IsHan(text[end]) ||
-                ((text[end] == U'，' || text[end] == U'·') && end + 1 < text.size() && IsHan(text[end + 1])))) {
+        while (end < text.size() && (IsHan(text[end]) || ((text[end] == U'，' || text[end] == U'·') &&
+                                                          end + 1 < text.size() && IsHan(text[end + 1])))) {
             ++end;
         }
         AppendLink(out, text.substr(i, end - i));
@@ -568,6 +568,41 @@ std::string SafeMdictHtml(std::string_view html)
         done = end == std::string_view::npos ? html.size() : end + 1;
     }
     text.append(html.substr(std::min(done, html.size())));
+
+    // Style sheets linked as the view reads them ("text/css", the element closed), other <link>
+    // elements left out.
+    {
+        std::string linked;
+        linked.reserve(text.size());
+        size_t from = 0;
+        for (size_t open = FindCaseless(text, "<link", 0); open != std::string::npos;
+             open = FindCaseless(text, "<link", from)) {
+            linked.append(text, from, open - from);
+            const size_t close = text.find('>', open);
+            const std::string_view element =
+                std::string_view(text).substr(open, close == std::string::npos ? std::string::npos : close + 1 - open);
+            from = close == std::string::npos ? text.size() : close + 1;
+            const size_t href = FindCaseless(element, "href=", 0);
+            if (FindCaseless(element, "stylesheet", 0) == std::string_view::npos || href == std::string_view::npos) {
+                continue;
+            }
+            size_t start = href + 5;
+            const char quote =
+                start < element.size() && (element[start] == '"' || element[start] == '\'') ? element[start] : 0;
+            start += quote != 0 ? 1 : 0;
+            size_t end = start;
+            while (end < element.size() &&
+                   (quote != 0 ? element[end] != quote
+                               : (element[end] != ' ' && element[end] != '>' && element[end] != '/'))) {
+                ++end;
+            }
+            linked += "<link rel=\"stylesheet\" type=\"text/css\" href=\"";
+            linked.append(element.substr(start, end - start));
+            linked += "\"/>";
+        }
+        linked.append(text, std::min(from, text.size()));
+        text = std::move(linked);
+    }
 
     // Then the addresses of links: href="entry://…", "bword://…", "sound://…".
     std::string out;

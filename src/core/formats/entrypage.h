@@ -45,8 +45,7 @@ inline constexpr std::string_view kSoundScheme = "lexivo-sound:";
 std::string EscapedHtml(std::string_view text);
 
 /// One entry's page as an HTML fragment (UTF-8); title and content as stored bytes (GB18030).
-std::string EntryPageHtml(PageKind kind, std::string_view title, std::string_view content,
-                          const PageStyle &style = {});
+std::string EntryPageHtml(PageKind kind, std::string_view title, std::string_view content, const PageStyle &style = {});
 
 /// A section of the page under another dictionary's name (UTF-8): a rule, the name, the entry.
 std::string PageSectionHtml(std::string_view dictionaryName, std::string_view entryHtml);
@@ -64,8 +63,10 @@ std::optional<std::string> LinkedWord(std::string_view href);
 /// The resource name (UTF-8) of a "lexivo-sound:" link; nullopt for any other address.
 std::optional<std::string> LinkedSound(std::string_view href);
 
-/// An MDict entry's HTML for the page: <script> elements removed, entry://word and bword://word
-/// links made word links, sound://name links made sound links; the rest as the author wrote it.
+/// An MDict entry's HTML for the page: <script> elements removed, style sheets linked as
+/// <link rel="stylesheet" type="text/css" href="…"/> (other <link> elements removed),
+/// entry://word and bword://word links made word links, sound://name links made sound links; the
+/// rest as the author wrote it.
 std::string SafeMdictHtml(std::string_view html);
 
 } // namespace lexivo

@@ -16,43 +16,57 @@ struct PageCase
 {
     const char *Name;
     PageKind Kind;
-    const char *Title;                   // UTF-8
-    const char *Content;                 // UTF-8, lines as stored (CR LF; "</P>" as two)
-    std::vector<const char *> Contains;  // fragments of the page, in order
-    std::vector<const char *> NotThere;  // never in the page
+    const char *Title;                  // UTF-8
+    const char *Content;                // UTF-8, lines as stored (CR LF; "</P>" as two)
+    std::vector<const char *> Contains; // fragments of the page, in order
+    std::vector<const char *> NotThere; // never in the page
 };
 
 const std::vector<PageCase> &PageCases()
 {
     static const std::vector<PageCase> cases{
-        {"readings_and_senses", PageKind::ChineseEnglish, "好",
+        {"readings_and_senses",
+         PageKind::ChineseEnglish,
+         "好",
          "hǎo　繁体：好\r\n1. good\r\n2. appropriate; proper\r\n\r\nhào　繁体：好\r\n1. to be fond of",
          {"font-size:xx-large", ">好</p>", "hǎo", ">繁体：</span><a href=\"lexivo:%E5%A5%BD\">好</a>", "<ol",
           "<li>good</li><li>appropriate; proper</li></ol>", "hào", "<li>to be fond of</li></ol>"},
          {"1. good", "\r"}},
-        {"references", PageKind::ChineseEnglish, "阿",
+        {"references",
+         PageKind::ChineseEnglish,
+         "阿",
          "ā　繁体：阿\r\n1. (bound form) Afghanistan (abbr. for 阿富汗[Ā fù hàn])\r\n2. also written "
          "阿德萊德|阿德莱德\r\n3. see 路见不平，拔刀相助[lù jiàn bù píng , bá dāo xiāng zhù]",
          {"(abbr. for <a href=\"lexivo:%E9%98%BF%E5%AF%8C%E6%B1%97\">阿富汗</a>[Ā fù hàn])",
-          "<a href=\"lexivo:%E9%98%BF%E5%BE%B7%E8%90%8A%E5%BE%B7\">阿德萊德</a>|<a",
-          ">路见不平，拔刀相助</a>[lù jiàn"},
+          "<a href=\"lexivo:%E9%98%BF%E5%BE%B7%E8%90%8A%E5%BE%B7\">阿德萊德</a>|<a", ">路见不平，拔刀相助</a>[lù jiàn"},
          {}},
-        {"character_fields", PageKind::Characters, "锕",
+        {"character_fields",
+         PageKind::Characters,
+         "锕",
          "拼音：ā\r\n粤语：aa1\r\n\r\n部首：钅（第167部，简化部首）　部外笔画：7　总笔画：12\r\n\r\n繁体：錒\r\n\r\n"
          "英文：actinium (Ac)\r\n\r\n异体：欸窕",
          {">锕</p>", ">拼音：</span>ā</p>", ">部首：</span>钅（第167部，简化部首）　<span", ">总笔画：</span>12",
           ">繁体：</span><a href=\"lexivo:%E9%8C%92\">錒</a>", ">英文：</span>actinium (Ac)",
           ">异体：</span><a href=\"lexivo:%E6%AC%B8%E7%AA%95\">欸窕</a>"},
          {"<a href=\"lexivo:%E9%92%85"}},
-        {"poem", PageKind::Poems, "送别 / 山中送别",
-         "〔唐〕王维　《唐诗三百首》五言绝句\r\n\r\n山中相送罢，日暮掩柴扉。\r\n春草明年绿，王孙归不归？(明年 一作：年年)",
+        {"poem",
+         PageKind::Poems,
+         "送别 / 山中送别",
+         "〔唐〕王维　《唐诗三百首》五言绝句\r\n\r\n山中相送罢，日暮掩柴扉。\r\n春草明年绿，王孙归不归？(明年 "
+         "一作：年年)",
          {">送别 / 山中送别</p>", ">〔唐〕</span><span style=\"color:#6a6a6a\">王维　《唐诗三百首》五言绝句</span>",
           ">山中相送罢，日暮掩柴扉。</p>", "归不归？<span style=\"color:#6a6a6a\">(明年 一作：年年)</span></p>"},
          {"<a "}},
-        {"sayings", PageKind::Sayings, "矮子骑大马", "矮子骑大马——上下两难\r\n矮子骑大马——上下为难",
+        {"sayings",
+         PageKind::Sayings,
+         "矮子骑大马",
+         "矮子骑大马——上下两难\r\n矮子骑大马——上下为难",
          {"<ul", "<li>矮子骑大马——<b>上下两难</b></li><li>矮子骑大马——<b>上下为难</b></li></ul>"},
          {}},
-        {"plain_as_today", PageKind::Plain, "研究", "探求事物的真相\r\n\r\n第二段",
+        {"plain_as_today",
+         PageKind::Plain,
+         "研究",
+         "探求事物的真相\r\n\r\n第二段",
          {"【研究】<br>\n探求事物的真相<br>\n<br>\n第二段<br>\n"},
          {"<p", "<a "}},
     };
@@ -96,9 +110,10 @@ TEST(EntryPage, ToneColoursWhenAsked)
 
 TEST(EntryPage, MarkupInTheTextShowsAsText)
 {
-    const std::string hostile = FromUtf8("拼音：<b>x</b> &amp; <script>alert(1)</script>\r\n1. <i>\"q\"</i>——<a href=x>");
-    for (const PageKind kind : {PageKind::Plain, PageKind::ChineseEnglish, PageKind::Characters, PageKind::Poems,
-                                PageKind::Sayings}) {
+    const std::string hostile =
+        FromUtf8("拼音：<b>x</b> &amp; <script>alert(1)</script>\r\n1. <i>\"q\"</i>——<a href=x>");
+    for (const PageKind kind :
+         {PageKind::Plain, PageKind::ChineseEnglish, PageKind::Characters, PageKind::Poems, PageKind::Sayings}) {
         const std::string page = EntryPageHtml(kind, FromUtf8("<b>标题</b>"), hostile);
         SCOPED_TRACE(static_cast<int>(kind));
         for (const char *markup : {"<b>x", "<script", "<i>", "<a href=x", "<b>标题"}) {
@@ -114,13 +129,18 @@ TEST(EntryPage, MarkupInTheTextShowsAsText)
 
 TEST(EntryPage, KindFromTheIndexFile)
 {
-    const std::vector<std::pair<const char *, PageKind>> cases{
-        {"index.hy1", PageKind::ChineseEnglish}, {"index.hy12", PageKind::ChineseEnglish},
-        {"sub/index.zd", PageKind::Characters},  {"index.gs", PageKind::Poems},
-        {"index.sc", PageKind::Poems},           {"index.xhy", PageKind::Sayings},
-        {"index.hy", PageKind::Plain},           {"index.hyx", PageKind::Plain},
-        {"index.d", PageKind::Plain},            {"zd", PageKind::Plain},
-        {"", PageKind::Plain},                   {"index.zd.old", PageKind::Plain}};
+    const std::vector<std::pair<const char *, PageKind>> cases{{"index.hy1", PageKind::ChineseEnglish},
+                                                               {"index.hy12", PageKind::ChineseEnglish},
+                                                               {"sub/index.zd", PageKind::Characters},
+                                                               {"index.gs", PageKind::Poems},
+                                                               {"index.sc", PageKind::Poems},
+                                                               {"index.xhy", PageKind::Sayings},
+                                                               {"index.hy", PageKind::Plain},
+                                                               {"index.hyx", PageKind::Plain},
+                                                               {"index.d", PageKind::Plain},
+                                                               {"zd", PageKind::Plain},
+                                                               {"", PageKind::Plain},
+                                                               {"index.zd.old", PageKind::Plain}};
     for (const auto &[value, kind] : cases) {
         EXPECT_EQ(PageKindOf(value), kind) << value;
     }
@@ -149,11 +169,15 @@ TEST(EntryPage, LinksLookWordsUp)
 
 TEST(EntryPage, MdictHtmlWithoutScriptsAndWithOwnLinks)
 {
-    const std::string html = "<div>a<SCRIPT type=x>alert('<b>')</script>b<script>open()</Script >"
+    const std::string html = "<LINK href='s.css' rel=stylesheet><link rel=\"icon\" href=\"i.png\">"
+                             "<link rel=\"stylesheet\" type=\"text/css\" href=\"a b.css\"/>"
+                             "<div>a<SCRIPT type=x>alert('<b>')</script>b<script>open()</Script >"
                              "<a href=\"entry://apple pie\">1</a><a href='bword://中文'>2</a>"
                              "<a href=sound://ding.mp3>3</a><a href=\"http://x.org/\">4</a>"
                              "<img src=\"pic.png\"></div><script>unclosed";
-    EXPECT_EQ(SafeMdictHtml(html), "<div>ab<a href=\"lexivo:apple%20pie\">1</a><a href='lexivo:%E4%B8%AD%E6%96%87'>2</a>"
+    EXPECT_EQ(SafeMdictHtml(html), "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\"/>"
+                                   "<link rel=\"stylesheet\" type=\"text/css\" href=\"a b.css\"/><div>ab<a "
+                                   "href=\"lexivo:apple%20pie\">1</a><a href='lexivo:%E4%B8%AD%E6%96%87'>2</a>"
                                    "<a href=lexivo-sound:ding.mp3>3</a><a href=\"http://x.org/\">4</a>"
                                    "<img src=\"pic.png\"></div>");
 }
