@@ -168,6 +168,8 @@ BENCHMARK_CAPTURE(BM_PickedToPageShown, longest_entry, &Fixture::Longest)->Unit(
 void BM_PickedToPageShown_Spread(benchmark::State &state)
 {
     std::vector<double> times;
+    QString slowest;
+    double slowestTime = 0;
     for (auto _ : state) {
         times.clear();
         for (const Pick &pick : Data().Spread) {
@@ -182,6 +184,10 @@ void BM_PickedToPageShown_Spread(benchmark::State &state)
             Data().Show(row);
             times.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (times.back() > slowestTime) {
+                slowestTime = times.back();
+                slowest = pick.Title;
+            }
         }
     }
     if (times.empty()) {
@@ -192,6 +198,7 @@ void BM_PickedToPageShown_Spread(benchmark::State &state)
     state.counters["entries"] = static_cast<double>(times.size());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["slowest_ms"] = times.back();
+    state.SetLabel(slowest.left(12).toStdString());
 }
 BENCHMARK(BM_PickedToPageShown_Spread)->Unit(benchmark::kMillisecond)->Iterations(1);
 

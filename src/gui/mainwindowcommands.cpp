@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <memory>
 
 namespace lexivo {
 
@@ -245,9 +246,14 @@ void MainWindow::toggleSanskrit()
 
 void MainWindow::printEntry()
 {
-    // The entry's text broken where the display would break it as plain text.
+    // The entry's text broken where the display would break it as plain text: the box is laid out
+    // at the display's place, under it, while the job runs.
     m_plainText->setFont(m_display->font());
     m_plainText->setGeometry(m_display->geometry());
+    m_plainText->stackUnder(m_display);
+    m_plainText->show();
+    const std::unique_ptr<QPlainTextEdit, void (*)(QPlainTextEdit *)> hidden(m_plainText,
+                                                                             [](QPlainTextEdit *box) { box->hide(); });
     lexivo::printEntry({*m_plainText, m_entryTitle, m_entryContent}, *m_ui, this, m_fontName, m_fontSize);
 }
 

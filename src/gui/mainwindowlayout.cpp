@@ -206,8 +206,7 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_plainText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_plainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_plainText->setFocusPolicy(Qt::NoFocus);
-    m_plainText->setAttribute(Qt::WA_DontShowOnScreen); // laid out like a shown box, drawn nowhere
-    m_plainText->lower();
+    m_plainText->hide();
     m_sound = new SoundPlayer(this);
     m_zoomInAction = makeAction(this, "PageZoomIn", QStringLiteral("放大"));
     m_zoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});

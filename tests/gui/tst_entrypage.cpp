@@ -2,11 +2,13 @@
 // The entry page in the window: a link followed looks its word up, a word no dictionary holds
 // says so in the status bar, the same headword from the other ticked dictionaries below the
 // picked entry (and not with "只显示所选词条"), and an MDict entry with its style sheet and
-// picture from the .mdd, its entry:// link, and nothing fetched from a remote address.
+// picture from the .mdd, its entry:// link, a sound of a kind not played, and nothing fetched
+// from a remote address.
 #include "entryview.h"
 #include "guifixture.h"
 #include "mainwindow.h"
 #include "search/shelf.h"
+#include "soundplayer.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -128,13 +130,16 @@ void EntryPageTest::mdictEntryAsLaidOut()
     const std::string mdx = fixture.Path("书.mdx").toStdString();
     WriteBytes(mdx, MakeMdict({{"apple", "<link rel=\"stylesheet\" href=\"s.css\"><p class=\"k\">red apple</p>"
                                          "<img src=\"pic.png\"><img src=\"http://127.0.0.1:9/far.png\">"
-                                         "<a href=\"entry://fruit\">fruit</a><script>document.write('ran')</script>"},
+                                         "<a href=\"entry://fruit\">fruit</a><a href=\"sound://voice.spx\">voice</a>"
+                                         "<script>document.write('ran')</script>"},
                                {"fruit", "<p>any fruit</p>"}}));
     MdictOptions resources;
     resources.Resources = true;
     const QByteArray png = Png();
-    WriteBytes(fixture.Path("书.mdd").toStdString(),
-               MakeMdict({{"\\s.css", ".k { color: #00ff00; }"}, {"\\pic.png", png.toStdString()}}, resources));
+    WriteBytes(
+        fixture.Path("书.mdd").toStdString(),
+        MakeMdict({{"\\s.css", ".k { color: #00ff00; }"}, {"\\pic.png", png.toStdString()}, {"\\voice.spx", "Speex"}},
+                  resources));
     {
         DictionaryShelf shelf(fixture.Folder().toStdString() + "/");
         shelf.Load();
@@ -160,6 +165,10 @@ void EntryPageTest::mdictEntryAsLaidOut()
         QVERIFY2(!view->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(address))).isValid(),
                  address);
     }
+
+    // A sound the player cannot play is said so plainly.
+    Follow(form, QStringLiteral("voice"));
+    QCOMPARE(PanelText(form, 4), QString::fromUtf16(kSpeexNotSupported));
 
     Follow(form, QStringLiteral("fruit"));
     QVERIFY(view->toPlainText().contains(QStringLiteral("any fruit")));
