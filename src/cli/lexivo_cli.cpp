@@ -9,6 +9,7 @@
 #include "characters/charactertable.h"
 #include "characters/handwriting.h"
 #include "characters/zinniamodels.h"
+#include "formats/entrypage.h"
 #include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
@@ -272,33 +273,6 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
     return outcome.Hits.empty() ? kExitNoHits : kExitDone;
 }
 
-/// Text as HTML: the markup characters escaped, line breaks as <br>.
-std::string EscapedHtml(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        switch (text[i]) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-            break;
-        case '\n':
-            out += "<br>\n";
-            break;
-        default:
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t entry, bool html)
 {
     if (shelf.Reader(slot) == nullptr) {
@@ -320,7 +294,9 @@ int Show(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, int32_t
         if (!shown) {
             throw Failure(std::string(msg::kNoEntry));
         }
-        Print(terminal.Shown(EscapedHtml(EntryText(shown->Title, shown->Content))));
+        // The window's page, as a document a browser shows the same way (UTF-8).
+        const PageKind kind = PageKindOf(shelf.Slot(slot).IndexValue);
+        Print(PageDocument(ToUtf8(shown->Title), EntryPageHtml(kind, shown->Title, shown->Content)));
         return kExitDone;
     }
     const auto shown = shelf.ReadEntry({slot, entry});
@@ -674,7 +650,8 @@ int main(int argc, char **argv)
     show->add_option("SLOT", showSlot, "slot number or dictionary name")->required();
     show->add_option("ENTRY", showEntry)->required();
     std::string showFormat = "text";
-    show->add_option("--format", showFormat, "text (default) or html: an MDict entry as its author laid it out")
+    show->add_option("--format", showFormat,
+                     "text (default) or html: the entry page (an MDict entry as its author laid it out)")
         ->check(CLI::IsMember({"text", "html"}));
 
     auto *addDict =

@@ -5,6 +5,8 @@
 #include "mainwindow.h"
 
 #include "appsetup.h"
+#include "entryview.h"
+#include "formats/entrypage.h"
 #include "gbqt.h"
 #include "icons.h"
 #include "indexprogresswindow.h"
@@ -13,6 +15,7 @@
 #include "resultmodel.h"
 #include "search/fulltext.h"
 #include "search/fulltextquery.h"
+#include "soundplayer.h"
 #include "store/encoding.h"
 #include "store/flagscope.h"
 #include "store/gbtext.h"
@@ -195,6 +198,21 @@ void MainWindow::setupConnections()
     connect(m_foldAction, &QAction::triggered, this, guarded(&MainWindow::toggleFold));
     connect(m_liveAction, &QAction::triggered, this, guarded(&MainWindow::toggleLiveSearch));
     connect(m_autoShowAction, &QAction::triggered, this, guarded(&MainWindow::toggleAutoShow));
+    connect(m_toneColoursAction, &QAction::triggered, this, guarded(&MainWindow::toggleToneColours));
+    connect(m_pickedOnlyAction, &QAction::triggered, this, guarded(&MainWindow::togglePickedOnly));
+
+    // The entry page: links, its menu, zoom, sounds.
+    connect(m_display, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &link) { runGuarded(*m_ui, this, [this, &link] { followLink(link); }); });
+    connect(m_display, &EntryView::lookUpRequested, this, guarded(&MainWindow::lookUpSelection));
+    connect(m_display, &EntryView::favouriteRequested, this, guarded(&MainWindow::addToFavourites));
+    connect(m_display, &EntryView::characterInfoRequested, this, &MainWindow::characterInfoRequested);
+    connect(m_zoomInAction, &QAction::triggered, this, [this] { m_display->setZoom(m_display->zoom() + 1); });
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] { m_display->setZoom(m_display->zoom() - 1); });
+    connect(m_display, &EntryView::zoomChanged, this,
+            [this](int steps) { runGuarded(*m_ui, this, [this, steps] { m_settings.writeZoom(steps); }); });
+    connect(m_sound, &SoundPlayer::failed, this,
+            [this](const QString &message) { setPanelText(StatusPanel::SearchProgress, message); });
     connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
@@ -305,6 +323,13 @@ void MainWindow::startUp()
         displayFont.setPointSize(m_fontSize);
     }
     m_display->setFont(withHanFallbacks(displayFont));
+    m_page = m_settings.readPageSettings();
+    {
+        const QSignalBlocker quiet(m_display); // the zoom read is no zoom to write back
+        m_display->setZoom(m_page.zoom);
+    }
+    m_toneColoursAction->setChecked(m_page.toneColours);
+    m_pickedOnlyAction->setChecked(m_page.pickedOnly);
 
     loadHistory();
     for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
@@ -715,6 +740,7 @@ void MainWindow::rowSelectionChanged(int32_t row, bool selected)
     }
     m_entryTitle = std::move(entry->Title);
     m_entryContent = std::move(entry->Content);
+    m_entryHit = hit;
     showEntry();
     setPanelText(StatusPanel::Position,
                  QString::number(row + 1) + QStringLiteral("/") + QString::number(m_resultModel->totalRows()));
@@ -722,9 +748,51 @@ void MainWindow::rowSelectionChanged(int32_t row, bool selected)
 
 void MainWindow::showEntry()
 {
-    // The stored text is "【" title "】" CR LF content CR LF; the box shows its lines.
-    m_display->setPlainText(QStringLiteral("【") + toQt(m_entryTitle) + QStringLiteral("】\n") +
-                            withScreenLineEnds(toQt(m_entryContent)) + QStringLiteral("\n"));
+    // The stored text is "【" title "】" CR LF content CR LF; printing and saving take its lines.
+    const QString text = QStringLiteral("【") + toQt(m_entryTitle) + QStringLiteral("】\n") +
+                         withScreenLineEnds(toQt(m_entryContent)) + QStringLiteral("\n");
+    m_plainText->setPlainText(text);
+
+    m_pageResourceSlots.clear();
+    const int32_t slot = m_entryHit ? m_entryHit->Slot : -1;
+    std::string problem;
+    std::optional<std::string> mdictHtml;
+    if (m_entryHit && m_shelf.HasSlot(slot) && m_shelf.Slot(slot).IsMdict()) {
+        mdictHtml = m_shelf.EntryHtml(*m_entryHit, problem);
+        m_pageResourceSlots.push_back(slot);
+    }
+    const std::string sections = m_page.pickedOnly || !m_entryHit ? std::string() : otherSections(m_pageResourceSlots);
+    m_display->setResourceSource([this](const QString &name) -> std::optional<QByteArray> {
+        const QByteArray utf8 = name.toUtf8();
+        for (const int32_t mdict : m_pageResourceSlots) {
+            std::string missing;
+            const MdictReader *reader = m_shelf.Mdict(mdict);
+            if (reader == nullptr) {
+                continue;
+            }
+            if (const auto bytes = reader->Resource(std::string_view(utf8.constData(), utf8.size()), missing)) {
+                return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+            }
+        }
+        return std::nullopt;
+    });
+
+    const PageKind kind =
+        m_entryHit && m_shelf.HasSlot(slot) ? PageKindOf(m_shelf.Slot(slot).IndexValue) : PageKind::Plain;
+    if (mdictHtml) {
+        m_display->setHtml(utf8ToQt(SafeMdictHtml(*mdictHtml) + sections));
+    } else if (kind == PageKind::Plain) {
+        // A dictionary the rules do not know reads exactly as it always did.
+        m_display->setPlainText(text);
+        if (!sections.empty()) {
+            QTextCursor end(m_display->document());
+            end.movePosition(QTextCursor::End);
+            end.insertHtml(utf8ToQt(sections));
+        }
+    } else {
+        const PageStyle style{.ToneColours = m_page.toneColours};
+        m_display->setHtml(utf8ToQt(EntryPageHtml(kind, m_entryTitle, m_entryContent, style) + sections));
+    }
     QTextCursor cursor = m_display->textCursor();
     cursor.movePosition(QTextCursor::Start);
     m_display->setTextCursor(cursor);
@@ -735,25 +803,107 @@ void MainWindow::showEntry()
                                                utf8ToQt(msg::kEntryLengthSuffix));
 }
 
+std::string MainWindow::otherSections(std::vector<int32_t> &resourceSlots)
+{
+    constexpr int kMostPerDictionary = 4; // entries of one dictionary under its name
+    const std::string query = FoldCase(m_entryTitle);
+    std::string html;
+    for (int32_t slot = 0; slot < m_shelf.SlotCount(); ++slot) {
+        if (slot == m_entryHit->Slot || !m_shelf.IsTicked(slot)) {
+            continue;
+        }
+        std::vector<Hit> hits;
+        if (DictionaryReader *reader = m_shelf.Reader(slot)) {
+            for (int32_t e = reader->FindFirst(query, kModeExact); e >= 0 && hits.size() < kMostPerDictionary;
+                 e = reader->FindNext()) {
+                hits.push_back({slot, e});
+            }
+        }
+        if (hits.empty()) {
+            continue;
+        }
+        const bool mdict = m_shelf.Slot(slot).IsMdict();
+        const PageKind kind = PageKindOf(m_shelf.Slot(slot).IndexValue);
+        std::string entries;
+        for (const Hit &hit : hits) {
+            std::string problem;
+            if (mdict) {
+                if (const auto laidOut = m_shelf.EntryHtml(hit, problem)) {
+                    entries += SafeMdictHtml(*laidOut);
+                }
+            } else if (const auto entry = m_shelf.ReadEntry(hit)) {
+                entries += EntryPageHtml(kind, entry->Title, entry->Content, {.ToneColours = m_page.toneColours});
+            }
+        }
+        if (entries.empty()) {
+            continue;
+        }
+        if (mdict) {
+            resourceSlots.push_back(slot);
+        }
+        html += PageSectionHtml(ToUtf8(m_shelf.Name(slot)), entries);
+    }
+    return html;
+}
+
+void MainWindow::followLink(const QUrl &link)
+{
+    const QByteArray href = link.toEncoded();
+    const std::string_view address(href.constData(), static_cast<size_t>(href.size()));
+    if (const auto sound = LinkedSound(address)) {
+        playSound(*sound);
+    } else if (const auto word = LinkedWord(address)) {
+        showWord(utf8ToQt(*word)); // a word no dictionary holds: "没有找到" in the status bar
+    }
+}
+
+void MainWindow::playSound(const std::string &name)
+{
+    for (const int32_t slot : m_pageResourceSlots) {
+        std::string problem;
+        const MdictReader *reader = m_shelf.Mdict(slot);
+        const auto bytes = reader != nullptr ? reader->Resource(name, problem) : std::nullopt;
+        if (bytes) {
+            const QString refused =
+                m_sound->play(utf8ToQt(name), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+            if (!refused.isEmpty()) {
+                setPanelText(StatusPanel::SearchProgress, refused);
+            }
+            return;
+        }
+    }
+    setPanelText(StatusPanel::SearchProgress, utf8ToQt(msg::kMdictNoResource));
+}
+
+void MainWindow::toggleToneColours()
+{
+    m_page.toneColours = !m_page.toneColours;
+    m_toneColoursAction->setChecked(m_page.toneColours);
+    m_settings.writeToneColours(m_page.toneColours);
+    if (m_entryHit) {
+        showEntry();
+    }
+}
+
+void MainWindow::togglePickedOnly()
+{
+    m_page.pickedOnly = !m_page.pickedOnly;
+    m_pickedOnlyAction->setChecked(m_page.pickedOnly);
+    m_settings.writePickedOnly(m_page.pickedOnly);
+    if (m_entryHit) {
+        showEntry();
+    }
+}
+
 void MainWindow::highlightMatches()
 {
     QList<QTextEdit::ExtraSelection> marks;
     if (m_listIsFullText && !m_listQuery.empty()) {
-        // The ranges are found on the entry's text in UTF-8 with its line ends as the display
-        // shows them (CR LF and CR as one LF), then turned into the document's positions.
-        std::string shown;
-        const std::string text = ToUtf8(EntryText(m_entryTitle, m_entryContent));
-        shown.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r') {
-                shown += '\n';
-                if (i + 1 < text.size() && text[i + 1] == '\n') {
-                    ++i;
-                }
-            } else {
-                shown += text[i];
-            }
-        }
+        // The ranges are found on the page's text in UTF-8 (a plain page's is the entry's text with
+        // its line ends as one LF each), then turned into the document's positions.
+        const QString page = m_display->document()->toPlainText();
+        const QByteArray utf8 = page.toUtf8();
+        const std::string shown(utf8.constData(), static_cast<size_t>(utf8.size()));
         const std::vector<TextRange> ranges = Utf16Ranges(shown, FullTextHighlights(m_listQuery, shown, m_listFolded));
         QTextCharFormat format;
         format.setBackground(QColor(255, 230, 100));

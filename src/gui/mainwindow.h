@@ -8,6 +8,7 @@
 // its public calls serve the start-up and the tests.
 #pragma once
 
+#include "search/hit.h"
 #include "search/shelf.h"
 #include "settingsstore.h"
 #include "store/historylist.h"
@@ -35,10 +36,13 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class QUrl;
 
 namespace lexivo {
 
+class EntryView;
 class ReadingTools;
+class SoundPlayer;
 class IndexProgressWindow;
 class ResultModel;
 class UiServices;
@@ -101,6 +105,10 @@ public:
     void updateLookUpButton();
     /// The headword on show, stored bytes.
     const std::string &entryTitle() const { return m_entryTitle; }
+
+signals:
+    /// "字的信息" on the entry page: the character pointed at (or the selection's first).
+    void characterInfoRequested(const QString &character);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -177,7 +185,18 @@ private:
     void showHitCount();
     void selectBestHit();
     void rowSelectionChanged(int32_t row, bool selected);
+    /// Shows the picked entry as its dictionary's page, with the same headword in the other ticked
+    /// dictionaries below it unless "只显示所选词条"; the plain text (print, save) as it always was.
     void showEntry();
+    /// The sections of the other ticked dictionaries that hold the headword on show (HTML); the
+    /// MDict slots among them join resourceSlots.
+    std::string otherSections(std::vector<int32_t> &resourceSlots);
+    /// A link of the page followed: a word looked up in the ticked dictionaries (exactly), a sound
+    /// played; anything else is not opened.
+    void followLink(const QUrl &link);
+    void playSound(const std::string &name);
+    void toggleToneColours();
+    void togglePickedOnly();
     void highlightMatches();
     void connectShelfProgress();
     /// Builds the indexes of the open dictionaries that are missing or stale, in the background,
@@ -219,6 +238,9 @@ private:
     int32_t m_fontSize = 0;   // display font size in points
     std::string m_entryTitle; // entry on show, stored bytes
     std::string m_entryContent;
+    std::optional<Hit> m_entryHit;            // where the entry on show came from
+    std::vector<int32_t> m_pageResourceSlots; // the MDict dictionaries whose resources the page shows
+    PageSettings m_page;
     bool m_alwaysOnTop = false;
     bool m_sanskritOn = false;
     bool m_searchRunning = false;   // from the search's start until its messages were shown
@@ -262,7 +284,11 @@ private:
     QPushButton *m_printButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_helpButton = nullptr;
-    QPlainTextEdit *m_display = nullptr;
+    EntryView *m_display = nullptr;        // "Memo1": the entry page
+    QPlainTextEdit *m_plainText = nullptr; // the entry's text as the display once showed it: printed and saved
+    SoundPlayer *m_sound = nullptr;
+    QAction *m_zoomInAction = nullptr;
+    QAction *m_zoomOutAction = nullptr;
     QTimer *m_selectionTimer = nullptr;
 
     // ---- Status bar ------------------------------------------------------------------------------
@@ -285,6 +311,8 @@ private:
     QAction *m_foldAction = nullptr;
     QAction *m_liveAction = nullptr;                        // "即时查找"
     QAction *m_autoShowAction = nullptr;                    // "自动显示"
+    QAction *m_toneColoursAction = nullptr;                 // "声调着色"
+    QAction *m_pickedOnlyAction = nullptr;                  // "只显示所选词条"
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;

@@ -7,6 +7,7 @@
 #include "appsetup.h"
 #include "dictionarymanager.h"
 #include "entryoutput.h"
+#include "entryview.h"
 #include "gbqt.h"
 #include "helpwindow.h"
 #include "indexprogresswindow.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <memory>
 
 namespace lexivo {
 
@@ -271,12 +273,20 @@ void MainWindow::toggleSanskrit()
 
 void MainWindow::printEntry()
 {
-    lexivo::printEntry({*m_display, m_entryTitle, m_entryContent}, *m_ui, this, m_fontName, m_fontSize);
+    // The entry's text broken where the display would break it as plain text: the box is laid out
+    // at the display's place, under it, while the job runs.
+    m_plainText->setFont(m_display->font());
+    m_plainText->setGeometry(m_display->geometry());
+    m_plainText->stackUnder(m_display);
+    m_plainText->show();
+    const std::unique_ptr<QPlainTextEdit, void (*)(QPlainTextEdit *)> hidden(m_plainText,
+                                                                             [](QPlainTextEdit *box) { box->hide(); });
+    lexivo::printEntry({*m_plainText, m_entryTitle, m_entryContent}, *m_ui, this, m_fontName, m_fontSize);
 }
 
 void MainWindow::saveEntry()
 {
-    lexivo::saveEntry({*m_display, m_entryTitle, m_entryContent}, *m_ui, this);
+    lexivo::saveEntry({*m_plainText, m_entryTitle, m_entryContent}, *m_ui, this);
 }
 
 void MainWindow::toggleAlwaysOnTop()

@@ -2,9 +2,11 @@
 // The main window's areas as they are built: the top bar, the result list beside the display with
 // its button row, the status bar and the menus. Every control keeps its fixed object name.
 #include "appsetup.h"
+#include "entryview.h"
 #include "icons.h"
 #include "mainwindow.h"
 #include "resultmodel.h"
+#include "soundplayer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -188,15 +190,32 @@ void MainWindow::setupResultsAndDisplay(QWidget *central)
     m_saveButton = makeButton(row, "BitBtn6", QStringLiteral("另存"), Picture::Save, QRect(289, 4, 63, 21));
     m_helpButton = makeButton(row, "BitBtn4", QStringLiteral("帮助"), Picture::Help, QRect(359, 4, 63, 21));
 
-    m_display = new QPlainTextEdit(m_displayPanel);
+    m_display = new EntryView(m_displayPanel);
     m_display->setObjectName(QStringLiteral("Memo1"));
     m_display->setAccessibleName(QStringLiteral("词条内容"));
-    m_display->setReadOnly(true);
-    m_display->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_display->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     m_display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_display->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_display->setLineWrapMode(QTextEdit::WidgetWidth);
     m_display->setFont(displayDefaultFont());
     right->addWidget(m_display, 1);
+    // The entry's text as it was always shown, never on screen: printing lays it out at the
+    // display's width, saving writes it.
+    m_plainText = new QPlainTextEdit(m_displayPanel);
+    m_plainText->setObjectName(QStringLiteral("EntryText"));
+    m_plainText->setReadOnly(true);
+    m_plainText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_plainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_plainText->setFocusPolicy(Qt::NoFocus);
+    m_plainText->hide();
+    m_sound = new SoundPlayer(this);
+    m_zoomInAction = makeAction(this, "PageZoomIn", QStringLiteral("放大"));
+    m_zoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomOutAction = makeAction(this, "PageZoomOut", QStringLiteral("缩小"));
+    m_zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    for (QAction *zoom : {m_zoomInAction, m_zoomOutAction}) {
+        zoom->setShortcutContext(Qt::WindowShortcut);
+        addAction(zoom);
+    }
 
     m_selectionTimer = new QTimer(this);
     m_selectionTimer->setObjectName(QStringLiteral("Timer1"));
@@ -277,6 +296,13 @@ void MainWindow::setupMenus()
     m_optionMenu->addAction(m_foldAction);
     m_optionMenu->addAction(m_liveAction);
     m_optionMenu->addAction(m_autoShowAction);
+    m_optionMenu->addSeparator();
+    m_toneColoursAction = makeAction(this, "Menu_ToneColours", QStringLiteral("声调着色(&Tone Colours)"));
+    m_toneColoursAction->setCheckable(true);
+    m_pickedOnlyAction = makeAction(this, "Menu_PickedOnly", QStringLiteral("只显示所选词条(&Picked Entry Only)"));
+    m_pickedOnlyAction->setCheckable(true);
+    m_optionMenu->addAction(m_toneColoursAction);
+    m_optionMenu->addAction(m_pickedOnlyAction);
     m_optionMenu->addSeparator();
 
     // Help menu.

@@ -6,6 +6,7 @@
 #include "store/messages.h"
 
 #include <QSettings>
+#include <algorithm>
 #include <climits>
 
 namespace lexivo {
@@ -26,6 +27,9 @@ const QString kListWidthValue = QStringLiteral("列表宽度");
 const QString kFoldValue = QStringLiteral("简繁通查");
 const QString kLiveSearchValue = QStringLiteral("即时查找");
 const QString kAutoShowValue = QStringLiteral("自动显示");
+const QString kZoomValue = QStringLiteral("显示缩放");
+const QString kToneColoursValue = QStringLiteral("声调着色");
+const QString kPickedOnlyValue = QStringLiteral("只显示所选词条");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -152,6 +156,40 @@ void SettingsStore::writeAutoShow(bool on)
 {
     const auto store = open();
     write(*store, kAutoShowValue, on ? 1 : 0);
+}
+
+PageSettings SettingsStore::readPageSettings()
+{
+    const auto store = open();
+    PageSettings page;
+    // Absent values stay absent; a value that is no number counts as absent.
+    const auto integer = [&store](const QString &name, int32_t absent) {
+        bool ok = false;
+        const int32_t value = store->value(name).toInt(&ok);
+        return ok ? value : absent;
+    };
+    page.zoom = std::clamp(integer(kZoomValue, 0), kMinZoom, kMaxZoom);
+    page.toneColours = integer(kToneColoursValue, 1) != 0;
+    page.pickedOnly = integer(kPickedOnlyValue, 0) != 0;
+    return page;
+}
+
+void SettingsStore::writeZoom(int32_t steps)
+{
+    const auto store = open();
+    write(*store, kZoomValue, steps);
+}
+
+void SettingsStore::writeToneColours(bool on)
+{
+    const auto store = open();
+    write(*store, kToneColoursValue, on ? 1 : 0);
+}
+
+void SettingsStore::writePickedOnly(bool on)
+{
+    const auto store = open();
+    write(*store, kPickedOnlyValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

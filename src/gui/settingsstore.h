@@ -48,6 +48,18 @@ struct StoredSettings
     bool autoShow = true;         // "自动显示": 1 on a fresh store
 };
 
+inline constexpr int32_t kMinZoom = -6; // steps of the entry page's zoom
+inline constexpr int32_t kMaxZoom = 20;
+
+/// How the entry page is shown: read only when the window starts, written when changed (a fresh
+/// store holds none of these values).
+struct PageSettings
+{
+    int32_t zoom = 0;        // steps of one point larger (or smaller, below 0) than the display font
+    bool toneColours = true; // "声调着色": pinyin coloured by tone
+    bool pickedOnly = false; // "只显示所选词条": no sections of the other dictionaries
+};
+
 /// The window's layout as the user left it: where the window was and how wide the result list
 /// was. Absent (or unreadable) until the window was first closed; the window then starts in its
 /// first-start layout.
@@ -79,6 +91,10 @@ public:
     void writeFold(bool on);
     void writeLiveSearch(bool on);
     void writeAutoShow(bool on);
+    PageSettings readPageSettings();
+    void writeZoom(int32_t steps);
+    void writeToneColours(bool on);
+    void writePickedOnly(bool on);
 
 private:
     std::unique_ptr<QSettings> open() const;

@@ -257,6 +257,25 @@ class CliTest(unittest.TestCase):
         self.assertTrue(exported.startswith("<#BLOCK>水果\r\n<#NR>fruit\r\n\r\napple\r\n\r\n".encode("gb18030")))
         self.assertTrue(exported.endswith(b"<#BLOCK><#NR>"))
 
+    def test_show_html_is_the_entry_page(self):
+        self.make_dictionary()
+        # A dictionary the page's rules do not know: its text as the window always showed it.
+        self.assertEqual(self.text("show", "--format", "html", "0", "0"),
+                         '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>水果</title></head><body>\n'
+                         "【水果】<br>\nfruit<br>\n<br>\napple<br>\n\n</body></html>\n")
+        # The same files named as the bundled 汉英词典's: its rules, the headword large.
+        descriptor = os.path.join(self.folder, "cd1.ini")
+        with open(descriptor, "rb") as f:
+            data = f.read()
+        with open(descriptor, "wb") as f:
+            f.write(data.replace(b".cd1", b".hy1"))
+        for kind in ("index", "title", "nr"):
+            os.rename(os.path.join(self.folder, kind + ".cd1"), os.path.join(self.folder, kind + ".hy1"))
+        page = self.text("show", "--format", "html", "0", "1")
+        self.assertIn('font-size:xx-large;font-weight:bold;margin-top:0;margin-bottom:6px">水</p>', page)
+        self.assertIn("water", page)
+        self.assertEqual(self.text("show", "0", "1"), "【水】\r\nwater\r\n")  # without --format as before
+
     def make_words(self):
         slot = self.text("create", "词语").strip()
         path = os.path.join(self.folder, "words.txt")

@@ -14,8 +14,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -121,7 +121,7 @@ Controls::Controls(const MainWindow &window)
       optionsButton(Child<QToolButton>(window, "SpeedButton2")),
       favouritesButton(Child<QToolButton>(window, "SpeedButton3")),
       managerButton(Child<QToolButton>(window, "SpeedButton4")), resultList(Child<QTreeView>(window, "ListView1")),
-      resultModel(Child<ResultModel>(window, "ListModel")), display(Child<QPlainTextEdit>(window, "Memo1")),
+      resultModel(Child<ResultModel>(window, "ListModel")), display(Child<QTextEdit>(window, "Memo1")),
       lookUpButton(Child<QPushButton>(window, "BitBtn2")), fontButton(Child<QPushButton>(window, "BitBtn3")),
       helpButton(Child<QPushButton>(window, "BitBtn4")), printButton(Child<QPushButton>(window, "BitBtn5")),
       saveButton(Child<QPushButton>(window, "BitBtn6")), sanskritButton(Child<QToolButton>(window, "SpeedButton5")),

@@ -24,7 +24,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -86,7 +86,7 @@ struct Controls
     QToolButton *onTopButton, *optionsButton, *favouritesButton, *managerButton;
     QTreeView *resultList;
     ResultModel *resultModel;
-    QPlainTextEdit *display;
+    QTextEdit *display;
     QPushButton *lookUpButton, *fontButton, *helpButton, *printButton, *saveButton;
     QToolButton *sanskritButton; // the transliteration font
     QTimer *selectionTimer;

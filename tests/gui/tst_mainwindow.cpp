@@ -57,7 +57,7 @@ QStringList SlotItemCaptions(const MainWindow &form)
 /// Selects text of the display from position from, count characters.
 void SelectInMemo(const MainWindow &form, int from, int count)
 {
-    QPlainTextEdit *display = Controls(form).display;
+    QTextEdit *display = Controls(form).display;
     QTextCursor cursor = display->textCursor();
     cursor.setPosition(from);
     cursor.setPosition(from + count, QTextCursor::KeepAnchor);
