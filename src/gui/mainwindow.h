@@ -38,6 +38,8 @@ class QTreeView;
 
 namespace lexivo {
 
+class CharacterFinder;
+enum class FinderPage : int;
 class ReadingTools;
 class IndexProgressWindow;
 class ResultModel;
@@ -114,6 +116,8 @@ private:
     bool showsBestHit() const override { return m_autoShow; }
     void setShowsBestHit(bool on) override;
     void setSearchText(const std::string &stored) override;
+    void insertIntoSearchBox(const QString &text) override;
+    void searchFor(const QString &text) override;
     void historyChanged() override { showHistory(); }
     bool showWord(const QString &word) override; // mainwindowreading.cpp
     void bringToFront() override;                // mainwindowreading.cpp
@@ -185,6 +189,8 @@ private:
     void toggleAlwaysOnTop();
     void showHelp();
     void showAbout();
+    /// "查字": the window (made at its first use) on a page.
+    void showCharacterFinder(FinderPage page);
     void showMessage(std::string_view utf8);
     void showMessage(const QString &text);
     static QFont windowFont(int pixels); // "宋体" at a pixel size
@@ -219,8 +225,9 @@ private:
     bool m_closeRequested = false;  // a close came while busy: done when the work has ended
     bool m_closed = false;
     bool m_shown = false;
-    ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
-    WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
+    ReadingTools *m_reading = nullptr;            // the reading window, 取词, the tray icon
+    CharacterFinder *m_characterFinder = nullptr; // "查字": handwriting, radicals, parts
+    WindowLayout m_keptLayout;                    // as read at start-up, applied when first shown
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
@@ -232,6 +239,7 @@ private:
     QToolButton *m_optionsButton = nullptr;
     QToolButton *m_managerButton = nullptr;
     QToolButton *m_favouritesButton = nullptr;
+    QToolButton *m_handwritingButton = nullptr; // "手写": the handwriting pad of "查字"
 
     // ---- Result list ---------------------------------------------------------------------------
     QSplitter *m_splitter = nullptr;
@@ -272,8 +280,11 @@ private:
     QAction *m_pinyinModeAction = nullptr;
     QAction *m_fullTextModeAction = nullptr;
     QAction *m_foldAction = nullptr;
-    QAction *m_liveAction = nullptr;                        // "即时查找"
-    QAction *m_autoShowAction = nullptr;                    // "自动显示"
+    QAction *m_liveAction = nullptr;        // "即时查找"
+    QAction *m_autoShowAction = nullptr;    // "自动显示"
+    QAction *m_handwritingAction = nullptr; // "查字" on its three pages
+    QAction *m_radicalAction = nullptr;
+    QAction *m_componentAction = nullptr;
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;
