@@ -19,12 +19,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace lexivo {
 
@@ -145,7 +149,7 @@ CharacterFinder::CharacterFinder(WindowServices &main, DictionaryShelf &shelf, Q
 {
     setObjectName(QStringLiteral("CharacterFinder"));
     presentAsWindow(*this, QStringLiteral("查字"));
-    resize(470, 480);
+    resize(500, 580);
     m_ink->Folder = m_folder;
 
     auto *column = new QVBoxLayout(this);
@@ -295,6 +299,7 @@ QWidget *CharacterFinder::makeComponentPage()
 void CharacterFinder::showPage(FinderPage page)
 {
     m_pages->setCurrentIndex(static_cast<int>(page));
+    placeBesideOwner();
     show();
     raise();
     activateWindow();
@@ -303,6 +308,28 @@ void CharacterFinder::showPage(FinderPage page)
     } else if (page == FinderPage::Components) {
         m_partsBox->setFocus();
     }
+}
+
+void CharacterFinder::placeBesideOwner()
+{
+    if (m_placed) {
+        return;
+    }
+    m_placed = true;
+    const QWidget *owner = parentWidget();
+    const QScreen *screen = owner->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // To the right of the main window where the screen has room, else to its left, else over it.
+    const QRect room = screen->availableGeometry();
+    const QRect beside = owner->frameGeometry();
+    QPoint place(beside.right() + 8, beside.top());
+    if (place.x() + width() > room.right()) {
+        place.setX(std::max(room.left(), beside.left() - width() - 8));
+    }
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - height() - 40)));
+    move(place);
 }
 
 FinderPage CharacterFinder::page() const
@@ -371,6 +398,17 @@ void CharacterFinder::recognitionDone()
     Recognised found = m_recognition.result();
     HeldFirst(found.Candidates, [this](char32_t c) { return held(c); });
     showCandidates(std::move(found.Candidates), utf8ToQt(found.Message));
+}
+
+uint32_t CharacterFinder::rank(char32_t character)
+{
+    auto [known, added] = m_ranks.try_emplace(character, std::numeric_limits<uint32_t>::max());
+    if (added) {
+        if (const std::optional<double> weight = m_shelf.Characters().LogWeight(toStored(characterText(character)))) {
+            known->second = static_cast<uint32_t>(std::min(-*weight * 1e6, 4e9)); // a weight is at most 0
+        }
+    }
+    return known->second;
 }
 
 bool CharacterFinder::held(char32_t character) const
@@ -444,7 +482,8 @@ void CharacterFinder::showRadical(int number)
     if (characters == nullptr || characters->RadicalNumbered(number) == nullptr) {
         return;
     }
-    listCharacters(*m_radicalCharacters, characters->CharactersOfRadical(number), true);
+    listCharacters(*m_radicalCharacters,
+                   characters->CharactersOfRadical(number, -1, [this](char32_t c) { return rank(c); }), true);
 }
 
 void CharacterFinder::listComponents()
@@ -461,7 +500,7 @@ void CharacterFinder::listComponents()
         m_componentCharacters->clear();
         return;
     }
-    std::vector<CharacterStrokes> found = characters->WithComponents(parts);
+    std::vector<CharacterStrokes> found = characters->WithComponents(parts, [this](char32_t c) { return rank(c); });
     if (found.empty()) {
         say(*m_componentMessage, QStringLiteral("没有同时含有这些部件的字"));
     } else if (found.size() > static_cast<size_t>(kListedCharacters)) {

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -99,6 +100,11 @@ private:
     void showCandidates(std::vector<HandwritingCandidate> candidates, const QString &message);
     /// Whether the ticked dictionaries hold the character as a headword.
     bool held(char32_t character) const;
+    /// The order of characters of the same strokes: the common first (by the character
+    /// frequency table of the program folder), those it does not list after them.
+    uint32_t rank(char32_t character);
+    /// Beside the main window on the first showing, inside the screen.
+    void placeBesideOwner();
 
     void listRadicals();
     void listComponents();
@@ -117,6 +123,9 @@ private:
     std::unique_ptr<CharacterTable> m_table;
     bool m_tableRead = false;
     QString m_tableMessage;
+
+    std::unordered_map<char32_t, uint32_t> m_ranks; // rank() as worked out, by character
+    bool m_placed = false;
 
     std::unique_ptr<Ink> m_ink;
     QFutureWatcher<Recognised> m_recognition;

@@ -41,7 +41,8 @@ constexpr std::string_view kTable = "R\t30\t口\t3\t\tmouth\n"
                                     "C\t沐\t85\t4\t7\t氵木十一丨八\n"
                                     "C\t清\t85\t8\t11\t氵青月\n";
 
-/// A program folder with the tables (unless bare) and a ticked dictionary holding 十, 杏 and 水.
+/// A program folder with the character tables (unless bare) and a ticked dictionary holding 十,
+/// 杏 and 水.
 void WriteFolder(WindowFixture &fixture, bool bare = false)
 {
     AddDictionary(fixture.Folder(), QStringLiteral("a"), QStringLiteral("甲典"), true,
@@ -51,6 +52,9 @@ void WriteFolder(WindowFixture &fixture, bool bare = false)
                        QByteArray::fromStdString(StrokeDataBytes(SampleMedians())));
         WriteFileBytes(fixture.Path(QStringLiteral("characters.tbl")),
                        QByteArray::fromStdString(CharacterTableHeader(kTable) + std::string(kTable)));
+        // Of characters of the same strokes the common come first: 沐, then 杏, then 呆 (unlisted).
+        WriteFileBytes(fixture.Path(QStringLiteral("charfreq.txt")),
+                       QByteArray::fromStdString(Gbk("沐") + "\t900\n" + Gbk("杏") + "\t500\n"));
     }
 }
 
@@ -270,10 +274,10 @@ private slots:
         auto *characters = Child<QListWidget>(finder, "ComponentCharacters");
         auto *message = Child<QLabel>(finder, "ComponentMessage");
         const std::pair<QString, QString> cases[] = {
-            {QStringLiteral("口木"), QStringLiteral("呆杏")},
-            {QStringLiteral("木 口"), QStringLiteral("呆杏")},
-            {QStringLiteral("水木"), QStringLiteral("沐")}, // a radical stands for its variant forms
-            {QStringLiteral("木"), QStringLiteral("木本呆杏沐林")},
+            {QStringLiteral("口木"), QStringLiteral("杏呆")},
+            {QStringLiteral("木 口"), QStringLiteral("杏呆")},
+            {QStringLiteral("水木"), QStringLiteral("沐")},         // a radical stands for its variant forms
+            {QStringLiteral("木"), QStringLiteral("木本沐杏呆林")}, // of 7 strokes the common first
             {QStringLiteral("龍"), QString()},
             {QString(), QString()},
         };
