@@ -502,11 +502,9 @@ void CharacterFinder::listComponents()
     }
     std::vector<CharacterStrokes> found = characters->WithComponents(parts, [this](char32_t c) { return rank(c); });
     if (found.empty()) {
-        say(*m_componentMessage, QStringLiteral("没有同时含有这些部件的字"));
+        say(*m_componentMessage, utf8ToQt(msg::kNoCharacterHoldsParts));
     } else if (found.size() > static_cast<size_t>(kListedCharacters)) {
-        say(*m_componentMessage, QStringLiteral("共 %1 个字，只列出笔画最少的 %2 个；再加一个部件可以缩小范围")
-                                     .arg(found.size())
-                                     .arg(kListedCharacters));
+        say(*m_componentMessage, utf8ToQt(msg::CharactersLeftOut(found.size(), kListedCharacters)));
         found.resize(static_cast<size_t>(kListedCharacters));
     }
     listCharacters(*m_componentCharacters, found, false);

@@ -225,9 +225,10 @@ private:
     bool m_closeRequested = false;  // a close came while busy: done when the work has ended
     bool m_closed = false;
     bool m_shown = false;
-    ReadingTools *m_reading = nullptr;            // the reading window, 取词, the tray icon
+    ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
+    WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
+
     CharacterFinder *m_characterFinder = nullptr; // "查字": handwriting, radicals, parts
-    WindowLayout m_keptLayout;                    // as read at start-up, applied when first shown
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
@@ -280,12 +281,14 @@ private:
     QAction *m_pinyinModeAction = nullptr;
     QAction *m_fullTextModeAction = nullptr;
     QAction *m_foldAction = nullptr;
-    QAction *m_liveAction = nullptr;        // "即时查找"
-    QAction *m_autoShowAction = nullptr;    // "自动显示"
-    QAction *m_handwritingAction = nullptr; // "查字" on its three pages
+    QAction *m_liveAction = nullptr;                        // "即时查找"
+    QAction *m_autoShowAction = nullptr;                    // "自动显示"
+    std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
+
+    // "查字" on its three pages, after "总在前面".
+    QAction *m_handwritingAction = nullptr;
     QAction *m_radicalAction = nullptr;
     QAction *m_componentAction = nullptr;
-    std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_aboutAction = nullptr;
