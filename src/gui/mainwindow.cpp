@@ -7,6 +7,7 @@
 #include "appsetup.h"
 #include "entryview.h"
 #include "formats/entrypage.h"
+#include "characterfinder.h"
 #include "gbqt.h"
 #include "icons.h"
 #include "indexprogresswindow.h"
@@ -153,6 +154,7 @@ void MainWindow::setupConnections()
     connect(m_favouritesButton, &QToolButton::clicked, this,
             [this] { runGuarded(*m_ui, this, [this] { showOptions(true); }); });
     connect(m_managerButton, &QToolButton::clicked, this, guarded(&MainWindow::manageDictionaries));
+    connect(m_handwritingButton, &QToolButton::clicked, this, [this] { showCharacterFinder(FinderPage::Handwriting); });
 
     // Result list; a click on empty space and a change of width are caught in eventFilter.
     m_resultView->viewport()->installEventFilter(this);
@@ -213,6 +215,9 @@ void MainWindow::setupConnections()
             [this](int steps) { runGuarded(*m_ui, this, [this, steps] { m_settings.writeZoom(steps); }); });
     connect(m_sound, &SoundPlayer::failed, this,
             [this](const QString &message) { setPanelText(StatusPanel::SearchProgress, message); });
+    connect(m_handwritingAction, &QAction::triggered, this, [this] { showCharacterFinder(FinderPage::Handwriting); });
+    connect(m_radicalAction, &QAction::triggered, this, [this] { showCharacterFinder(FinderPage::Radicals); });
+    connect(m_componentAction, &QAction::triggered, this, [this] { showCharacterFinder(FinderPage::Components); });
     connect(m_helpAction, &QAction::triggered, this, guarded(&MainWindow::showHelp));
     connect(m_aboutAction, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
@@ -470,6 +475,22 @@ void MainWindow::addToHistory(const std::string &query)
 void MainWindow::setSearchText(const std::string &stored)
 {
     m_searchBox->setEditText(toQt(stored));
+}
+
+void MainWindow::insertIntoSearchBox(const QString &text)
+{
+    m_searchBox->lineEdit()->insert(text);
+    if (m_liveSearch) {
+        searchBoxEdited();
+    } else {
+        runGuarded(*m_ui, this, [this] { requestSearch(); });
+    }
+}
+
+void MainWindow::searchFor(const QString &text)
+{
+    m_searchBox->setEditText(text);
+    runGuarded(*m_ui, this, [this] { requestSearch(); });
 }
 
 // ---- Search and result list --------------------------------------------------------------------

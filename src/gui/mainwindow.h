@@ -41,6 +41,8 @@ class QUrl;
 namespace lexivo {
 
 class EntryView;
+class CharacterFinder;
+enum class FinderPage : int;
 class ReadingTools;
 class SoundPlayer;
 class IndexProgressWindow;
@@ -128,6 +130,8 @@ private:
     bool showsBestHit() const override { return m_autoShow; }
     void setShowsBestHit(bool on) override;
     void setSearchText(const std::string &stored) override;
+    void insertIntoSearchBox(const QString &text) override;
+    void searchFor(const QString &text) override;
     void historyChanged() override { showHistory(); }
     bool showWord(const QString &word) override; // mainwindowreading.cpp
     void bringToFront() override;                // mainwindowreading.cpp
@@ -213,6 +217,8 @@ private:
     void toggleAlwaysOnTop();
     void showHelp();
     void showAbout();
+    /// "查字": the window (made at its first use) on a page.
+    void showCharacterFinder(FinderPage page);
     void showMessage(std::string_view utf8);
     void showMessage(const QString &text);
     static QFont windowFont(int pixels); // "宋体" at a pixel size
@@ -255,6 +261,8 @@ private:
     ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
     WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
 
+    CharacterFinder *m_characterFinder = nullptr; // "查字": handwriting, radicals, parts
+
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
     QComboBox *m_searchBox = nullptr; // drop-down list = history
@@ -265,6 +273,7 @@ private:
     QToolButton *m_optionsButton = nullptr;
     QToolButton *m_managerButton = nullptr;
     QToolButton *m_favouritesButton = nullptr;
+    QToolButton *m_handwritingButton = nullptr; // "手写": the handwriting pad of "查字"
 
     // ---- Result list ---------------------------------------------------------------------------
     QSplitter *m_splitter = nullptr;
@@ -314,6 +323,11 @@ private:
     QAction *m_toneColoursAction = nullptr;                 // "声调着色"
     QAction *m_pickedOnlyAction = nullptr;                  // "只显示所选词条"
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
+
+    // "查字" on its three pages, after "总在前面".
+    QAction *m_handwritingAction = nullptr;
+    QAction *m_radicalAction = nullptr;
+    QAction *m_componentAction = nullptr;
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_aboutAction = nullptr;

@@ -5,6 +5,7 @@
 #include "aboutdialog.h"
 #include "apperror.h"
 #include "appsetup.h"
+#include "characterfinder.h"
 #include "dictionarymanager.h"
 #include "entryoutput.h"
 #include "entryview.h"
@@ -315,6 +316,14 @@ void MainWindow::showHelp()
     help->show();
     help->raise();
     help->activateWindow();
+}
+
+void MainWindow::showCharacterFinder(FinderPage page)
+{
+    if (m_characterFinder == nullptr) {
+        m_characterFinder = new CharacterFinder(*this, m_shelf, *this);
+    }
+    m_characterFinder->showPage(page);
 }
 
 void MainWindow::showAbout()

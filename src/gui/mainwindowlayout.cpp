@@ -92,7 +92,16 @@ void MainWindow::setupTopBar(QWidget *central)
     m_searchBox->setInsertPolicy(QComboBox::NoInsert);
     m_searchBox->setCompleter(nullptr);
     m_searchBox->setMaxVisibleItems(20);
-    m_searchBox->setGeometry(12, 7, 337, 22);
+    m_searchBox->setGeometry(12, 7, 301, 22);
+    // The handwriting pad beside the search box, for a character the user cannot type.
+    m_handwritingButton = new QToolButton(m_topBar);
+    m_handwritingButton->setObjectName(QStringLiteral("HandwritingButton"));
+    m_handwritingButton->setText(QStringLiteral("手写"));
+    m_handwritingButton->setToolTip(QStringLiteral("手写查字 (Ctrl+H)"));
+    m_handwritingButton->setAccessibleName(QStringLiteral("手写"));
+    m_handwritingButton->setAutoRaise(true);
+    m_handwritingButton->setFocusPolicy(Qt::NoFocus);
+    m_handwritingButton->setGeometry(315, 7, 34, 22);
 
     m_findButton = makeButton(m_topBar, "BitBtn1", QStringLiteral("查找"), Picture::Find, QRect(351, 7, 57, 20));
     m_onTopButton = makeFlatButton(m_topBar, "SpeedButton1", QStringLiteral("总在前面"), Picture::OnTop);
@@ -282,7 +291,14 @@ void MainWindow::setupMenus()
     m_liveAction->setCheckable(true);
     m_autoShowAction = makeAction(this, "Menu_AutoShow", QStringLiteral("自动显示(&Auto Show)"));
     m_autoShowAction->setCheckable(true);
+    m_handwritingAction = makeAction(this, "HandwritingItem", QStringLiteral("手写查字(&Handwriting)"));
+    m_handwritingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_handwritingAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_handwritingAction); // the key works with the menu closed
+    m_radicalAction = makeAction(this, "RadicalItem", QStringLiteral("部首查字(&Radicals)"));
+    m_componentAction = makeAction(this, "ComponentItem", QStringLiteral("部件查字(Com&ponents)"));
     m_optionMenu->addAction(m_onTopAction);
+    m_optionMenu->addActions({m_handwritingAction, m_radicalAction, m_componentAction});
     m_optionMenu->addSeparator();
     int key = Qt::Key_1;
     for (QAction *mode :

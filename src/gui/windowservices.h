@@ -46,6 +46,11 @@ public:
 
     /// Puts stored text into the search box.
     virtual void setSearchText(const std::string &stored) = 0;
+    /// Puts text into the search box at its cursor (over its selection) as typing would: with
+    /// "即时查找" the live search follows, without it the search box is searched.
+    virtual void insertIntoSearchBox(const QString &text) = 0;
+    /// Puts text into the search box in place of what stood there and searches it, as "查找" does.
+    virtual void searchFor(const QString &text) = 0;
     /// The history list was changed: the search box's drop-down shows it afresh.
     virtual void historyChanged() = 0;
     /// Lists the word's hits (exact search over the ticked dictionaries; the search mode and the

@@ -146,6 +146,7 @@ private slots:
         WindowFixture fixture;
         AddDictionary(fixture.Folder(), QStringLiteral("hy"), QStringLiteral("汉语"), true, NumberedEntries(3));
         MainWindow &form = fixture.Open();
+        Child<QAction>(form, "HandwritingItem")->trigger(); // the "查字" window, made when first opened
         const auto options = MakeOptionsDialog(form);
         DictionaryManager manager(form.shelf(), Services(form), form.ui(), form);
         const QStringList captions = Captions({&form, options.get(), &manager});

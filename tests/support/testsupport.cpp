@@ -295,4 +295,40 @@ std::string MakeMdict(const std::vector<std::pair<std::string, std::string>> &en
     return file;
 }
 
+const StrokeMedians &SampleMedians()
+{
+    static const StrokeMedians medians = {
+        {U'一', {{{121, 507}, {193, 528}, {417, 498}, {827, 466}, {920, 499}}}},
+        {U'丨', {{{500, 100}, {500, 900}}}},
+        {U'十', {{{100, 450}, {900, 450}}, {{500, 100}, {500, 900}}}},
+        {U'水',
+         {{{473, 86}, {500, 105}, {521, 130}, {508, 445}, {507, 809}, {485, 858}, {442, 844}, {371, 809}, {358, 802}},
+          {{147, 409}, {209, 418}, {354, 388}, {392, 405}, {384, 441}, {353, 513}, {280, 639}, {187, 740}, {113, 790}},
+          {{737, 218}, {750, 229}, {766, 263}, {721, 317}, {591, 439}, {590, 448}},
+          {{539, 400}, {550, 435}, {618, 513}, {729, 629}, {782, 671}, {820, 693}, {990, 715}}}},
+    };
+    return medians;
+}
+
+std::string StrokeDataBytes(const StrokeMedians &characters)
+{
+    std::string index("LXSTROKES1\0\0", 12), records;
+    auto put32 = [](std::string &out, uint32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    put32(index, static_cast<uint32_t>(characters.size()));
+    const size_t start = 16 + 8 * characters.size();
+    for (const auto &[code, strokes] : characters) {
+        put32(index, code);
+        put32(index, static_cast<uint32_t>(start + records.size()));
+        records += static_cast<char>(strokes.size());
+        for (const InkStroke &stroke : strokes) {
+            records += static_cast<char>(stroke.size());
+            for (const InkPoint &p : stroke) {
+                const int16_t xy[2] = {static_cast<int16_t>(p.X), static_cast<int16_t>(p.Y)};
+                records.append(reinterpret_cast<const char *>(xy), 4);
+            }
+        }
+    }
+    return index + records;
+}
+
 } // namespace lexivo::test

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // What every test program shares: a temporary folder removed with its contents, whole-file byte
 // reads and writes, small dictionaries written byte by byte in the import's layout, and small
-// StarDict dictionaries.
+// StarDict dictionaries, and stroke data for the handwriting recogniser.
 #pragma once
 
+#include "characters/handwriting.h"
 #include "formats/stardictformat.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,5 +85,13 @@ struct MdictOptions
 /// format's description and nothing of the reader's.
 std::string MakeMdict(const std::vector<std::pair<std::string, std::string>> &entries,
                       const MdictOptions &options = {});
+
+/// Stroke medians in writing order, by character.
+using StrokeMedians = std::map<char32_t, std::vector<InkStroke>>;
+/// The medians of 一, 丨, 十 and 水 (those of hanzi-writer-data, data/tests/samples, y downwards,
+/// and two shapes of our own).
+const StrokeMedians &SampleMedians();
+/// strokes.dat as the data build writes it, of these characters.
+std::string StrokeDataBytes(const StrokeMedians &characters);
 
 } // namespace lexivo::test

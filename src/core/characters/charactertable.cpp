@@ -261,6 +261,12 @@ std::string CharacterFileDamaged(std::string_view name)
     return "字表(" + std::string(name) + ")已损坏，不能按部首、部件或手写查字";
 }
 
+std::string CharactersLeftOut(size_t found, size_t listed)
+{
+    return "共 " + std::to_string(found) + " 个字，只列出笔画最少的 " + std::to_string(listed) +
+           " 个；再加一个部件可以缩小范围";
+}
+
 } // namespace msg
 
 } // namespace lexivo

@@ -102,6 +102,10 @@ std::string UnknownRadical(std::string_view word);
 /// The file (characters.tbl, strokes.dat) is missing (the bundled data was not built) or damaged.
 std::string CharacterFileMissing(std::string_view name);
 std::string CharacterFileDamaged(std::string_view name);
+/// The component search of the window: no character holds every part given.
+inline constexpr std::string_view kNoCharacterHoldsParts = "没有同时含有这些部件的字";
+/// The component search of the window found more characters than it lists.
+std::string CharactersLeftOut(size_t found, size_t listed);
 } // namespace msg
 
 } // namespace lexivo

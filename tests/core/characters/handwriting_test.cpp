@@ -3,6 +3,7 @@
 // direction and a stroke too many or too few; bad drawings and damaged data never crash.
 #include "characters/handwriting.h"
 #include "characters/zinniamodels.h"
+#include "testsupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,45 +14,12 @@ namespace {
 
 using Strokes = std::vector<InkStroke>;
 
-// The medians of hanzi-writer-data (data/tests/samples/hanzi-writer-data), y downwards, and two
-// shapes of our own.
-const std::map<char32_t, Strokes> kStored = {
-    {U'一', {{{121, 507}, {193, 528}, {417, 498}, {827, 466}, {920, 499}}}},
-    {U'丨', {{{500, 100}, {500, 900}}}},
-    {U'十', {{{100, 450}, {900, 450}}, {{500, 100}, {500, 900}}}},
-    {U'水',
-     {{{473, 86}, {500, 105}, {521, 130}, {508, 445}, {507, 809}, {485, 858}, {442, 844}, {371, 809}, {358, 802}},
-      {{147, 409}, {209, 418}, {354, 388}, {392, 405}, {384, 441}, {353, 513}, {280, 639}, {187, 740}, {113, 790}},
-      {{737, 218}, {750, 229}, {766, 263}, {721, 317}, {591, 439}, {590, 448}},
-      {{539, 400}, {550, 435}, {618, 513}, {729, 629}, {782, 671}, {820, 693}, {990, 715}}}},
-};
-
-// strokes.dat as the data build writes it.
-std::string StrokeBytes(const std::map<char32_t, Strokes> &characters)
-{
-    std::string index("LXSTROKES1\0\0", 12), records;
-    auto put32 = [](std::string &out, uint32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
-    put32(index, static_cast<uint32_t>(characters.size()));
-    const size_t start = 16 + 8 * characters.size();
-    for (const auto &[code, strokes] : characters) {
-        put32(index, code);
-        put32(index, static_cast<uint32_t>(start + records.size()));
-        records += static_cast<char>(strokes.size());
-        for (const InkStroke &stroke : strokes) {
-            records += static_cast<char>(stroke.size());
-            for (const InkPoint &p : stroke) {
-                const int16_t xy[2] = {static_cast<int16_t>(p.X), static_cast<int16_t>(p.Y)};
-                records.append(reinterpret_cast<const char *>(xy), 4);
-            }
-        }
-    }
-    return index + records;
-}
+const test::StrokeMedians &kStored = test::SampleMedians();
 
 std::unique_ptr<StrokeData> SmallData()
 {
     StrokeData::Status status;
-    auto data = StrokeData::Parse(StrokeBytes(kStored), status);
+    auto data = StrokeData::Parse(test::StrokeDataBytes(kStored), status);
     EXPECT_EQ(status, StrokeData::Status::Loaded);
     return data;
 }
@@ -117,7 +85,7 @@ TEST(Handwriting, BadDrawingsGiveNoneOrSomeWithoutCrashing)
 
 TEST(Handwriting, DamagedStrokeDataIsNotUsed)
 {
-    const std::string good = StrokeBytes(kStored);
+    const std::string good = test::StrokeDataBytes(kStored);
     std::string unordered = good;
     std::memcpy(unordered.data() + 16, "\xff\xff\x00\x00", 4); // a code point out of order
     std::string pastEnd = good;
