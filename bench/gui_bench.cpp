@@ -2,8 +2,10 @@
 // Window benchmarks, on the offscreen platform: start-up to the window shown over 20 dictionaries
 // of 50000 entries, and from Enter to the list filled for queries of about 5000 hits (and of many
 // more, of which 5000 are listed), with the resident memory after them; a 200-character paste into
-// the reading window split and shown, and the 取词 pop-up from a clipboard change to shown.
+// the reading window split and shown, and the 取词 pop-up from a clipboard change to shown; the
+// character panel from asked for to its first stroke drawn.
 #include "benchdata.h"
+#include "characterpanel.h"
 #include "mainwindow.h"
 #include "readinglookup.h"
 #include "readingtools.h"
@@ -182,6 +184,46 @@ void BM_ReadingPasteSplitAndShown(benchmark::State &state)
     state.counters["pieces"] = static_cast<double>(reading->pieces().size());
 }
 BENCHMARK(BM_ReadingPasteSplitAndShown)->Unit(benchmark::kMillisecond);
+
+// 字的信息: from the call to the panel painted with its first stroke written, over the bundled
+// character tables. The first opening reads characters.tbl and the index of outlines.dat; every
+// later character reads its record of outlines.dat, gathers its facts and lists its words.
+void CharacterPanelShown(benchmark::State &state, bool first)
+{
+    auto form = OpenReadingFolder(state);
+    if (!form) {
+        return;
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    const QString characters = QStringLiteral("永清的爱龍學水木");
+    qsizetype next = 0;
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            form = OpenReadingFolder(state);
+            form->show();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        form->showCharacterInfo(characters.mid(next++ % characters.size(), 1));
+        auto *panel = form->findChild<CharacterPanel *>(QStringLiteral("CharacterPanel"));
+        panel->strokeOrder()->setProgress(1.0); // the first stroke written
+        panel->strokeOrder()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(panel->facts().Order);
+    }
+}
+void BM_CharacterPanelFirstOpening(benchmark::State &state)
+{
+    CharacterPanelShown(state, true);
+}
+void BM_CharacterPanelNextCharacter(benchmark::State &state)
+{
+    CharacterPanelShown(state, false);
+}
+BENCHMARK(BM_CharacterPanelFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CharacterPanelNextCharacter)->Unit(benchmark::kMillisecond);
 
 // 取词: from a change of the clipboard to the pop-up shown with its words and entries (the
 // settling pause a dragged selection gets is left out: 0 here).

@@ -22,7 +22,8 @@ enum class Picture
     Save,
     Help,
     Row,
-    RowSelected
+    RowSelected,
+    Speak
 };
 
 /// The theme's icon for the picture, or the program's own.

@@ -304,6 +304,7 @@ void MainWindow::startUp()
     showDictionaryCounts();
     syncOptionMenu();
     setupReading(stored.selectionLookUp);
+    setupCharacters(stored.characterPanel);
     m_selectionTimer->start();
 }
 
@@ -714,6 +715,7 @@ void MainWindow::showEntry()
     setPanelText(StatusPanel::EntryLength, utf8ToQt(msg::kEntryLengthPrefix) +
                                                QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
                                                utf8ToQt(msg::kEntryLengthSuffix));
+    showCharacterPanelFor(m_entryTitle);
 }
 
 void MainWindow::highlightMatches()

@@ -38,6 +38,8 @@ class QTreeView;
 
 namespace lexivo {
 
+class CharacterPanel;
+class SpeechPlayer;
 class ReadingTools;
 class IndexProgressWindow;
 class ResultModel;
@@ -95,6 +97,11 @@ public:
     void updateLookUpButton();
     /// The headword on show, stored bytes.
     const std::string &entryTitle() const { return m_entryTitle; }
+    /// 字的信息: the character panel for the first character of the text, shown whatever the
+    /// option says (mainwindowcharacters.cpp).
+    void showCharacterInfo(const QString &character);
+    /// 发音 (Ctrl+R): speaks the display's selection, else the headword; while speaking, stops.
+    void speak();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -138,6 +145,11 @@ private:
     void closeDown();
     void closeIfRequested();
     void setupReading(bool selectionLookUp); // mainwindowreading.cpp
+    void setupCharacters(bool panelShown);   // mainwindowcharacters.cpp
+    /// The panel for a one-character headword when the option shows it; hidden for others.
+    void showCharacterPanelFor(const std::string &storedHeadword);
+    /// "字的信息" in the option menu, and the panel's close box: the option, stored.
+    void setCharacterPanelShown(bool on);
 
     // Dictionaries and options.
     void addDictionaryAction(int32_t slot);
@@ -222,6 +234,10 @@ private:
     ReadingTools *m_reading = nullptr; // the reading window, 取词, the tray icon
     WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
 
+    // 字的信息 and 发音 (mainwindowcharacters.cpp).
+    bool m_characterPanelShown = true; // the option: the panel shows for a one-character headword
+    bool m_speechProblemTold = false;  // 发音 said once why it cannot speak
+
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
     QComboBox *m_searchBox = nullptr; // drop-down list = history
@@ -251,7 +267,10 @@ private:
     QPushButton *m_printButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_helpButton = nullptr;
+    QPushButton *m_speakButton = nullptr;
     QPlainTextEdit *m_display = nullptr;
+    CharacterPanel *m_characterPanel = nullptr;
+    SpeechPlayer *m_speech = nullptr;
     QTimer *m_selectionTimer = nullptr;
 
     // ---- Status bar ------------------------------------------------------------------------------
@@ -274,6 +293,8 @@ private:
     QAction *m_foldAction = nullptr;
     QAction *m_liveAction = nullptr;                        // "即时查找"
     QAction *m_autoShowAction = nullptr;                    // "自动显示"
+    QAction *m_characterPanelAction = nullptr;              // "字的信息"
+    QAction *m_speakAction = nullptr;                       // 发音, Ctrl+R
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
     QMenu *m_helpMenu = nullptr;
     QAction *m_helpAction = nullptr;

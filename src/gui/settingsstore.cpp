@@ -26,6 +26,7 @@ const QString kListWidthValue = QStringLiteral("列表宽度");
 const QString kFoldValue = QStringLiteral("简繁通查");
 const QString kLiveSearchValue = QStringLiteral("即时查找");
 const QString kAutoShowValue = QStringLiteral("自动显示");
+const QString kCharacterPanelValue = QStringLiteral("字的信息");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -82,6 +83,7 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     settings.fold = readInteger(*store, kFoldValue, 1) != 0;
     settings.liveSearch = readInteger(*store, kLiveSearchValue, 1) != 0;
     settings.autoShow = readInteger(*store, kAutoShowValue, 1) != 0;
+    settings.characterPanel = readInteger(*store, kCharacterPanelValue, 1) != 0;
     return settings;
 }
 
@@ -152,6 +154,12 @@ void SettingsStore::writeAutoShow(bool on)
 {
     const auto store = open();
     write(*store, kAutoShowValue, on ? 1 : 0);
+}
+
+void SettingsStore::writeCharacterPanel(bool on)
+{
+    const auto store = open();
+    write(*store, kCharacterPanelValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)
