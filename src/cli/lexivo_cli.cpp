@@ -20,6 +20,8 @@
 #include "store/messages.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -679,7 +681,8 @@ int Say(const Terminal &terminal, const std::string &textArgument, const std::st
     if (status != MandarinSpeech::Status::Ready) {
         throw Failure(std::string(msg::kSpeechUnavailable));
     }
-    if (samples.empty()) {
+    // Blanks or marks alone make silence, or nothing at all.
+    if (std::all_of(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) < 64; })) {
         throw Failure(std::string(msg::kNothingToSpeak));
     }
     if (!ReplaceFile(out, WaveFile(samples, MandarinSpeech::SampleRate()))) {

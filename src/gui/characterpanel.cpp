@@ -342,6 +342,7 @@ void CharacterPanel::showCharacter(char32_t character)
     m_problemLabel->setText(m_tableProblems);
     m_problemLabel->setVisible(!m_tableProblems.isEmpty());
     m_strokes->setStrokes(m_outlines ? m_outlines->StrokesOf(character) : std::vector<StrokeOutline>{});
+    m_replayButton->setEnabled(m_strokes->strokeCount() > 0);
     listWords();
 }
 

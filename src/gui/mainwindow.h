@@ -150,6 +150,8 @@ private:
     void showCharacterPanelFor(const std::string &storedHeadword);
     /// "字的信息" in the option menu, and the panel's close box: the option, stored.
     void setCharacterPanelShown(bool on);
+    /// Shows the panel, the window grown when it would leave too little room beside it.
+    void revealCharacterPanel();
 
     // Dictionaries and options.
     void addDictionaryAction(int32_t slot);

@@ -15,9 +15,17 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 namespace lexivo {
+
+namespace {
+
+constexpr int kCentralWidth = 734; // the first-start width of the window: the top bar's buttons all show
+
+} // namespace
 
 void MainWindow::setupCharacters(bool panelShown)
 {
@@ -105,8 +113,27 @@ void MainWindow::showCharacterInfo(const QString &character)
         setCharacterPanelShown(true);
     }
     m_characterPanel->showCharacter(text.front());
-    m_characterPanel->show();
+    revealCharacterPanel();
     m_characterPanel->raise();
+}
+
+void MainWindow::revealCharacterPanel()
+{
+    if (!m_characterPanel->isHidden()) {
+        return;
+    }
+    // The panel takes its width from the window's right side: a window too narrow for both grows
+    // (within its screen) rather than hide the top bar's buttons. It keeps that width after.
+    const int wanted = kCentralWidth + m_characterPanel->sizeHint().width();
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && width() < wanted) {
+        const QRect area = screen() ? screen()->availableGeometry() : QRect();
+        const int grown = area.isValid() ? std::min(wanted, area.width()) : wanted;
+        if (area.isValid() && x() + grown > area.right()) {
+            move(std::max(area.left(), area.right() - grown), y());
+        }
+        resize(grown, height());
+    }
+    m_characterPanel->show();
 }
 
 void MainWindow::showCharacterPanelFor(const std::string &storedHeadword)
@@ -122,7 +149,7 @@ void MainWindow::showCharacterPanelFor(const std::string &storedHeadword)
     if (m_characterPanel->character() != text.front() || m_characterPanel->isHidden()) {
         m_characterPanel->showCharacter(text.front());
     }
-    m_characterPanel->show();
+    revealCharacterPanel();
 }
 
 void MainWindow::setCharacterPanelShown(bool on)

@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(Fact(window, "OrderLabel"), QStringLiteral("没有笔顺数据"));
         QCOMPARE(Panel(window)->strokeOrder()->strokeCount(), size_t{0});
         QVERIFY(!Panel(window)->strokeOrder()->grab().isNull());
-        QTest::mouseClick(Child<QPushButton>(window, "ReplayButton"), Qt::LeftButton);
+        QVERIFY(!Child<QPushButton>(window, "ReplayButton")->isEnabled());
         QVERIFY(!Panel(window)->strokeOrder()->isAnimating());
 
         // Without the stroke outlines at all: the facts, and a line that says what is missing.
