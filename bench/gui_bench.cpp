@@ -6,6 +6,7 @@
 // character panel from asked for to its first stroke drawn.
 #include "benchdata.h"
 #include "characterpanel.h"
+#include "gbqt.h"
 #include "mainwindow.h"
 #include "readinglookup.h"
 #include "readingtools.h"
@@ -13,12 +14,14 @@
 #include "resultmodel.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
+#include "store/gbtext.h"
 #include "uiservices.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
@@ -186,8 +189,10 @@ void BM_ReadingPasteSplitAndShown(benchmark::State &state)
 BENCHMARK(BM_ReadingPasteSplitAndShown)->Unit(benchmark::kMillisecond);
 
 // 字的信息: from the call to the panel painted with its first stroke written, over the bundled
-// character tables. The first opening reads characters.tbl and the index of outlines.dat; every
-// later character reads its record of outlines.dat, gathers its facts and lists its words.
+// character tables. The first opening reads the index of outlines.dat and starts reading
+// characters.tbl on a thread (facts_ms: the time that takes, after the first stroke, apart from
+// the figure); every later character reads its record of outlines.dat, gathers its facts and
+// lists its words.
 void CharacterPanelShown(benchmark::State &state, bool first)
 {
     auto form = OpenReadingFolder(state);
@@ -200,9 +205,13 @@ void CharacterPanelShown(benchmark::State &state, bool first)
     qsizetype next = 0;
     for (auto _ : state) {
         if (first) {
+            // A fresh window that has searched, as the one where a user picks a character.
             state.PauseTiming();
             form = OpenReadingFolder(state);
             form->show();
+            SearchRequest request;
+            request.Query = FoldCase(toStored(characters.mid(next % characters.size(), 1)));
+            benchmark::DoNotOptimize(form->shelf().Search(request).Hits.size());
             QCoreApplication::processEvents();
             state.ResumeTiming();
         }
@@ -212,6 +221,17 @@ void CharacterPanelShown(benchmark::State &state, bool first)
         panel->strokeOrder()->repaint();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(panel->facts().Order);
+        if (first) {
+            // Apart from the figure: until the facts of characters.tbl, read on a thread, are in.
+            state.PauseTiming();
+            QElapsedTimer clock;
+            clock.start();
+            while (!panel->hasTable()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            state.counters["facts_ms"] = static_cast<double>(clock.elapsed());
+            state.ResumeTiming();
+        }
     }
 }
 void BM_CharacterPanelFirstOpening(benchmark::State &state)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace lexivo {
 
@@ -278,7 +279,12 @@ CharacterPanel::CharacterPanel(DictionaryShelf &shelf, WindowServices &main, QWi
     connect(m_words, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { m_main.showWord(item->text()); });
 }
 
-CharacterPanel::~CharacterPanel() = default;
+CharacterPanel::~CharacterPanel()
+{
+    if (m_tableReader.joinable()) {
+        m_tableReader.join();
+    }
+}
 
 void CharacterPanel::closeEvent(QCloseEvent *event)
 {
@@ -288,41 +294,70 @@ void CharacterPanel::closeEvent(QCloseEvent *event)
     }
 }
 
-void CharacterPanel::loadTables()
+void CharacterPanel::openOutlines()
 {
-    if (m_tablesLoaded) {
+    if (std::exchange(m_outlinesOpened, true)) {
         return;
     }
-    m_tablesLoaded = true;
-    const std::string &folder = m_shelf.ProgramFolder();
-    QStringList problems;
-    CharacterTable::Status tableStatus;
-    m_table = CharacterTable::Load(folder + std::string(kCharacterTableName), tableStatus);
-    if (!m_table) {
-        problems << utf8ToQt(tableStatus == CharacterTable::Status::Missing
-                                 ? msg::CharacterFactsMissing(kCharacterTableName)
-                                 : msg::CharacterFactsDamaged(kCharacterTableName));
-    }
-    OutlineData::Status outlineStatus;
-    m_outlines = OutlineData::Open(folder + std::string(kOutlineDataName), outlineStatus);
+    OutlineData::Status status;
+    m_outlines = OutlineData::Open(m_shelf.ProgramFolder() + std::string(kOutlineDataName), status);
     if (!m_outlines) {
-        problems << utf8ToQt(outlineStatus == OutlineData::Status::Missing
-                                 ? msg::CharacterFactsMissing(kOutlineDataName)
-                                 : msg::CharacterFactsDamaged(kOutlineDataName));
+        m_outlineProblem =
+            utf8ToQt(status == OutlineData::Status::Missing ? msg::CharacterFactsMissing(kOutlineDataName)
+                                                            : msg::CharacterFactsDamaged(kOutlineDataName));
     }
-    m_tableProblems = problems.join(QLatin1Char('\n'));
+}
+
+void CharacterPanel::startReadingTable()
+{
+    if (m_tableState != TableState::NotRead) {
+        return;
+    }
+    m_tableState = TableState::Reading;
+    m_tableReader = std::thread([this, path = m_shelf.ProgramFolder() + std::string(kCharacterTableName)] {
+        CharacterTable::Status status;
+        m_readTable = CharacterTable::Load(path, status);
+        if (!m_readTable) {
+            m_readProblem =
+                utf8ToQt(status == CharacterTable::Status::Missing ? msg::CharacterFactsMissing(kCharacterTableName)
+                                                                   : msg::CharacterFactsDamaged(kCharacterTableName));
+        }
+        QMetaObject::invokeMethod(this, &CharacterPanel::tableRead, Qt::QueuedConnection);
+    });
+}
+
+void CharacterPanel::tableRead()
+{
+    m_tableReader.join();
+    m_table = std::move(m_readTable);
+    m_tableProblem = m_readProblem;
+    m_tableState = TableState::Read;
+    if (m_facts.Character != 0) {
+        showFacts();
+    }
 }
 
 void CharacterPanel::showCharacter(char32_t character)
 {
-    loadTables();
-    const WordTable &frequencies = m_shelf.Characters(); // shared with the frequency order of hits
-    m_facts = GatherCharacterFacts(
-        character, m_table.get(), [&](char32_t c) { return CharacterFrequencyRank(frequencies, c); }, m_outlines.get());
+    openOutlines();
+    startReadingTable();
+    m_facts.Character = character;
     const QString text = characterText(character);
     setWindowTitle(QStringLiteral("字的信息：") + text);
     m_characterLabel->setText(text);
     m_characterLabel->setAccessibleName(QStringLiteral("字：") + text);
+    m_strokes->setStrokes(m_outlines ? m_outlines->StrokesOf(character) : std::vector<StrokeOutline>{});
+    m_replayButton->setEnabled(m_strokes->strokeCount() > 0);
+    showFacts();
+    listWords();
+}
+
+void CharacterPanel::showFacts()
+{
+    const WordTable &frequencies = m_shelf.Characters(); // shared with the frequency order of hits
+    m_facts = GatherCharacterFacts(
+        m_facts.Character, m_table.get(), [&](char32_t c) { return CharacterFrequencyRank(frequencies, c); },
+        m_outlines.get());
     if (m_facts.RadicalNumber != 0) {
         QString radical = characterText(m_facts.RadicalForm) + QStringLiteral("（第") +
                           QString::number(m_facts.RadicalNumber) + QStringLiteral("部");
@@ -339,11 +374,17 @@ void CharacterPanel::showCharacter(char32_t character)
         m_facts.Rank ? QStringLiteral("第") + QString::number(*m_facts.Rank) + QStringLiteral("位") : QString());
     m_orderLabel->setText(m_facts.Order ? QString::number(*m_facts.Order) + QStringLiteral("画")
                                         : QStringLiteral("没有笔顺数据"));
-    m_problemLabel->setText(m_tableProblems);
-    m_problemLabel->setVisible(!m_tableProblems.isEmpty());
-    m_strokes->setStrokes(m_outlines ? m_outlines->StrokesOf(character) : std::vector<StrokeOutline>{});
-    m_replayButton->setEnabled(m_strokes->strokeCount() > 0);
-    listWords();
+    QStringList problems;
+    for (const QString &problem : {m_outlineProblem, m_tableProblem}) {
+        if (!problem.isEmpty()) {
+            problems << problem;
+        }
+    }
+    m_problemLabel->setText(problems.join(QLatin1Char('\n')));
+    m_problemLabel->setVisible(!problems.isEmpty());
+    if (m_tableState == TableState::Read) {
+        emit factsShown();
+    }
 }
 
 void CharacterPanel::listWords()

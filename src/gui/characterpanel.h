@@ -3,7 +3,9 @@
 // order stroke by stroke (outlines.dat), and tells the radical with its meaning, the strokes, the
 // parts and the frequency rank (characters.tbl, charfreq.txt: GatherCharacterFacts), and lists
 // the words of the ticked dictionaries that begin with it; a click on one looks it up. The
-// tables are read when the panel first shows a character; a table that is missing or damaged
+// tables are read when the panel first shows a character: the index of outlines.dat at once, so
+// that the first stroke is drawn without waiting, and characters.tbl (4.6 MB of text) on a
+// thread of its own, its facts filled in when it is read. A table that is missing or damaged
 // leaves its facts out and says so at the foot of the panel.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -81,25 +84,44 @@ public:
     void showCharacter(char32_t character);
     char32_t character() const { return m_facts.Character; }
     const CharacterFacts &facts() const { return m_facts; }
+    /// The character table is read (or found missing or damaged): the facts are complete.
+    bool hasTable() const { return m_tableState == TableState::Read; }
     StrokeOrderView *strokeOrder() const { return m_strokes; }
 
 signals:
     /// The user closed the panel with its close box.
     void closedByUser();
+    /// The facts of the character on show are complete (the character table was read).
+    void factsShown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void loadTables();
+    enum class TableState
+    {
+        NotRead,
+        Reading,
+        Read
+    };
+    void openOutlines();
+    void startReadingTable();
+    void tableRead();
+    /// The facts of the character on show gathered and shown.
+    void showFacts();
     void listWords();
 
     DictionaryShelf &m_shelf;
     WindowServices &m_main;
-    bool m_tablesLoaded = false;
-    std::unique_ptr<CharacterTable> m_table;
+    bool m_outlinesOpened = false;
     std::unique_ptr<OutlineData> m_outlines;
-    QString m_tableProblems; // the tables that are missing or damaged
+    QString m_outlineProblem;
+    TableState m_tableState = TableState::NotRead;
+    std::thread m_tableReader;
+    std::unique_ptr<CharacterTable> m_readTable; // set by the reader before it reports
+    QString m_readProblem;                       // likewise
+    std::unique_ptr<CharacterTable> m_table;
+    QString m_tableProblem;
     CharacterFacts m_facts;
 
     StrokeOrderView *m_strokes = nullptr;

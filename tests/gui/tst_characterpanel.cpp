@@ -85,6 +85,7 @@ private slots:
         QVERIFY(panel->isHidden());
         Pick(fixture, QStringLiteral("水"), QStringLiteral("水"));
         QVERIFY(!panel->isHidden());
+        QTRY_VERIFY(panel->hasTable()); // read on a thread of its own
         QCOMPARE(Fact(window, "RadicalLabel"), QStringLiteral("水（第85部，water）"));
         QCOMPARE(Fact(window, "StrokesLabel"), QStringLiteral("4"));
         QCOMPARE(Fact(window, "PartsLabel"), QStringLiteral("亅"));
@@ -116,6 +117,7 @@ private slots:
         WriteFolder(fixture);
         MainWindow &window = fixture.Open();
         Pick(fixture, QStringLiteral("清"), QStringLiteral("清"));
+        QTRY_VERIFY(Panel(window)->hasTable());
         QCOMPARE(Fact(window, "RadicalLabel"), QStringLiteral("氵（第85部，water）"));
         QCOMPARE(Fact(window, "StrokesLabel"), QStringLiteral("11"));
         QCOMPARE(Fact(window, "PartsLabel"), QStringLiteral("氵青"));
@@ -131,6 +133,7 @@ private slots:
         fixture.Discard();
         MainWindow &again = fixture.Open();
         again.showCharacterInfo(QStringLiteral("水"));
+        QTRY_VERIFY(Panel(again)->hasTable());
         QCOMPARE(Fact(again, "PartsLabel"), QStringLiteral("亅"));
         QCOMPARE(Fact(again, "OrderLabel"), QStringLiteral("没有笔顺数据"));
         QVERIFY(Fact(again, "CharacterTablesProblem").contains(QStringLiteral("outlines.dat")));
