@@ -44,8 +44,6 @@ PictureNames namesOf(Picture picture)
         return {"lexivo-row", "row.png"};
     case Picture::RowSelected:
         return {"lexivo-row-selected", "row-selected.png"};
-    case Picture::Speak:
-        return {"audio-volume-high", "speak.png"};
     }
     return {"", "lexivo.png"};
 }

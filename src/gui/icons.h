@@ -22,8 +22,7 @@ enum class Picture
     Save,
     Help,
     Row,
-    RowSelected,
-    Speak
+    RowSelected
 };
 
 /// The theme's icon for the picture, or the program's own.

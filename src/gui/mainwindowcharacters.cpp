@@ -5,7 +5,6 @@
 // (characterpanel.h), the speech SpeechPlayer (speechplayer.h).
 #include "characterpanel.h"
 #include "gbqt.h"
-#include "icons.h"
 #include "mainwindow.h"
 #include "speechplayer.h"
 #include "store/encoding.h"
@@ -50,16 +49,15 @@ void MainWindow::setupCharacters(bool panelShown)
     connect(m_characterPanelAction, &QAction::triggered, this,
             [this](bool on) { runGuarded(*m_ui, this, [this, on] { setCharacterPanelShown(on); }); });
 
-    // 发音 after the last button of the row above the display.
+    // 发音 after the last button of the row above the display: its words only, so that the row
+    // still leaves a list dragged to 250 pixels its width in the first-start window.
     m_speakButton = new QPushButton(QStringLiteral("发音"), m_displayButtons);
     m_speakButton->setObjectName(QStringLiteral("SpeakButton"));
     m_speakButton->setAccessibleName(QStringLiteral("发音"));
     m_speakButton->setToolTip(QStringLiteral("读出词条或选中的文字 (Ctrl+R)；再按一下停止 (Esc)"));
-    m_speakButton->setIcon(themeIcon(Picture::Speak));
-    m_speakButton->setIconSize(QSize(14, 14));
     m_speakButton->setCheckable(true);
-    m_speakButton->setGeometry(429, 4, 63, 21);
-    m_displayButtons->setMinimumWidth(429 + 63 + 8);
+    m_speakButton->setGeometry(429, 4, 42, 21);
+    m_displayButtons->setMinimumWidth(429 + 42 + 8);
     m_speakAction = new QAction(QStringLiteral("发音"), this);
     m_speakAction->setObjectName(QStringLiteral("SpeakAction"));
     m_speakAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
