@@ -35,6 +35,8 @@ packages=(
     libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
     # 手写: Zinnia with the Tegaki models of simplified Chinese and Japanese (src/core/characters)
     libzinnia-dev tegaki-zinnia-simplified-chinese tegaki-zinnia-japanese
+    # 发音 and lexivo-cli say: espeak-ng's library and data with its Mandarin voice (src/core/language/speech.cpp)
+    libespeak-ng-dev espeak-ng-data
 )
 
 install_packages() {

@@ -2,8 +2,11 @@
 // Window benchmarks, on the offscreen platform: start-up to the window shown over 20 dictionaries
 // of 50000 entries, and from Enter to the list filled for queries of about 5000 hits (and of many
 // more, of which 5000 are listed), with the resident memory after them; a 200-character paste into
-// the reading window split and shown, and the 取词 pop-up from a clipboard change to shown.
+// the reading window split and shown, and the 取词 pop-up from a clipboard change to shown; the
+// character panel from asked for to its first stroke drawn.
 #include "benchdata.h"
+#include "characterpanel.h"
+#include "gbqt.h"
 #include "mainwindow.h"
 #include "readinglookup.h"
 #include "readingtools.h"
@@ -11,12 +14,14 @@
 #include "resultmodel.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
+#include "store/gbtext.h"
 #include "uiservices.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
@@ -182,6 +187,63 @@ void BM_ReadingPasteSplitAndShown(benchmark::State &state)
     state.counters["pieces"] = static_cast<double>(reading->pieces().size());
 }
 BENCHMARK(BM_ReadingPasteSplitAndShown)->Unit(benchmark::kMillisecond);
+
+// 字的信息: from the call to the panel painted with its first stroke written, over the bundled
+// character tables. The first opening reads the index of outlines.dat and starts reading
+// characters.tbl on a thread (facts_ms: the time that takes, after the first stroke, apart from
+// the figure); every later character reads its record of outlines.dat, gathers its facts and
+// lists its words.
+void CharacterPanelShown(benchmark::State &state, bool first)
+{
+    auto form = OpenReadingFolder(state);
+    if (!form) {
+        return;
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    const QString characters = QStringLiteral("永清的爱龍學水木");
+    qsizetype next = 0;
+    for (auto _ : state) {
+        if (first) {
+            // A fresh window that has searched, as the one where a user picks a character.
+            state.PauseTiming();
+            form = OpenReadingFolder(state);
+            form->show();
+            SearchRequest request;
+            request.Query = FoldCase(toStored(characters.mid(next % characters.size(), 1)));
+            benchmark::DoNotOptimize(form->shelf().Search(request).Hits.size());
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        form->showCharacterInfo(characters.mid(next++ % characters.size(), 1));
+        auto *panel = form->findChild<CharacterPanel *>(QStringLiteral("CharacterPanel"));
+        panel->strokeOrder()->setProgress(1.0); // the first stroke written
+        panel->strokeOrder()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(panel->facts().Order);
+        if (first) {
+            // Apart from the figure: until the facts of characters.tbl, read on a thread, are in.
+            state.PauseTiming();
+            QElapsedTimer clock;
+            clock.start();
+            while (!panel->hasTable()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            state.counters["facts_ms"] = static_cast<double>(clock.elapsed());
+            state.ResumeTiming();
+        }
+    }
+}
+void BM_CharacterPanelFirstOpening(benchmark::State &state)
+{
+    CharacterPanelShown(state, true);
+}
+void BM_CharacterPanelNextCharacter(benchmark::State &state)
+{
+    CharacterPanelShown(state, false);
+}
+BENCHMARK(BM_CharacterPanelFirstOpening)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CharacterPanelNextCharacter)->Unit(benchmark::kMillisecond);
 
 // 取词: from a change of the clipboard to the pop-up shown with its words and entries (the
 // settling pause a dragged selection gets is left out: 0 here).

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the data that ships with Lexivo into a program folder: the bundled dictionaries (made
 # with the program's own lexivo-cli from pinned public sources) with the reading table of pinyin
-# search "readings.tbl", the character tables "characters.tbl" and "strokes.dat", the font "Dia.ttf" with its licence, the help file "qmtl.hlp" and
+# search "readings.tbl", the character tables "characters.tbl", "strokes.dat" and "outlines.dat", the font "Dia.ttf" with its licence, the help file "qmtl.hlp" and
 # "NOTICES.txt".
 #
 #   build-data.sh PROGRAM_DIR LEXIVO_CLI [CACHE_DIR]

@@ -8,7 +8,7 @@
   font --source ... --font F    Dia.ttf and the OFL text beside it
   words --source D --out F      the word table for splitting text into words
   charfreq --source J --out F   the character frequency table (Jun Da's list) for the order of hits
-  characters --unihan ... --out D  the character tables D/characters.tbl and D/strokes.dat
+  characters --unihan ... --out D  the character tables D/characters.tbl, D/strokes.dat, D/outlines.dat
 """
 
 from __future__ import annotations
@@ -131,9 +131,8 @@ def main(argv=None) -> int:
             install.install(args.cli, args.tagged, args.staging, args.program)
         elif args.command == "characters":
             os.makedirs(args.out, exist_ok=True)
-            table, strokes = characters.build(args.unihan, args.radicals, args.equivalents, args.hanzi, args.writer,
-                                              args.out)
-            print(f"  character tables: {table} + {strokes} bytes", flush=True)
+            sizes = characters.build(args.unihan, args.radicals, args.equivalents, args.hanzi, args.writer, args.out)
+            print(f"  character tables: {' + '.join(map(str, sizes))} bytes", flush=True)
         elif args.command == "words":
             count = words.build(args.source, args.out + ".new")
             os.replace(args.out + ".new", args.out)

@@ -15,8 +15,15 @@ middle of each stroke, from where the brush starts to where it ends), in writing
   "LXSTROKES1\\0\\0" (12 bytes), uint32 characters
   per character, by code point: uint32 code point, uint32 offset of its record from the start
   record: uint8 strokes; per stroke: uint8 points, then int16 x, y of each point
-The outlines of the strokes are left out: packed as tightly as varint deltas allow they still
-take 8 MB.
+
+outlines.dat (binary, little endian): what the character panel draws, for the same characters: the
+outline of every stroke (the source's SVG path) and its median, in the source's 1024 x 1024 box
+turned the same way (y' = 900 - y), read one character at a time.
+  "LXOUTLINE1\\0\\0" (12 bytes), uint32 characters
+  per character, by code point: uint32 code point, uint32 offset of its record from the start
+  record: uint8 strokes; per stroke: varint commands, each a uint8 kind (0 M, 1 L, 2 Q, 3 C, 4 Z)
+  and its points (M, L: 1; Q: 2; C: 3; Z: none); varint median points; every point as two
+  zigzag varints, x and y less those of the point before it (the first of a path or a median less 0, 0)
 """
 
 from __future__ import annotations
@@ -34,6 +41,10 @@ TABLE_NAME = "characters.tbl"
 TABLE_MAGIC = "LEXIVO-CHARACTERS 1"
 STROKES_NAME = "strokes.dat"
 STROKES_MAGIC = b"LXSTROKES1\0\0"
+OUTLINES_NAME = "outlines.dat"
+OUTLINES_MAGIC = b"LXOUTLINE1\0\0"
+_PATH_POINTS = {"M": 1, "L": 1, "Q": 2, "C": 3, "Z": 0}
+_PATH_KINDS = "MLQCZ"
 
 _ENTRY = re.compile(r"^([^:]+):([^(]*)\((.*)\)$")
 _STROKE_BLOCK = range(0x31C0, 0x31F0)  # CJK Strokes: ㇀ ㇆ …, too small to search by
@@ -149,8 +160,64 @@ def strokes_record(data: dict) -> bytes:
     return bytes(record)
 
 
-def strokes_data(folder: str) -> bytes:
-    """The whole of strokes.dat from the per-character JSON files of hanzi-writer-data."""
+def varint(value: int) -> bytes:
+    """value (0 or more) in 7-bit groups, low first, the high bit set on all but the last."""
+    out = bytearray()
+    while True:
+        low, value = value & 0x7F, value >> 7
+        if not value:
+            out.append(low)
+            return bytes(out)
+        out.append(low | 0x80)
+
+
+def zigzag(value: int) -> int:
+    return value * 2 if value >= 0 else -value * 2 - 1
+
+
+def outline_record(data: dict) -> bytes:
+    """One character of outlines.dat: each stroke's path, then its median."""
+    paths, medians = data["strokes"], data["medians"]
+    if not paths or len(paths) != len(medians) or len(paths) > 255:
+        raise DataError("strokes and medians differ")
+    record = bytearray([len(paths)])
+    for path, median in zip(paths, medians):
+        tokens = path.replace(",", " ").split()
+        commands, body, last, i = 0, bytearray(), (0, 0), 0
+        while i < len(tokens):
+            kind = tokens[i]
+            if kind not in _PATH_POINTS:
+                raise DataError(f"path command {kind!r}")
+            body.append(_PATH_KINDS.index(kind))
+            commands += 1
+            i += 1
+            for _ in range(_PATH_POINTS[kind]):
+                x, y = round(float(tokens[i])), 900 - round(float(tokens[i + 1]))
+                body += varint(zigzag(x - last[0])) + varint(zigzag(y - last[1]))
+                last, i = (x, y), i + 2
+        record += varint(commands) + body
+        record += varint(len(median))
+        last = (0, 0)
+        for x, y in median:
+            x, y = round(x), 900 - round(y)
+            record += varint(zigzag(x - last[0])) + varint(zigzag(y - last[1]))
+            last = (x, y)
+    return bytes(record)
+
+
+def indexed_file(magic: bytes, records: dict[int, bytes]) -> bytes:
+    """The magic, the count, the index by code point, the records."""
+    index = bytearray(magic + struct.pack("<I", len(records)))
+    offset = len(index) + 8 * len(records)
+    body = bytearray()
+    for cp in sorted(records):
+        index += struct.pack("<II", cp, offset + len(body))
+        body += records[cp]
+    return bytes(index + body)
+
+
+def writer_files(folder: str, record) -> dict[int, bytes]:
+    """record(data) of each per-character JSON file of hanzi-writer-data, by code point."""
     records = {}
     for name in os.listdir(folder):
         stem, ext = os.path.splitext(name)
@@ -158,16 +225,20 @@ def strokes_data(folder: str) -> bytes:
             continue
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             try:
-                records[ord(stem)] = strokes_record(json.load(f))
-            except (ValueError, KeyError, TypeError, DataError) as error:
+                records[ord(stem)] = record(json.load(f))
+            except (ValueError, KeyError, TypeError, IndexError, DataError) as error:
                 raise DataError(f"{name}: {error}") from error
-    index = bytearray(STROKES_MAGIC + struct.pack("<I", len(records)))
-    offset = len(index) + 8 * len(records)
-    body = bytearray()
-    for cp in sorted(records):
-        index += struct.pack("<II", cp, offset + len(body))
-        body += records[cp]
-    return bytes(index + body)
+    return records
+
+
+def strokes_data(folder: str) -> bytes:
+    """The whole of strokes.dat from the per-character JSON files of hanzi-writer-data."""
+    return indexed_file(STROKES_MAGIC, writer_files(folder, strokes_record))
+
+
+def outlines_data(folder: str) -> bytes:
+    """The whole of outlines.dat from the per-character JSON files of hanzi-writer-data."""
+    return indexed_file(OUTLINES_MAGIC, writer_files(folder, outline_record))
 
 
 def write(path: str, data: bytes) -> None:
@@ -177,8 +248,8 @@ def write(path: str, data: bytes) -> None:
 
 
 def build(unihan_folder: str, radicals_path: str, equivalents_path: str, hanzi_data: str, writer_data: str,
-          program: str, every_radical: bool = True) -> tuple[int, int]:
-    """Writes characters.tbl and strokes.dat into program; returns their sizes. every_radical:
+          program: str, every_radical: bool = True) -> tuple[int, int, int]:
+    """Writes characters.tbl, strokes.dat and outlines.dat into program; returns their sizes. every_radical:
     CJKRadicals.txt must hold all 214 (the samples of the tests hold a few)."""
     characters = unihan.load(unihan_folder)
     radicals = unihan.load_radicals(radicals_path)
@@ -194,4 +265,6 @@ def build(unihan_folder: str, radicals_path: str, equivalents_path: str, hanzi_d
     write(os.path.join(program, TABLE_NAME), table)
     strokes = strokes_data(writer_data)
     write(os.path.join(program, STROKES_NAME), strokes)
-    return len(table), len(strokes)
+    outlines = outlines_data(writer_data)
+    write(os.path.join(program, OUTLINES_NAME), outlines)
+    return len(table), len(strokes), len(outlines)

@@ -210,7 +210,7 @@ def install(cli_path: str, tagged_folder: str, staging: str, program: str) -> No
     files = build_staging(cli_path, tagged_folder, staging)
     dictionaries = len(files) // 4
     # The reading table and the character tables made by the conversion go with the dictionaries.
-    for name in (readings.NAME, characters.TABLE_NAME, characters.STROKES_NAME):
+    for name in (readings.NAME, characters.TABLE_NAME, characters.STROKES_NAME, characters.OUTLINES_NAME):
         shutil.copyfile(os.path.join(tagged_folder, name), os.path.join(staging, name))
         files.append(name)
     move_into(staging, files, program)

@@ -64,11 +64,12 @@ class CliBuildTest(unittest.TestCase):
     def test_bundled_files_have_names_of_their_own_and_are_listed(self):
         with open(os.path.join(self.program, install.MANIFEST), encoding="utf-8") as f:
             files = f.read().split()
-        self.assertEqual(len(files), 4 * len(self.expected) + 3)
+        self.assertEqual(len(files), 4 * len(self.expected) + 4)
         self.assertIn("hy1.ini", files)
         self.assertIn(readings.NAME, files)
         self.assertIn(characters.TABLE_NAME, files)
         self.assertIn(characters.STROKES_NAME, files)
+        self.assertIn(characters.OUTLINES_NAME, files)
         self.assertTrue(all(os.path.exists(os.path.join(self.program, n)) for n in files))
         self.assertFalse(any(n.startswith("cd") for n in files))
 

@@ -11,7 +11,7 @@ from lexivo_data import characters, readings
 from . import sample
 
 
-def build_sample(out: str) -> tuple[int, int]:
+def build_sample(out: str) -> tuple[int, int, int]:
     unihan_folder = sample("unihan")
     return characters.build(unihan_folder, os.path.join(unihan_folder, "CJKRadicals.txt"),
                             os.path.join(unihan_folder, "EquivalentUnifiedIdeograph.txt"), sample("hanzi"),
@@ -70,6 +70,62 @@ class CharacterTableTest(unittest.TestCase):
             # 水's first stroke runs down (y grows) from near the top of the box
             self.assertEqual(first, (473, 900 - 814))
             self.assertGreater(last[1], first[1] + 500)
+
+            with open(os.path.join(out, characters.OUTLINES_NAME), "rb") as f:
+                outlines = f.read()
+            self.assertEqual(outlines[:12], characters.OUTLINES_MAGIC)
+            count, one, one_at, water, water_at = struct.unpack_from("<IIIII", outlines, 12)
+            self.assertEqual((count, one, one_at, water), (2, ord("一"), 32, ord("水")))
+            self.assertEqual(outlines[water_at:], characters.outline_record(water_data()[1]))
+
+    def test_outline_record_round_trip(self):
+        """The first stroke of 水 read back: its path's commands and points, then its median."""
+        path, data = water_data()
+        record = characters.outline_record(data)
+        self.assertEqual(record[0], 4)
+        at = 1
+
+        def number():
+            nonlocal at
+            value = shift = 0
+            while True:
+                byte = record[at]
+                at += 1
+                value |= (byte & 0x7F) << shift
+                shift += 7
+                if byte < 0x80:
+                    return value
+
+        def point(last):
+            dx, dy = number(), number()
+            return (last[0] + (dx >> 1 if dx % 2 == 0 else -(dx + 1) // 2),
+                    last[1] + (dy >> 1 if dy % 2 == 0 else -(dy + 1) // 2))
+
+        read, last = [], (0, 0)
+        for _ in range(number()):
+            kind = "MLQCZ"[record[at]]
+            at += 1
+            read.append(kind)
+            for _ in range({"M": 1, "L": 1, "Q": 2, "C": 3, "Z": 0}[kind]):
+                last = point(last)
+                read += [str(last[0]), str(900 - last[1])]
+        self.assertEqual(read, path.split())
+        median, last = [], (0, 0)
+        for _ in range(number()):
+            last = point(last)
+            median.append([last[0], 900 - last[1]])
+        self.assertEqual(median, data["medians"][0])
+        for bad in ({"strokes": ["M 1 2 X"], "medians": [[[1, 2]]]}, {"strokes": ["M 1"], "medians": [[[1, 2]]]},
+                    {"strokes": [], "medians": []}):
+            with self.subTest(bad=bad), self.assertRaises((characters.DataError, IndexError)):
+                characters.outline_record(bad)
+
+
+def water_data():
+    import json
+    with open(sample("hanzi-writer-data", "水.json"), encoding="utf-8") as f:
+        data = json.load(f)
+    return data["strokes"][0], data
 
 
 if __name__ == "__main__":

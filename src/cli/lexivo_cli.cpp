@@ -6,10 +6,14 @@
 // Exit status: 0 done, 1 no hits, 2 bad usage, 3 the operation failed (its message printed).
 // Bad usage is told in English, as the parser tells it and as the commands and --help are; what
 // happened to the dictionaries is told by the outcome's Message(), the window's own sentences.
+#include "characters/characterfacts.h"
 #include "characters/charactertable.h"
 #include "characters/handwriting.h"
+#include "characters/strokeoutlines.h"
 #include "characters/zinniamodels.h"
 #include "formats/entrypage.h"
+#include "language/speech.h"
+#include "search/frequency.h"
 #include "search/shelf.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
@@ -17,7 +21,9 @@
 #include "store/messages.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -530,10 +536,39 @@ public:
         return *m_table;
     }
 
+    const OutlineData &Outlines()
+    {
+        if (!m_outlines) {
+            OutlineData::Status status;
+            m_outlines = OutlineData::Open(m_folder + std::string(kOutlineDataName), status);
+            if (!m_outlines) {
+                throw Failure(status == OutlineData::Status::Missing ? msg::CharacterFactsMissing(kOutlineDataName)
+                                                                     : msg::CharacterFactsDamaged(kOutlineDataName));
+            }
+        }
+        return *m_outlines;
+    }
+
+    const WordTable &Frequencies()
+    {
+        if (!m_frequencies) {
+            m_frequencies.emplace();
+            const WordTable::LoadStatus status = m_frequencies->Load(m_folder + std::string(kCharacterTableFile));
+            if (status != WordTable::LoadStatus::Loaded) {
+                throw Failure(status == WordTable::LoadStatus::Missing
+                                  ? msg::CharacterFactsMissing(kCharacterTableFile)
+                                  : msg::CharacterFactsDamaged(kCharacterTableFile));
+            }
+        }
+        return *m_frequencies;
+    }
+
 private:
     std::string m_folder;
     std::unique_ptr<CharacterTable> m_table;
     std::unique_ptr<StrokeData> m_strokes;
+    std::unique_ptr<OutlineData> m_outlines;
+    std::optional<WordTable> m_frequencies;
 };
 
 /// Characters one a line: the character, then its strokes (or remaining and all strokes).
@@ -609,6 +644,56 @@ int Handwriting(CharacterFiles &files, DictionaryShelf &shelf, const Terminal &t
     }
     Print(out);
     return candidates.empty() ? kExitNoHits : kExitDone;
+}
+
+/// The character panel's facts, one "key TAB value" a line: radical (its form in the character and
+/// its Kangxi number), strokes, parts, frequency (rank), order (strokes of the stroke order).
+int CharacterInfo(CharacterFiles &files, const Terminal &terminal, const std::string &argument)
+{
+    const std::u32string text = DecodeUtf8(ToUtf8(terminal.Argument(argument)));
+    if (text.size() != 1) {
+        throw UsageError(std::string(msg::kCharTakesOne));
+    }
+    const CharacterTable &table = files.Table();
+    const WordTable &frequencies = files.Frequencies();
+    const CharacterFacts facts = GatherCharacterFacts(
+        text.front(), &table, [&](char32_t c) { return CharacterFrequencyRank(frequencies, c); }, &files.Outlines());
+    const auto shown = [&](const std::u32string &characters) {
+        return terminal.Shown(FromUtf8(EncodeUtf8(characters)));
+    };
+    const auto number = [](auto value) { return value ? std::to_string(*value) : std::string(); };
+    std::string out = "radical\t";
+    if (facts.RadicalNumber != 0) {
+        out += shown(std::u32string(1, facts.RadicalForm)) + ' ' + std::to_string(facts.RadicalNumber);
+    }
+    out += "\nstrokes\t" + (facts.Strokes > 0 ? std::to_string(facts.Strokes) : std::string());
+    out += "\nparts\t" + shown(facts.Parts);
+    out += "\nfrequency\t" + number(facts.Rank);
+    out += "\norder\t" + number(facts.Order) + '\n';
+    Print(out);
+    return facts.Known() ? kExitDone : kExitNoHits;
+}
+
+/// The text spoken in Mandarin into a WAV file.
+int Say(const Terminal &terminal, const std::string &textArgument, const std::string &out)
+{
+    std::vector<int16_t> samples;
+    const MandarinSpeech::Status status =
+        MandarinSpeech::Speak(ToUtf8(terminal.Argument(textArgument)), [&](const int16_t *piece, size_t count) {
+            samples.insert(samples.end(), piece, piece + count);
+            return true;
+        });
+    if (status != MandarinSpeech::Status::Ready) {
+        throw Failure(std::string(msg::kSpeechUnavailable));
+    }
+    // Blanks or marks alone make silence, or nothing at all.
+    if (std::all_of(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) < 64; })) {
+        throw Failure(std::string(msg::kNothingToSpeak));
+    }
+    if (!ReplaceFile(out, WaveFile(samples, MandarinSpeech::SampleRate()))) {
+        throw Failure(msg::UnableToWrite(out));
+    }
+    return kExitDone;
 }
 
 } // namespace
@@ -757,6 +842,16 @@ int main(int argc, char **argv)
         ->required();
     handwriting->add_option("--count", candidateCount, "most candidates (default 10)")->check(CLI::Range(1, 100));
 
+    auto *character = app.add_subcommand(
+        "char", "the facts of one character, one key TAB value a line: radical, strokes, parts, frequency, order");
+    std::string characterText;
+    character->add_option("CHARACTER", characterText, "one character")->required();
+
+    auto *say = app.add_subcommand("say", "speak a text in Mandarin into a WAV file (espeak-ng)");
+    std::string sayText, sayOut;
+    say->add_option("TEXT", sayText, "the text, in Chinese characters")->required();
+    say->add_option("--out", sayOut, "the WAV file to write")->required();
+
     const std::string usage(msg::kUsage);
     try {
         app.parse(argc, argv);
@@ -832,6 +927,9 @@ int main(int argc, char **argv)
             return Split(shelf, terminal, SlotsNamed(shelf, terminal, splitSlots), splitFold,
                          SplitText(splitArgument, splitFile));
         }
+        if (*say) {
+            return Say(terminal, sayText, sayOut);
+        }
         CharacterFiles characterFiles(folder.empty() ? ExecutableFolder() : NormaliseFolder(folder));
         if (*radical) {
             return RadicalCharacters(characterFiles, terminal, radicalWord, radicalStrokes);
@@ -841,6 +939,9 @@ int main(int argc, char **argv)
         }
         if (*handwriting) {
             return Handwriting(characterFiles, shelf, terminal, inkPath, candidateCount);
+        }
+        if (*character) {
+            return CharacterInfo(characterFiles, terminal, characterText);
         }
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n%s\n", usage.c_str(), e.what());

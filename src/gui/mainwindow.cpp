@@ -208,7 +208,10 @@ void MainWindow::setupConnections()
             [this](const QUrl &link) { runGuarded(*m_ui, this, [this, &link] { followLink(link); }); });
     connect(m_display, &EntryView::lookUpRequested, this, guarded(&MainWindow::lookUpSelection));
     connect(m_display, &EntryView::favouriteRequested, this, guarded(&MainWindow::addToFavourites));
-    connect(m_display, &EntryView::characterInfoRequested, this, &MainWindow::characterInfoRequested);
+    // "字的信息" on the page: the character pointed at (or the selection's first) in the panel.
+    connect(m_display, &EntryView::characterInfoRequested, this, [this](const QString &character) {
+        runGuarded(*m_ui, this, [this, &character] { showCharacterInfo(character); });
+    });
     connect(m_zoomInAction, &QAction::triggered, this, [this] { m_display->setZoom(m_display->zoom() + 1); });
     connect(m_zoomOutAction, &QAction::triggered, this, [this] { m_display->setZoom(m_display->zoom() - 1); });
     connect(m_display, &EntryView::zoomChanged, this,
@@ -343,6 +346,7 @@ void MainWindow::startUp()
     showDictionaryCounts();
     syncOptionMenu();
     setupReading(stored.selectionLookUp);
+    setupCharacters(stored.characterPanel);
     m_selectionTimer->start();
 }
 
@@ -822,6 +826,7 @@ void MainWindow::showEntry()
     setPanelText(StatusPanel::EntryLength, utf8ToQt(msg::kEntryLengthPrefix) +
                                                QString::number(EntryTextLength(m_entryTitle, m_entryContent)) +
                                                utf8ToQt(msg::kEntryLengthSuffix));
+    showCharacterPanelFor(m_entryTitle);
 }
 
 std::string MainWindow::otherSections(std::vector<int32_t> &resourceSlots)

@@ -43,6 +43,8 @@ namespace lexivo {
 class EntryView;
 class CharacterFinder;
 enum class FinderPage : int;
+class CharacterPanel;
+class SpeechPlayer;
 class ReadingTools;
 class SoundPlayer;
 class IndexProgressWindow;
@@ -107,10 +109,11 @@ public:
     void updateLookUpButton();
     /// The headword on show, stored bytes.
     const std::string &entryTitle() const { return m_entryTitle; }
-
-signals:
-    /// "字的信息" on the entry page: the character pointed at (or the selection's first).
-    void characterInfoRequested(const QString &character);
+    /// 字的信息: the character panel for the first character of the text, shown whatever the
+    /// option says (mainwindowcharacters.cpp).
+    void showCharacterInfo(const QString &character);
+    /// 发音 (Ctrl+R): speaks the display's selection, else the headword; while speaking, stops.
+    void speak();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -156,6 +159,13 @@ private:
     void closeDown();
     void closeIfRequested();
     void setupReading(bool selectionLookUp); // mainwindowreading.cpp
+    void setupCharacters(bool panelShown);   // mainwindowcharacters.cpp
+    /// The panel for a one-character headword when the option shows it; hidden for others.
+    void showCharacterPanelFor(const std::string &storedHeadword);
+    /// "字的信息" in the option menu, and the panel's close box: the option, stored.
+    void setCharacterPanelShown(bool on);
+    /// Shows the panel, the window grown when it would leave too little room beside it.
+    void revealCharacterPanel();
 
     // Dictionaries and options.
     void addDictionaryAction(int32_t slot);
@@ -262,6 +272,9 @@ private:
     WindowLayout m_keptLayout;         // as read at start-up, applied when first shown
 
     CharacterFinder *m_characterFinder = nullptr; // "查字": handwriting, radicals, parts
+    // 字的信息 and 发音 (mainwindowcharacters.cpp).
+    bool m_characterPanelShown = true; // the option: the panel shows for a one-character headword
+    bool m_speechProblemTold = false;  // 发音 said once why it cannot speak
 
     // ---- Top bar -----------------------------------------------------------------------------
     QFrame *m_topBar = nullptr;
@@ -298,6 +311,9 @@ private:
     SoundPlayer *m_sound = nullptr;
     QAction *m_zoomInAction = nullptr;
     QAction *m_zoomOutAction = nullptr;
+    QPushButton *m_speakButton = nullptr;
+    CharacterPanel *m_characterPanel = nullptr;
+    SpeechPlayer *m_speech = nullptr;
     QTimer *m_selectionTimer = nullptr;
 
     // ---- Status bar ------------------------------------------------------------------------------
@@ -322,6 +338,8 @@ private:
     QAction *m_autoShowAction = nullptr;                    // "自动显示"
     QAction *m_toneColoursAction = nullptr;                 // "声调着色"
     QAction *m_pickedOnlyAction = nullptr;                  // "只显示所选词条"
+    QAction *m_characterPanelAction = nullptr;              // "字的信息"
+    QAction *m_speakAction = nullptr;                       // 发音, Ctrl+R
     std::array<QAction *, kMaxSlots> m_dictionaryActions{}; // one per slot, after the modes
 
     // "查字" on its three pages, after "总在前面".

@@ -30,6 +30,7 @@ const QString kAutoShowValue = QStringLiteral("自动显示");
 const QString kZoomValue = QStringLiteral("显示缩放");
 const QString kToneColoursValue = QStringLiteral("声调着色");
 const QString kPickedOnlyValue = QStringLiteral("只显示所选词条");
+const QString kCharacterPanelValue = QStringLiteral("字的信息");
 
 AppError InvalidDataType(const QString &name)
 {
@@ -86,6 +87,7 @@ StoredSettings SettingsStore::readAtStartUp(const QString &executablePath, uint3
     settings.fold = readInteger(*store, kFoldValue, 1) != 0;
     settings.liveSearch = readInteger(*store, kLiveSearchValue, 1) != 0;
     settings.autoShow = readInteger(*store, kAutoShowValue, 1) != 0;
+    settings.characterPanel = readInteger(*store, kCharacterPanelValue, 1) != 0;
     return settings;
 }
 
@@ -190,6 +192,12 @@ void SettingsStore::writePickedOnly(bool on)
 {
     const auto store = open();
     write(*store, kPickedOnlyValue, on ? 1 : 0);
+}
+
+void SettingsStore::writeCharacterPanel(bool on)
+{
+    const auto store = open();
+    write(*store, kCharacterPanelValue, on ? 1 : 0);
 }
 
 int32_t SettingsStore::readInteger(QSettings &store, const QString &name, int32_t defaultValue)

@@ -3,8 +3,8 @@
 // path and version, the search mode, the display mode, the display font, the history capacity,
 // "简繁通查" (traditional and simplified found as one), whether a selection made in another
 // program is looked up ("取词"), whether the list follows the search box as the user types
-// ("即时查找") and shows the best hit's entry at once ("自动显示"), and the window's layout. Every value name appears
-// once, in settingsstore.cpp.
+// ("即时查找") and shows the best hit's entry at once ("自动显示"), whether the character panel shows ("字的信息"), and
+// the window's layout. Every value name appears once, in settingsstore.cpp.
 //
 // Rules: a value that is missing is written with its default and the default is used; a value of
 // the wrong kind raises AppError "Invalid data type for '<name>'"; a value that cannot be written
@@ -46,6 +46,7 @@ struct StoredSettings
     bool fold = true;             // "简繁通查": 1 on a fresh store
     bool liveSearch = true;       // "即时查找": 1 on a fresh store
     bool autoShow = true;         // "自动显示": 1 on a fresh store
+    bool characterPanel = true;   // "字的信息": the character panel shows for one character
 };
 
 inline constexpr int32_t kMinZoom = -6; // steps of the entry page's zoom
@@ -95,6 +96,7 @@ public:
     void writeZoom(int32_t steps);
     void writeToneColours(bool on);
     void writePickedOnly(bool on);
+    void writeCharacterPanel(bool on);
 
 private:
     std::unique_ptr<QSettings> open() const;

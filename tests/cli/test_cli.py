@@ -85,6 +85,18 @@ def stroke_data(characters):
     return index + body
 
 
+def outline_data():
+    """outlines.dat as the data build writes it from its sample of hanzi-writer-data (一 and 水)."""
+    import sys
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
+    sys.path.insert(0, data)
+    try:
+        from lexivo_data import characters
+    finally:
+        sys.path.remove(data)
+    return characters.outlines_data(os.path.join(data, "tests", "samples", "hanzi-writer-data"))
+
+
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -443,6 +455,53 @@ class CliTest(unittest.TestCase):
                                                   expect=2).stderr.decode())
         os.remove(os.path.join(self.folder, "strokes.dat"))
         self.assertIn("strokes.dat", self.run_cli("handwriting", water, expect=3).stderr.decode())
+
+    def test_char(self):
+        self.write("characters.tbl", character_table(CHARACTERS))
+        self.write("outlines.dat", outline_data())
+        self.write("charfreq.txt", "水\t500\n木\t300\n清\t90\n".encode("gb18030"))
+        cases = [
+            ("水", 0, "radical\t水 85\nstrokes\t4\nparts\t亅\nfrequency\t1\norder\t4\n"),
+            # the radical as the character holds it; no stroke order for 清 in the data
+            ("清", 0, "radical\t氵 85\nstrokes\t11\nparts\t氵青\nfrequency\t3\norder\t\n"),
+            ("一", 0, "radical\t\nstrokes\t\nparts\t\nfrequency\t\norder\t1\n"),  # stroke data only
+            ("口", 1, "radical\t\nstrokes\t\nparts\t\nfrequency\t\norder\t\n"),
+        ]
+        for character, status, out in cases:
+            with self.subTest(character=character):
+                self.assertEqual(self.text("char", character, expect=status), out)
+        for bad in ("水木", ""):
+            with self.subTest(bad=bad):
+                self.assertIn("char takes one character", self.run_cli("char", bad, expect=2).stderr.decode())
+        for name in ("outlines.dat", "charfreq.txt", "characters.tbl"):
+            with self.subTest(missing=name):
+                os.remove(os.path.join(self.folder, name))
+                self.assertIn(f"没有字表({name})", self.run_cli("char", "水", expect=3).stderr.decode())
+
+    def test_say(self):
+        import array
+        import wave
+
+        def sound(text):
+            path = os.path.join(self.folder, "say.wav")
+            self.assertEqual(self.run_cli("say", "--out", path, text).stderr, b"")
+            with wave.open(path) as w:
+                self.assertEqual((w.getnchannels(), w.getsampwidth()), (1, 2))
+                samples = array.array("h", w.readframes(w.getnframes()))
+                loudness = (sum(s * s for s in samples) / max(len(samples), 1)) ** 0.5
+                return len(samples) / w.getframerate(), loudness
+
+        short, loudness = sound("你好")
+        self.assertTrue(0.3 < short < 3, short)
+        self.assertGreater(loudness, 100)  # not silence
+        longer, _ = sound("我们今天一起去北京看看")
+        self.assertGreater(longer, 2 * short)
+        self.assertIn("没有可以发音的文字", self.run_cli("say", "--out", os.path.join(self.folder, "x.wav"), " ",
+                                                  expect=3).stderr.decode())
+        self.assertIn(os.path.join(self.folder, "no", "x.wav"),
+                      self.run_cli("say", "--out", os.path.join(self.folder, "no", "x.wav"), "你好",
+                                   expect=3).stderr.decode())
+        self.run_cli("say", "你好", expect=2)  # no --out
 
     def write(self, name, data):
         path = os.path.join(self.folder, name)

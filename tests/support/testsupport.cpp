@@ -32,6 +32,62 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(Path, ignored);
 }
 
+namespace {
+
+void PutVarint(std::string &out, uint32_t value)
+{
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+void PutPoint(std::string &out, InkPoint &last, InkPoint point)
+{
+    for (const int delta : {static_cast<int>(point.X - last.X), static_cast<int>(point.Y - last.Y)}) {
+        PutVarint(out, delta >= 0 ? static_cast<uint32_t>(delta) * 2 : static_cast<uint32_t>(-delta) * 2 - 1);
+    }
+    last = point;
+}
+
+} // namespace
+
+std::string OutlineRecord(const std::vector<TestStroke> &strokes)
+{
+    std::string record(1, static_cast<char>(strokes.size()));
+    for (const TestStroke &stroke : strokes) {
+        PutVarint(record, static_cast<uint32_t>(stroke.Path.size()));
+        InkPoint last;
+        for (const auto &[kind, points] : stroke.Path) {
+            record += static_cast<char>(kind);
+            for (const InkPoint &p : points) {
+                PutPoint(record, last, p);
+            }
+        }
+        PutVarint(record, static_cast<uint32_t>(stroke.Median.size()));
+        last = {};
+        for (const InkPoint &p : stroke.Median) {
+            PutPoint(record, last, p);
+        }
+    }
+    return record;
+}
+
+std::string OutlineFile(const std::map<char32_t, std::string> &records)
+{
+    std::string index("LXOUTLINE1\0\0", 12), body;
+    auto put32 = [](std::string &out, uint32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    put32(index, static_cast<uint32_t>(records.size()));
+    const size_t start = 16 + 8 * records.size();
+    for (const auto &[code, record] : records) {
+        put32(index, code);
+        put32(index, static_cast<uint32_t>(start + body.size()));
+        body += record;
+    }
+    return index + body;
+}
+
 std::string BuiltProgramFolder()
 {
     return std::string(LEXIVO_PROGRAM_DIR) + "/";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "characters/handwriting.h"
+#include "characters/strokeoutlines.h"
 #include "formats/stardictformat.h"
 
 #include <cstdint>
@@ -40,6 +41,18 @@ std::string BuiltProgramFolder();
 std::string ReadBytes(const std::string &path);
 /// Replaces the file with exactly these bytes.
 void WriteBytes(const std::string &path, std::string_view bytes);
+
+/// A stroke of outlines.dat as a test gives it: its path, each command with its points, and its
+/// median.
+struct TestStroke
+{
+    std::vector<std::pair<OutlineCommand::Kind, std::vector<InkPoint>>> Path;
+    InkStroke Median;
+};
+/// One character's record of outlines.dat, as the data build writes it (docs/data-files.md).
+std::string OutlineRecord(const std::vector<TestStroke> &strokes);
+/// The whole of outlines.dat with these records, by code point.
+std::string OutlineFile(const std::map<char32_t, std::string> &records);
 
 /// The 12 stored bytes of an index record.
 std::string Record(int32_t titleOffset, uint16_t titleLength, int32_t contentOffset, uint16_t contentLength);

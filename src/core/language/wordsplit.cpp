@@ -223,6 +223,18 @@ std::optional<double> WordTable::LogWeight(std::string_view word) const
     return std::log(static_cast<double>(it->Frequency)) - std::log(std::max(m_total, kLeastTotal));
 }
 
+std::optional<size_t> WordTable::Rank(std::string_view word) const
+{
+    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
+                                     [](const Word &a, std::string_view text) { return a.Text < text; });
+    if (it == m_list.end() || it->Text != word) {
+        return std::nullopt;
+    }
+    const auto more =
+        std::count_if(m_list.begin(), m_list.end(), [&](const Word &other) { return other.Frequency > it->Frequency; });
+    return static_cast<size_t>(more) + 1;
+}
+
 double WordTable::DefaultLogWeight() const
 {
     // A word seen once. Every word costs something, so that without a table (or for words it

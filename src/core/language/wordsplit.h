@@ -46,6 +46,10 @@ public:
     /// occurrences taken as at least a million, so that a small or missing table still favours
     /// fewer words).
     double DefaultLogWeight() const;
+    /// The word's place when the table is ordered by count, most frequent first (1: the most
+    /// frequent; words of the same count share the place of the first of them); nullopt when the
+    /// word is not listed.
+    std::optional<size_t> Rank(std::string_view word) const;
     size_t Size() const { return m_list.size(); }
 
 private:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/frequency.h"
 
+#include "store/encoding.h"
 #include "store/gbtext.h"
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 #include <utility>
 
 namespace lexivo {
+
+std::optional<size_t> CharacterFrequencyRank(const WordTable &characters, char32_t character)
+{
+    return characters.Rank(FromUtf8(EncodeUtf8(std::u32string(1, character))));
+}
 
 double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words, const WordTable &characters)
 {

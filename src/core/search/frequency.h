@@ -10,6 +10,7 @@
 #include "search/hit.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace lexivo {
 /// The character table in the program folder: one character a line, GB18030, "character" TAB
 /// "count" LF (the word table's form, read by the same WordTable).
 inline constexpr std::string_view kCharacterTableFile = "charfreq.txt";
+
+/// A character's place in the character table, 1 the most frequent (characters of the same count
+/// share the place of the first); nullopt when the table does not list it.
+std::optional<size_t> CharacterFrequencyRank(const WordTable &characters, char32_t character);
 
 /// The natural logarithm of a headword's share (stored bytes), by the character table for one
 /// character and the word table for more; -infinity for a headword neither lists.

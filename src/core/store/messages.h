@@ -95,7 +95,7 @@ inline constexpr std::string_view kEntriesColumn = "词条"; // the result list'
 inline constexpr std::string_view kUsage =
     "usage: lexivo-cli [--folder DIR] [--raw] "
     "list|search|show|browse|import|import-dict|add-dict|remove-dict|resource|export|create|tick|split|"
-    "radical|components|handwriting ...";
+    "radical|components|handwriting|char|say ...";
 inline constexpr std::string_view kArgumentNotUtf8 = "an argument is not valid UTF-8 text";
 inline constexpr std::string_view kBrowseRange = "browse takes both FROM and TO, or neither";
 /// A slot number given on the command line that holds no dictionary.
@@ -225,5 +225,21 @@ inline constexpr std::string_view kMdictOnlyRemoved = "只有MDict词典可以�
 inline constexpr std::string_view kMdictReadOnly = "MDict词典只能查阅，不能导入";
 /// The dictionary was added to the catalogue in the slot (counted from 1), as name.
 std::string MdictAdded(int32_t slot, std::string_view name, int64_t entries);
+
+// The character panel and 发音.
+/// A file of the character panel's facts (characters.tbl, outlines.dat, charfreq.txt) is missing
+/// or damaged: lexivo-cli char stops, the panel shows what the others tell.
+inline std::string CharacterFactsMissing(std::string_view name)
+{
+    return "没有字表(" + std::string(name) + ")，不能显示字的信息";
+}
+inline std::string CharacterFactsDamaged(std::string_view name)
+{
+    return "字表(" + std::string(name) + ")已损坏，不能显示字的信息";
+}
+inline constexpr std::string_view kSpeechUnavailable = "没有普通话语音(espeak-ng的cmn)，不能发音";
+inline constexpr std::string_view kNoAudioOutput = "没有声音输出设备，不能发音";
+inline constexpr std::string_view kNothingToSpeak = "没有可以发音的文字";
+inline constexpr std::string_view kCharTakesOne = "char takes one character";
 
 } // namespace lexivo::msg

@@ -175,5 +175,18 @@ TEST(WordTableFile, LoadsSortedOrNotAndRefusesDamage)
     }
 }
 
+TEST(WordTable, RankMostFrequentFirstWithTiesSharingAPlace)
+{
+    WordTable table;
+    for (const auto &[word, count] : {std::pair{"b", 500u}, {"a", 900u}, {"c", 500u}, {"d", 20u}, {"b", 100u}}) {
+        table.Add(word, count);
+    }
+    const std::pair<const char *, std::optional<size_t>> cases[] = {
+        {"a", 1}, {"b", 2}, {"c", 2}, {"d", 4}, {"e", std::nullopt}, {"", std::nullopt}};
+    for (const auto &[word, rank] : cases) {
+        EXPECT_EQ(table.Rank(word), rank) << word;
+    }
+}
+
 } // namespace
 } // namespace lexivo
