@@ -5,9 +5,9 @@
 #include "mainwindow.h"
 
 #include "appsetup.h"
+#include "characterfinder.h"
 #include "entryview.h"
 #include "formats/entrypage.h"
-#include "characterfinder.h"
 #include "gbqt.h"
 #include "icons.h"
 #include "indexprogresswindow.h"

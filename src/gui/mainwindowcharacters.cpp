@@ -4,6 +4,7 @@
 // Ctrl+R, and Esc that stops the speech. The panel itself is CharacterPanel
 // (characterpanel.h), the speech SpeechPlayer (speechplayer.h).
 #include "characterpanel.h"
+#include "entryview.h"
 #include "gbqt.h"
 #include "mainwindow.h"
 #include "speechplayer.h"
