@@ -14,6 +14,7 @@
 #include "resultmodel.h"
 #include "selectionpopup.h"
 #include "selectionwatcher.h"
+#include "silentui.h"
 #include "store/gbtext.h"
 #include "uiservices.h"
 
@@ -35,23 +36,9 @@ using namespace lexivo;
 
 namespace {
 
-/// Answers every box and dialog with Cancel at once: nothing timed ever waits for a screen.
-class SilentUi : public UiServices
-{
-public:
-    void showMessage(QWidget *, const QString &) override {}
-    void showInformation(QWidget *, const QString &) override {}
-    bool askOkCancel(QWidget *, const QString &, const QString &) override { return false; }
-    std::optional<QString> getOpenFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QString> getSaveFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QString> getExistingDirectory(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QFont> getFont(QWidget *, const QFont &) override { return std::nullopt; }
-    bool hasPrinter() override { return false; }
-    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
-    int execDialog(QDialog &) override { return QDialog::Rejected; }
-    void openUrl(const QUrl &) override {}
-};
+using bench::SilentUi;
 
+/// Answers every box and dialog with Cancel at once: nothing timed ever waits for a screen.
 struct Fixture
 {
     QTemporaryDir Folder;

@@ -23,6 +23,7 @@
 #include "benchdata.h"
 #include "mainwindow.h"
 #include "resultmodel.h"
+#include "silentui.h"
 #include "uiservices.h"
 
 #include <QApplication>
@@ -50,21 +51,7 @@ using namespace lexivo;
 
 namespace {
 
-class SilentUi : public UiServices
-{
-public:
-    void showMessage(QWidget *, const QString &) override {}
-    void showInformation(QWidget *, const QString &) override {}
-    bool askOkCancel(QWidget *, const QString &, const QString &) override { return false; }
-    std::optional<QString> getOpenFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QString> getSaveFileName(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QString> getExistingDirectory(QWidget *, const FileDialogSetup &) override { return std::nullopt; }
-    std::optional<QFont> getFont(QWidget *, const QFont &) override { return std::nullopt; }
-    bool hasPrinter() override { return false; }
-    bool setUpPrinter(QWidget *, QPrinter &) override { return false; }
-    int execDialog(QDialog &) override { return QDialog::Rejected; }
-    void openUrl(const QUrl &) override {}
-};
+using bench::SilentUi;
 
 double ThreadCpuMs()
 {
