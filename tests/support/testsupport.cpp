@@ -132,6 +132,13 @@ DictFiles WriteDictionary(const TempFolder &folder, const std::vector<std::pair<
     return files;
 }
 
+void WriteDescriptor(const TempFolder &folder, const std::string &stem, bool ticked)
+{
+    WriteBytes(folder.File(stem + ".ini"), "[Sumara]\r\nNAME=" + stem + "\r\nINDEXFILE=" + stem +
+                                               ".idx\r\nTITLEFILE=" + stem + ".ttl\r\nNRFILE=" + stem +
+                                               ".nr\r\nSELECTED=" + (ticked ? "1" : "0") + "\r\n");
+}
+
 std::string BigEndian(uint64_t value, size_t bytes)
 {
     std::string out(bytes, '\0');

@@ -67,6 +67,8 @@ struct DictFiles
 /// another, each with its NUL, in files named stem.idx, stem.ttl and stem.nr.
 DictFiles WriteDictionary(const TempFolder &folder, const std::vector<std::pair<std::string, std::string>> &entries,
                           std::string_view stem = "d");
+/// Writes stem.ini describing the dictionary WriteDictionary wrote under stem, named stem.
+void WriteDescriptor(const TempFolder &folder, const std::string &stem, bool ticked = true);
 
 /// value as `bytes` bytes, most significant first (the byte order of StarDict's numbers).
 std::string BigEndian(uint64_t value, size_t bytes);

@@ -32,9 +32,7 @@ protected:
                               FromUtf8("water 水 number ") + std::to_string(i));
         }
         test::WriteDictionary(m_folder, rows, name);
-        WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
-                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
-                                                     ".nr\r\nSELECTED=1\r\n");
+        test::WriteDescriptor(m_folder, name);
     }
 
     /// A shelf over the folder that counts the index builds its searches run.

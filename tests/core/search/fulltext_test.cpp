@@ -148,9 +148,7 @@ protected:
             stored.emplace_back(FromUtf8(title), FromUtf8(content));
         }
         const test::DictFiles files = test::WriteDictionary(m_folder, stored, name);
-        WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
-                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
-                                                     ".nr\r\nSELECTED=1\r\n");
+        test::WriteDescriptor(m_folder, name);
         return files;
     }
 

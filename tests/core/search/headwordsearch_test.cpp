@@ -35,9 +35,7 @@ protected:
             entries.emplace_back(FromUtf8(headword), "text");
         }
         test::WriteDictionary(m_folder, entries, name);
-        WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
-                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
-                                                     ".nr\r\nSELECTED=1\r\n");
+        test::WriteDescriptor(m_folder, name);
     }
 
     /// A shelf over the folder that counts the index builds it runs.

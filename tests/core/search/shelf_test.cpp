@@ -26,9 +26,7 @@ protected:
         const std::string name = stem.empty() ? std::string(1, static_cast<char>('a' + m_count)) : std::string(stem);
         ++m_count;
         test::WriteDictionary(m_folder, entries, name);
-        WriteBytes(m_folder.File(name + ".ini"), "[Sumara]\r\nNAME=" + name + "\r\nINDEXFILE=" + name +
-                                                     ".idx\r\nTITLEFILE=" + name + ".ttl\r\nNRFILE=" + name +
-                                                     ".nr\r\nSELECTED=" + (ticked ? "1" : "0") + "\r\n");
+        test::WriteDescriptor(m_folder, name, ticked);
     }
 
     static Entries Numbered(int count, std::string_view prefix)
