@@ -66,8 +66,10 @@ bool BackgroundIndexer::Claim(int32_t slot, DerivedKind kind, const WaitProgress
     if (!m_busy || m_currentSlot != slot || m_currentKind != kind) {
         return false;
     }
+    int64_t total = 0; // of this build: the next one starts from nothing
     while (m_busy && m_currentSlot == slot && m_currentKind == kind) {
-        const int64_t done = m_done, total = m_total;
+        const int64_t done = m_done;
+        total = m_total;
         if (progress) {
             lock.unlock();
             progress(done, total);
@@ -76,7 +78,6 @@ bool BackgroundIndexer::Claim(int32_t slot, DerivedKind kind, const WaitProgress
         m_changed.wait_for(lock, std::chrono::milliseconds(100));
     }
     if (progress) {
-        const int64_t total = m_total;
         lock.unlock();
         progress(total, total);
     }

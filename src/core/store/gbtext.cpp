@@ -191,7 +191,7 @@ bool FoldCaseChanges(std::string_view text)
     size_t at = 0;
     while (at < size) {
         const unsigned char lead = data[at];
-        if (lead < 0x81 || lead == 0xFF || at + 1 == size) {
+        if (lead < 0x80 || lead == 0xFF || at + 1 == size) { // as CharLength: 0x80 leads two bytes
             ++at;
             continue;
         }

@@ -9,8 +9,8 @@
 
 namespace lexivo {
 
-/// Length of the character starting at text[0]: 1 for a byte below 0x80 (and for a stray 0x80
-/// or 0xFF), 4 for a lead byte 0x81-0xFE followed by a digit 0x30-0x39, else 2 for a lead byte.
+/// Length of the character starting at text[0]: 1 for a byte below 0x80 (and for a stray 0xFF),
+/// 4 for a lead byte 0x80-0xFE followed by a digit 0x30-0x39, else 2 for a lead byte.
 /// Never more than the bytes available.
 inline size_t CharLength(const char *text, size_t available)
 {

@@ -120,21 +120,23 @@ TEST_F(BackgroundIndexTest, ASearchWaitsForTheBuildItNeedsOrTheWorkerLeavesItAlo
     shelf->SetIndexGate([&](int32_t slot, DerivedKind kind) { indexer.Claim(slot, kind); });
     indexer.Start(m_folder.Path, shelf->IndexJobs());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool builtBefore = std::filesystem::exists(HeadwordFile("a")); // on a fast machine it may be done
     int64_t lastDone = -1;
     bool counted = true;
     const bool waited = indexer.Claim(0, DerivedKind::Headwords, [&](int64_t done, int64_t total) {
         counted = counted && done >= lastDone && done <= total;
         lastDone = done;
     });
-    // Either the worker was building it and it is there now, or it will never build it.
+    // Either the worker was building it (or had built it) and it is there now, or it will never
+    // build it.
     EXPECT_TRUE(counted);
-    EXPECT_EQ(std::filesystem::exists(HeadwordFile("a")), waited);
+    EXPECT_EQ(std::filesystem::exists(HeadwordFile("a")), waited || builtBefore);
     WaitUntilDone(indexer);
-    EXPECT_EQ(std::filesystem::exists(HeadwordFile("a")), waited);
+    EXPECT_EQ(std::filesystem::exists(HeadwordFile("a")), waited || builtBefore);
 
     // The search through the gate builds what nobody built, and finds.
     EXPECT_EQ(Find(*shelf, "shui", SearchMode::Pinyin).Hits.size(), static_cast<size_t>(kMaxHits));
-    EXPECT_EQ(m_builds, waited ? 0 : 1);
+    EXPECT_EQ(m_builds, waited || builtBefore ? 0 : 1);
 }
 
 TEST_F(BackgroundIndexTest, AStoppedBuildLeavesNothingHalfMade)

@@ -93,6 +93,11 @@ TEST(GbText, LettersBeyondAsciiAlone)
     // four-byte character and its NUL is a letter of the next headword.
     EXPECT_TRUE(FoldCaseChanges(std::string("\x81\x30\0\xA6\xC1\0", 6)));
     EXPECT_FALSE(FoldCaseChanges(std::string("\x81\x30\0\xA6\xA1\0", 6)));
+    // A stray 0x80 leads two bytes, as CharLength counts it: the check walks as the fold does
+    // (A7 DD is a lower-case Cyrillic letter only where a character starts on A7).
+    for (const std::string text : {"\x80\xA7\xDD", "\x80\x80\xA7\xDD", "\xA7\x80\x80\xA7\xDD\xA7"}) {
+        EXPECT_EQ(FoldCaseChanges(text), FoldCase(text, CaseLetters::BeyondAscii) != text) << ToUtf8(text);
+    }
 }
 
 TEST(GbText, CharacterBoundaries)
