@@ -2,6 +2,7 @@
 #include "benchdata.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace lexivo::bench {
 
@@ -11,6 +12,8 @@ void Write(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace

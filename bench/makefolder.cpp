@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 int main(int argc, char **argv)
 {
@@ -14,6 +16,13 @@ int main(int argc, char **argv)
     }
     int dictionaries = argc > 2 ? std::atoi(argv[2]) : 20;
     int entries = argc > 3 ? std::atoi(argv[3]) : 50000;
-    lexivo::bench::MakeProgramFolder(lexivo::NormaliseFolder(argv[1]), dictionaries, entries);
+    std::error_code error;
+    std::filesystem::create_directories(argv[1], error);
+    try {
+        lexivo::bench::MakeProgramFolder(lexivo::NormaliseFolder(argv[1]), dictionaries, entries);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_makefolder: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }
