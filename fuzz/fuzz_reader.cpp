@@ -63,6 +63,26 @@ private:
 
 using Files = DataFiles;
 
+// Layout verdicts kept in memory, as the cache folder keeps them between processes.
+class MemoryMemo : public LayoutMemo
+{
+public:
+    std::optional<bool> Recall(const std::string &, const FileVersion &index, const FileVersion &title) override
+    {
+        return Index == index && Title == title ? Verdict : std::nullopt;
+    }
+    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive) override
+    {
+        Index = index;
+        Title = title;
+        Verdict = consecutive;
+    }
+
+private:
+    FileVersion Index, Title;
+    std::optional<bool> Verdict;
+};
+
 void SetTitleOffset(Files &files, size_t entry, int32_t offset)
 {
     unsigned char *at = reinterpret_cast<unsigned char *>(files.Index.data()) + entry * kIndexRecordSize;
@@ -234,6 +254,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // The end of a run stays the end.
             FUZZ_CHECK(reader.FindNext() == kNoMatch);
             FUZZ_CHECK(reader.FindNext() == kNoMatch);
+        }
+    }
+
+    // The first search of a reader that trusts the layout verdict an earlier reader kept (titles
+    // found consecutive are searched without their index) finds what the plain rule finds, and
+    // hands out the hits' headwords.
+    MemoryMemo memo;
+    DictionaryReader(folder + "index", folder + "title", folder + "content", &memo).FindFirst("", kModeExact);
+    for (const std::string &pattern : patterns) {
+        for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
+            DictionaryReader later(folder + "index", folder + "title", folder + "content", &memo);
+            expected = PlainMatches(files.Index, files.Title, entries, pattern, mode);
+            found.clear();
+            for (int32_t entry = later.FindFirst(pattern, mode); entry >= 0 && found.size() <= entries;
+                 entry = later.FindNext()) {
+                found.push_back(entry);
+            }
+            FUZZ_CHECK(found == expected || !later.IsOpen());
+            for (const int32_t entry : found) {
+                FUZZ_CHECK(later.TitleView(entry) ==
+                           PlainHeadword(files.Index, files.Title, static_cast<size_t>(entry)));
+            }
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 #include "language/speech.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 
@@ -12,6 +13,30 @@ namespace {
 std::mutex g_speaking; // espeak-ng's state is the process's: one text at a time
 MandarinSpeech::Status g_status = MandarinSpeech::Status::NoSynthesizer;
 int g_sampleRate = 0;
+
+// espeak-ng and the sound libraries it depends on are loaded at the first speech, not at every
+// start of a process: linked in, they made every lexivo-cli process about 8 ms slower.
+struct EspeakLibrary
+{
+    decltype(&espeak_Initialize) Initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&espeak_Synth) Synth = nullptr;
+
+    bool Load()
+    {
+        void *library = ::dlopen(LEXIVO_ESPEAK_NG_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return false;
+        }
+        Initialize = reinterpret_cast<decltype(Initialize)>(::dlsym(library, "espeak_Initialize"));
+        SetSynthCallback = reinterpret_cast<decltype(SetSynthCallback)>(::dlsym(library, "espeak_SetSynthCallback"));
+        SetVoiceByName = reinterpret_cast<decltype(SetVoiceByName)>(::dlsym(library, "espeak_SetVoiceByName"));
+        Synth = reinterpret_cast<decltype(Synth)>(::dlsym(library, "espeak_Synth"));
+        return Initialize && SetSynthCallback && SetVoiceByName && Synth; // kept loaded: the process's
+    }
+};
+EspeakLibrary g_espeak;
 
 int TakeSamples(short *samples, int count, espeak_EVENT *events)
 {
@@ -42,14 +67,18 @@ MandarinSpeech::Status MandarinSpeech::Prepare()
     static std::once_flag prepared;
     std::call_once(prepared, [] {
         const std::lock_guard<std::mutex> lock(g_speaking);
+        if (!g_espeak.Load()) {
+            g_status = Status::NoSynthesizer;
+            return;
+        }
         // DONT_EXIT: without its data espeak-ng would end the process.
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const int rate = g_espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) {
             g_status = Status::NoSynthesizer;
             return;
         }
-        espeak_SetSynthCallback(&TakeSamples);
-        if (espeak_SetVoiceByName("cmn") != EE_OK) {
+        g_espeak.SetSynthCallback(&TakeSamples);
+        if (g_espeak.SetVoiceByName("cmn") != EE_OK) {
             g_status = Status::NoVoice;
             return;
         }
@@ -72,8 +101,8 @@ MandarinSpeech::Status MandarinSpeech::Speak(std::string_view utf8, const Sample
     }
     const std::string text(utf8); // espeak-ng reads to the NUL
     const std::lock_guard<std::mutex> lock(g_speaking);
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                 const_cast<SampleSink *>(&sink));
+    g_espeak.Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                   const_cast<SampleSink *>(&sink));
     return Status::Ready;
 }
 

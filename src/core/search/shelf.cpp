@@ -4,6 +4,7 @@
 #include "language/fold.h"
 #include "search/derived.h"
 #include "search/frequency.h"
+#include "search/layoutmemo.h"
 #include "store/encoding.h"
 #include "store/fileutil.h"
 #include "store/flagscope.h"
@@ -173,7 +174,7 @@ std::unique_ptr<DictionaryReader> OpenDictionary(const DictionarySlot &slot)
     if (slot.IsMdict()) {
         return OpenMdict(slot.MdictPath);
     }
-    return std::make_unique<DictionaryReader>(slot.IndexPath, slot.TitlePath, slot.ContentPath);
+    return std::make_unique<DictionaryReader>(slot.IndexPath, slot.TitlePath, slot.ContentPath, ProcessLayoutMemo());
 }
 
 DictionaryShelf::~DictionaryShelf() = default;
@@ -182,7 +183,7 @@ std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const std::string &
                                                              const std::string &content)
 {
     ++m_generation;
-    return std::make_unique<DictionaryReader>(index, title, content);
+    return std::make_unique<DictionaryReader>(index, title, content, ProcessLayoutMemo());
 }
 
 std::unique_ptr<DictionaryReader> DictionaryShelf::NewReader(const DictionarySlot &slot)

@@ -4,7 +4,6 @@
 #include "store/gbtext.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,8 +42,6 @@ void StoreUInt16(unsigned char *p, uint16_t v)
 
 // Opens a file and takes a shared advisory lock without waiting. A file held exclusively by a
 // writer counts as not openable (refused is then set): a reader never sees an import half done.
-std::atomic<uint64_t> NextReaderId{1};
-
 FileDescriptor OpenShared(const std::string &path, int flags, bool &refused)
 {
     FileDescriptor file = OpenFile(path, flags);
@@ -70,14 +67,14 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize])
     return {LoadInt32(in), LoadUInt16(in + 4), LoadInt32(in + 6), LoadUInt16(in + 10)};
 }
 
-DictionaryReader::DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath)
-    : IndexPath(std::move(indexPath)), TitlePath(std::move(titlePath)), ContentPath(std::move(contentPath)),
-      Id(NextReaderId.fetch_add(1, std::memory_order_relaxed))
+DictionaryReader::DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath,
+                                   LayoutMemo *memo)
+    : IndexPath(std::move(indexPath)), TitlePath(std::move(titlePath)), ContentPath(std::move(contentPath)), Memo(memo)
 {
     OpenFiles();
 }
 
-DictionaryReader::DictionaryReader(OtherKind) : Id(NextReaderId.fetch_add(1, std::memory_order_relaxed)) {}
+DictionaryReader::DictionaryReader(OtherKind) {}
 
 DictionaryReader::~DictionaryReader() = default;
 
@@ -89,8 +86,14 @@ void DictionaryReader::OpenFiles()
     IndexFile = OpenShared(IndexPath, O_RDONLY, Refused);
     TitleFile = OpenShared(TitlePath, O_RDONLY | O_CREAT, Refused);
     ContentFile = OpenShared(ContentPath, O_RDONLY, Refused);
-    IndexSeen = IndexFile ? IdentityOf(IndexFile.Get()) : IdentityOf(IndexPath);
-    TitleSeen = TitleFile ? IdentityOf(TitleFile.Get()) : IdentityOf(TitlePath);
+    if (IndexFile) {
+        IndexVersion = VersionOf(IndexFile.Get());
+    }
+    if (TitleFile) {
+        TitleVersion = VersionOf(TitleFile.Get());
+    }
+    IndexSeen = IndexFile ? IndexVersion.Identity : IdentityOf(IndexPath);
+    TitleSeen = TitleFile ? TitleVersion.Identity : IdentityOf(TitlePath);
     ContentSeen = ContentFile ? IdentityOf(ContentFile.Get()) : IdentityOf(ContentPath);
 
     int64_t indexSize = 0;
@@ -113,19 +116,20 @@ void DictionaryReader::OpenFiles()
 struct DictionaryReader::TitleMemory
 {
     PageBuffer Titles;
-    PageBuffer Offsets;
-    bool LaidOut = false; // the headwords lie in entry order (LayoutCheck)
+    PageBuffer Offsets;       // not read for consecutive titles
+    bool LaidOut = false;     // the headwords lie in entry order (LayoutCheck)
+    bool Consecutive = false; // the titles alone were read, known consecutive (FindInConsecutiveTitles)
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
 };
 
 thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch;
-thread_local uint64_t DictionaryReader::ScratchReader = 0;
 
 namespace {
 
-// A reader copies at most this much of headwords out of a first search's memory; past it, it
-// reads the titles into memory of its own.
-constexpr size_t kCopyLimit = 1 << 16;
+// A reader copies at most this much of its hits' headwords out of a first search's memory (the
+// 5000 hits a search lists take a fifth of it); past it, it reads the titles into memory of its
+// own when asked for another headword.
+constexpr size_t kCopyLimit = 1 << 18;
 
 // Makes buffer hold at least size bytes, keeping it when it does. False when memory runs out.
 bool Reserve(PageBuffer &buffer, size_t size)
@@ -206,6 +210,39 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return false;
     }
     memory.LaidOut = layout.InOrder();
+    memory.Consecutive = false;
+    if (Memo != nullptr && !KnownConsecutive() && !Recalled) {
+        // Laid out with nothing between the headwords: the first at 0 and no NUL but their own.
+        const bool consecutive =
+            memory.LaidOut && out[0] == 0 && CountNuls({memory.Titles.Data(), TitleSize}) == static_cast<size_t>(count);
+        Memo->Remember(IndexPath, IndexVersion, TitleVersion, consecutive);
+        Recalled = consecutive;
+    }
+    return true;
+}
+
+bool DictionaryReader::KnownConsecutive() const
+{
+    if (!MemoAsked && Memo != nullptr && IndexVersion.Identity.Exists && TitleVersion.Identity.Exists) {
+        MemoAsked = true;
+        Recalled = Memo->Recall(IndexPath, IndexVersion, TitleVersion);
+    }
+    return Recalled.value_or(false);
+}
+
+// The title file alone, for a search over titles known consecutive: the index is not read.
+bool DictionaryReader::ReadConsecutiveTitles(TitleMemory &memory) const
+{
+    if (Cut || !TitleFile) {
+        return false;
+    }
+    if (!Reserve(memory.Titles, TitleSize) ||
+        ReadAt(TitleFile.Get(), memory.Titles.Data(), TitleSize, 0) != static_cast<int64_t>(TitleSize)) {
+        FilesCut();
+        return false;
+    }
+    memory.LaidOut = true;
+    memory.Consecutive = true;
     return true;
 }
 
@@ -265,12 +302,13 @@ std::string_view DictionaryReader::TitleView(int32_t entry) const
     if (!m_open || entry < 0 || entry >= m_entryCount) {
         return {};
     }
-    // Right after a first search the hits' headwords are at hand: a few are copied out rather
-    // than the whole title file read again.
-    if (!Resident && ScratchReader == Id && CopiedBytes < kCopyLimit) {
-        const std::string_view headword = Headword(Scratch, entry);
-        CopiedBytes += headword.size() + 1;
-        return Copies.emplace_back(headword);
+    // A first search's hits were copied out of its memory: no need to read the title file again.
+    if (!Resident && !Kept.empty()) {
+        const auto kept = std::lower_bound(Kept.begin(), Kept.end(), entry,
+                                           [](const KeptHeadword &k, int32_t e) { return k.Entry < e; });
+        if (kept != Kept.end() && kept->Entry == entry) {
+            return std::string_view(KeptBytes).substr(kept->Start, kept->Length);
+        }
     }
     if (!LoadResident()) {
         return {};
@@ -329,6 +367,7 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
     Cursor = 0;
     NextHit = 0;
     Hits.clear();
+    HitStarts.clear();
     EveryEntry = Pattern.empty() && Mode != kModeExact && Mode <= kModeInclude;
     if (EveryEntry || Mode > kModeInclude || m_entryCount == 0) {
         return FindNextFromCursor();
@@ -340,13 +379,15 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         }
         CollectHits(*Resident, ResidentCounts, true);
     } else {
-        ScratchReader = 0;
-        if (!ReadTitles(Scratch)) {
+        // Titles known consecutive need no index, but for a pattern compared without case (whose
+        // folded copy of the headwords is made entry by entry).
+        const bool consecutive = !HasCasedLetterBeyondAscii(Pattern) && KnownConsecutive();
+        if (!(consecutive ? ReadConsecutiveTitles(Scratch) : ReadTitles(Scratch))) {
             return kNotOpen;
         }
-        ScratchReader = Id;
         CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{},
                     false);
+        KeepHitHeadwords(Scratch);
     }
     return FindNextFromCursor();
 }
@@ -427,6 +468,11 @@ std::unique_ptr<DictionaryReader::CaselessTitles> DictionaryReader::FoldTitles(c
 void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident)
 {
     HeadwordRule rule(Pattern, Mode);
+    if (memory.Consecutive) {
+        FindInConsecutiveTitles({memory.Titles.Data(), TitleSize}, m_entryCount, rule.Pattern(), Mode, counts, Hits,
+                                HitStarts);
+        return;
+    }
     const CaselessTitles *folded = nullptr;
     std::unique_ptr<CaselessTitles> made;
     if (rule.Caseless()) {
@@ -454,6 +500,23 @@ void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &
                 Hits.push_back(entry);
             }
         }
+    }
+}
+
+void DictionaryReader::KeepHitHeadwords(const TitleMemory &memory)
+{
+    Kept.reserve(Hits.size());
+    for (size_t i = 0; i < Hits.size() && KeptBytes.size() < kCopyLimit; ++i) {
+        std::string_view headword;
+        if (memory.Consecutive) {
+            const std::string_view titles(memory.Titles.Data(), TitleSize);
+            headword = titles.substr(HitStarts[i]);
+            headword = headword.substr(0, headword.find('\0'));
+        } else {
+            headword = Headword(memory, Hits[i]);
+        }
+        Kept.push_back({Hits[i], static_cast<uint32_t>(KeptBytes.size()), static_cast<uint32_t>(headword.size())});
+        KeptBytes += headword;
     }
 }
 

@@ -29,8 +29,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +64,27 @@ void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize]
 /// Decodes 12 stored bytes.
 IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 
+/// Keeps, between processes, whether a dictionary's title file holds its headwords one right after
+/// another in entry order, nothing between (as the import writes them), for one version of its
+/// index and title files: a search can then find its hits without reading the index. A verdict is
+/// only ever recalled for the very versions it was made for.
+class LayoutMemo
+{
+public:
+    virtual ~LayoutMemo() = default;
+    /// The verdict kept for these versions of the files; nullopt when none is kept for them.
+    virtual std::optional<bool> Recall(const std::string &indexPath, const FileVersion &index,
+                                       const FileVersion &title) = 0;
+    virtual void Remember(const std::string &indexPath, const FileVersion &index, const FileVersion &title,
+                          bool consecutive) = 0;
+};
+
 class DictionaryReader
 {
 public:
-    /// Opens the dictionary. Never fails: read IsOpen afterwards.
-    DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath);
+    /// Opens the dictionary. Never fails: read IsOpen afterwards. A memo, when given, must
+    /// outlive the reader.
+    DictionaryReader(std::string indexPath, std::string titlePath, std::string contentPath, LayoutMemo *memo = nullptr);
     virtual ~DictionaryReader();
     DictionaryReader(const DictionaryReader &) = delete;
     DictionaryReader &operator=(const DictionaryReader &) = delete;
@@ -128,7 +144,10 @@ private:
     bool LoadResident() const;
     bool LoadRecords() const;
     void FilesCut() const;
+    bool ReadConsecutiveTitles(TitleMemory &memory) const;
+    bool KnownConsecutive() const;
     void CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident);
+    void KeepHitHeadwords(const TitleMemory &memory);
     std::unique_ptr<CaselessTitles> FoldTitles(const TitleMemory &memory) const;
     int32_t FindNextFromCursor();
     std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
@@ -143,19 +162,30 @@ private:
     FileIdentity IndexSeen;
     FileIdentity TitleSeen;
     FileIdentity ContentSeen;
+    FileVersion IndexVersion; // of the files opened, for the layout memo
+    FileVersion TitleVersion;
+    LayoutMemo *Memo = nullptr;
+    mutable std::optional<bool> Recalled; // the memo's verdict, asked once
+    mutable bool MemoAsked = false;
     bool Refused = false; // a file was there but held by a writer: worth trying again
     size_t TitleSize = 0; // bytes of the title file when it was opened
 
     // What came into memory, each read once: the title file and the title offsets (for headwords,
     // and for every search after the first), and the whole index (for explanations).
     mutable std::unique_ptr<TitleMemory> Resident;
-    // Headwords handed out from a first search's memory, copied: they stay valid while the reader
-    // lives, wherever that memory goes next.
-    mutable std::deque<std::string> Copies;
-    mutable size_t CopiedBytes = 0;
-    const uint64_t Id;                          // tells whose first search the thread's memory holds
-    static thread_local TitleMemory Scratch;    // the memory of the first searches on a thread
-    static thread_local uint64_t ScratchReader; // the reader whose search it holds
+    // The headwords of a first search's hits, copied out of its memory before that memory goes to
+    // the next dictionary's search (up to kCopyLimit bytes): a process that prints the hits of
+    // twenty dictionaries reads none of them again. Sorted by entry; views stay valid while the
+    // reader lives.
+    struct KeptHeadword
+    {
+        int32_t Entry;
+        uint32_t Start;
+        uint32_t Length;
+    };
+    std::string KeptBytes;
+    std::vector<KeptHeadword> Kept;
+    static thread_local TitleMemory Scratch; // the memory of the first searches on a thread
     mutable PageBuffer Records;
     mutable bool Cut = false;                         // a file was found shorter than at the open
     mutable ByteCounts ResidentCounts{};              // of the reader's own titles, when laid out in order
@@ -166,9 +196,10 @@ private:
     std::string Pattern;
     uint8_t Mode = 0;
     int32_t Cursor = 0;
-    bool EveryEntry = false;   // the empty pattern in normal or include mode
-    std::vector<int32_t> Hits; // entry order
-    size_t NextHit = 0;        // the first hit not yet handed out
+    bool EveryEntry = false;         // the empty pattern in normal or include mode
+    std::vector<int32_t> Hits;       // entry order
+    std::vector<uint32_t> HitStarts; // where each hit's headword starts, in a search over consecutive titles
+    size_t NextHit = 0;              // the first hit not yet handed out
     int Searches = 0;
     mutable bool m_open = false;
     mutable int32_t m_entryCount = 0;

@@ -107,6 +107,18 @@ FileIdentity IdentityOf(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 ? Identity(st) : FileIdentity{};
 }
 
+FileVersion VersionOf(int fd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0) {
+        return {};
+    }
+    return {Identity(st), static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 bool WriteAll(int fd, std::string_view data, int64_t offset)
 {
     while (!data.empty()) {

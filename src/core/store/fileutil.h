@@ -74,6 +74,19 @@ struct FileIdentity
 FileIdentity IdentityOf(int fd);
 FileIdentity IdentityOf(const std::string &path);
 
+/// A file's identity with its modification and change times: the change time is set by the
+/// system on every write and cannot be put back, so a file rewritten in place with its size and
+/// modification time restored is still another version.
+struct FileVersion
+{
+    FileIdentity Identity;
+    int64_t ModifiedNs = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const FileVersion &) const = default;
+};
+/// The version of an open file (Identity.Exists false when it cannot be had).
+FileVersion VersionOf(int fd);
+
 inline constexpr int64_t kAtFilePosition = -1;
 
 /// Writes all of data: at offset with pwrite, or at the file position (kAtFilePosition) with

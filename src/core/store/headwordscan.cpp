@@ -148,7 +148,35 @@ int32_t EntryAtOrBefore(std::span<const int32_t> offsets, int32_t from, size_t p
     return low;
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) size_t CountNulsWide(const char *data, size_t size)
+{
+    size_t count = 0;
+    size_t at = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; at + 32 <= size; at += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+        count += static_cast<size_t>(
+            __builtin_popcount(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)))));
+    }
+    for (; at < size; ++at) {
+        count += data[at] == '\0';
+    }
+    return count;
+}
+#endif
+
 } // namespace
+
+size_t CountNuls(std::string_view text)
+{
+#if defined(__x86_64__)
+    if (HasAvx2) {
+        return CountNulsWide(text.data(), text.size());
+    }
+#endif
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+}
 
 bool HeadwordMatches(std::string_view headword, std::string_view pattern, uint8_t mode)
 {
@@ -234,16 +262,94 @@ ByteCounts SampleByteCounts(std::string_view titles)
     return counts;
 }
 
-void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offsets, std::string_view pattern,
-                         uint8_t mode, const ByteCounts &counts, std::vector<int32_t> &hits)
+namespace {
+
+// Where the headwords of laid-out titles start, from their offsets.
+class OffsetLocator
 {
-    const auto entries = static_cast<int32_t>(offsets.size());
+public:
+    explicit OffsetLocator(std::span<const int32_t> offsets) : Offsets(offsets) {}
+    /// The last entry whose headword starts at or before start; asked in ascending order.
+    int32_t EntryAt(size_t start)
+    {
+        Last = EntryAtOrBefore(Offsets, Last, start);
+        return Last;
+    }
+    /// Where the entry last found starts.
+    size_t Start(int32_t entry) const { return static_cast<size_t>(Offsets[static_cast<size_t>(entry)]); }
+    /// Where the headword after it starts, kStop after the last.
+    size_t Next(int32_t entry) const
+    {
+        return static_cast<size_t>(entry) + 1 < Offsets.size() ? Start(entry + 1) : kStop;
+    }
+
+private:
+    std::span<const int32_t> Offsets;
+    int32_t Last = 0;
+};
+
+// Where the headwords of consecutive titles start: each right after the NUL of the one before, so
+// an entry's number is the count of NULs before its headword. NULs are counted only up to the
+// hits, a run at a time.
+class NulLocator
+{
+public:
+    NulLocator(std::string_view titles, int32_t entries) : Titles(titles), Entries(entries) {}
+    /// As OffsetLocator::EntryAt; -1 past the last entry (titles holding more NULs than entries).
+    int32_t EntryAt(size_t start)
+    {
+        if (start > Counted) {
+            const std::string_view run = Titles.substr(Counted, start - Counted);
+            if (const size_t nuls = CountNuls(run); nuls > 0) {
+                Entry += static_cast<int64_t>(nuls);
+                HeadwordStart =
+                    Counted + (static_cast<const char *>(::memrchr(run.data(), 0, run.size())) - run.data()) + 1;
+            }
+            Counted = start;
+        }
+        return Entry < Entries ? static_cast<int32_t>(Entry) : -1;
+    }
+    size_t Start(int32_t) const { return HeadwordStart; }
+    size_t Next(int32_t entry) const
+    {
+        const void *nul = std::memchr(Titles.data() + HeadwordStart, 0, Titles.size() - HeadwordStart);
+        if (nul == nullptr || entry + 1 >= Entries) {
+            return kStop;
+        }
+        const size_t next = static_cast<size_t>(static_cast<const char *>(nul) - Titles.data()) + 1;
+        return next < Titles.size() ? next : kStop;
+    }
+
+private:
+    std::string_view Titles;
+    int32_t Entries;
+    size_t Counted = 0; // NULs before this position are counted
+    int64_t Entry = 0;
+    size_t HeadwordStart = 0;
+};
+
+template <typename Locator>
+void FindInTitles(std::string_view titles, int32_t entries, Locator locator, std::string_view pattern, uint8_t mode,
+                  const ByteCounts &counts, std::vector<int32_t> &hits, std::vector<uint32_t> *starts)
+{
     if (entries == 0 || mode > kModeInclude) {
         return;
     }
+    auto found = [&](int32_t entry, size_t start) {
+        hits.push_back(entry);
+        if (starts != nullptr) {
+            starts->push_back(static_cast<uint32_t>(start));
+        }
+    };
     if (pattern.empty() && mode != kModeExact) {
-        for (int32_t entry = 0; entry < entries; ++entry) {
-            hits.push_back(entry); // every headword begins with, and holds, the empty pattern
+        // Every headword begins with, and holds, the empty pattern.
+        for (size_t at = locator.Start(0); at != kStop;) {
+            const int32_t entry = locator.EntryAt(at);
+            if (entry < 0) {
+                break;
+            }
+            found(entry, locator.Start(entry));
+            at = locator.Next(entry);
         }
         return;
     }
@@ -260,33 +366,34 @@ void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offse
 
     const char *data = titles.data();
     const size_t size = titles.size();
-    auto offset = [&](int32_t entry) { return static_cast<size_t>(offsets[static_cast<size_t>(entry)]); };
-    auto nextHeadword = [&](int32_t entry) -> size_t { return entry + 1 < entries ? offset(entry + 1) : kStop; };
     const bool include = mode == kModeInclude;
     size_t position = 0;
+    const size_t firstStart = locator.Start(0);
     if (include) {
-        position = offset(0);
-    } else if (offset(0) == 0) {
+        position = firstStart;
+    } else if (firstStart == 0) {
         // The first headword has no NUL before it.
         const void *nul = std::memchr(data, 0, size);
         const size_t length = nul ? static_cast<size_t>(static_cast<const char *>(nul) - data) : size;
         if (HeadwordMatches(std::string_view(data, length), pattern, mode)) {
-            hits.push_back(0);
+            found(0, 0);
         }
     }
-    int32_t entry = 0;
     ForEachOccurrence(data, size, needle, first, second, position, [&](size_t hit) -> size_t {
         const size_t start = include ? hit : hit + 1;
-        entry = EntryAtOrBefore(offsets, entry, start);
-        const size_t headword = offset(entry);
+        const int32_t entry = locator.EntryAt(start);
+        if (entry < 0) {
+            return kStop;
+        }
+        const size_t headword = locator.Start(entry);
         if (!include) {
             // Only the start of an entry's headword counts (in exact mode the needle holds its end);
             // the next candidate is the NUL before the next headword.
             if (headword != start) {
                 return hit + 1;
             }
-            hits.push_back(entry);
-            const size_t next = nextHeadword(entry);
+            found(entry, headword);
+            const size_t next = locator.Next(entry);
             return next == kStop ? kStop : next - 1;
         }
         if (hit < headword) {
@@ -300,16 +407,31 @@ void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offse
             const char *c = data + boundary;
             const size_t length = CharLength(c, size - boundary);
             if (c[0] == '\0' || (length > 1 && (c[1] == '\0' || (length == 4 && (c[2] == '\0' || c[3] == '\0'))))) {
-                return nextHeadword(entry);
+                return locator.Next(entry);
             }
             boundary += length;
         }
         if (boundary != hit) {
             return hit + 1;
         }
-        hits.push_back(entry);
-        return nextHeadword(entry);
+        found(entry, headword);
+        return locator.Next(entry);
     });
+}
+
+} // namespace
+
+void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offsets, std::string_view pattern,
+                         uint8_t mode, const ByteCounts &counts, std::vector<int32_t> &hits)
+{
+    FindInTitles(titles, static_cast<int32_t>(offsets.size()), OffsetLocator(offsets), pattern, mode, counts, hits,
+                 nullptr);
+}
+
+void FindInConsecutiveTitles(std::string_view titles, int32_t entries, std::string_view pattern, uint8_t mode,
+                             const ByteCounts &counts, std::vector<int32_t> &hits, std::vector<uint32_t> &starts)
+{
+    FindInTitles(titles, entries, NulLocator(titles, entries), pattern, mode, counts, hits, &starts);
 }
 
 } // namespace lexivo

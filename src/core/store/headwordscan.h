@@ -78,4 +78,15 @@ ByteCounts SampleByteCounts(std::string_view titles);
 void FindInLaidOutTitles(std::string_view titles, std::span<const int32_t> offsets, std::string_view pattern,
                          uint8_t mode, const ByteCounts &counts, std::vector<int32_t> &hits);
 
+/// The same over consecutive titles: the headwords of `entries` entries one right after another,
+/// each ending in a NUL and nothing between (a title file as the import writes it), so that an
+/// entry's headword is the one after as many NULs as its number and no offsets are needed.
+/// starts gets the offset of each hit's headword. Titles holding more NULs than entries end the
+/// search at the last entry.
+void FindInConsecutiveTitles(std::string_view titles, int32_t entries, std::string_view pattern, uint8_t mode,
+                             const ByteCounts &counts, std::vector<int32_t> &hits, std::vector<uint32_t> &starts);
+
+/// How many NUL bytes the text holds.
+size_t CountNuls(std::string_view text);
+
 } // namespace lexivo

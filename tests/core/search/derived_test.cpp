@@ -2,10 +2,13 @@
 // Stamps of derived data: what they were built from, and every change that makes them stale; the
 // cache folder's leftovers of builds that never ended.
 #include "search/derived.h"
+#include "search/layoutmemo.h"
+#include "store/dictionaryreader.h"
 #include "store/taggedtext.h"
 #include "testutil.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,6 +57,61 @@ TEST(SourceStamp, RoundTripAndEveryChangeMakesItStale)
     EXPECT_NE(rewritten, renamed);
     std::filesystem::remove(files.Index);
     EXPECT_EQ(SourceStamp::Of(paths, 3).Index.Size, -1);
+}
+
+std::vector<int32_t> Hits(DictionaryReader &reader, std::string_view pattern)
+{
+    std::vector<int32_t> hits;
+    for (int32_t e = reader.FindFirst(pattern, kModeNormal); e >= 0; e = reader.FindNext()) {
+        hits.push_back(e);
+    }
+    return hits;
+}
+
+// The layout verdict a search keeps in the cache folder holds for the very files it was made from:
+// files changed behind the program's back, or a damaged memo, are checked again.
+TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
+{
+    test::TempFolder folder, cache;
+    ::setenv("LEXIVO_CACHE_DIR", cache.Path.c_str(), 1);
+    const test::DictFiles files = test::WriteDictionary(folder, {{"AB", "x"}, {"B", "y"}, {"BA", "z"}});
+    CachedLayoutMemo memo;
+    auto recall = [&] {
+        const FileDescriptor index = OpenFile(files.Index, O_RDONLY), title = OpenFile(files.Title, O_RDONLY);
+        return memo.Recall(files.Index, VersionOf(index.Get()), VersionOf(title.Get()));
+    };
+    EXPECT_FALSE(recall());
+    {
+        DictionaryReader first(files.Index, files.Title, files.Content, ProcessLayoutMemo());
+        EXPECT_EQ(Hits(first, "B"), (std::vector<int32_t>{1, 2}));
+    }
+    EXPECT_EQ(recall(), std::optional<bool>(true));
+    DictionaryReader trusting(files.Index, files.Title, files.Content, ProcessLayoutMemo());
+    EXPECT_EQ(Hits(trusting, "B"), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(trusting.GetTitle(2), "BA");
+
+    // The index rewritten in place, its size and modification time put back: the headwords are
+    // no longer consecutive (the first two records swapped), the verdict is not trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto modified = std::filesystem::last_write_time(files.Index);
+    const std::string index = test::ReadBytes(files.Index);
+    test::WriteBytes(files.Index, index.substr(12, 12) + index.substr(0, 12) + index.substr(24));
+    std::filesystem::last_write_time(files.Index, modified);
+    EXPECT_FALSE(recall());
+    DictionaryReader swapped(files.Index, files.Title, files.Content, ProcessLayoutMemo());
+    EXPECT_EQ(Hits(swapped, "B"), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(recall(), std::optional<bool>(false));
+
+    // A damaged memo is no memo.
+    const std::string path = DerivedPath(files.Index, "layout", "");
+    const std::string kept = test::ReadBytes(path);
+    for (const std::string &damaged :
+         {kept.substr(0, kept.size() - 1), kept + "x", std::string(kept).replace(kept.size() - 2, 1, "7"),
+          std::string(kept).replace(20, 1, "g")}) {
+        test::WriteBytes(path, damaged);
+        EXPECT_FALSE(recall()) << damaged;
+    }
+    ::unsetenv("LEXIVO_CACHE_DIR");
 }
 
 TEST(DerivedPath, OneFilePerDictionaryAndKindInTheCacheFolder)

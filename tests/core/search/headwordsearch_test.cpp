@@ -71,7 +71,10 @@ protected:
     {
         std::vector<std::filesystem::path> files;
         for (const auto &entry : std::filesystem::directory_iterator(m_cache.Path())) {
-            files.push_back(entry.path());
+            // The layout verdicts the plain searches keep (layoutmemo.h) are not index files.
+            if (!entry.path().filename().string().starts_with("layout-")) {
+                files.push_back(entry.path());
+            }
         }
         std::sort(files.begin(), files.end());
         return files;

@@ -53,6 +53,31 @@ bool PlainMatch(std::string_view headword, std::string_view pattern, uint8_t mod
     }
 }
 
+// Verdicts kept in memory, as the cache folder keeps them between processes.
+class MemoryMemo : public LayoutMemo
+{
+public:
+    std::optional<bool> Recall(const std::string &, const FileVersion &index, const FileVersion &title) override
+    {
+        if (Kept && Kept->Index == index && Kept->Title == title) {
+            return Kept->Consecutive;
+        }
+        return std::nullopt;
+    }
+    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive) override
+    {
+        Kept = Verdict{index, title, consecutive};
+        ++Writes;
+    }
+    struct Verdict
+    {
+        FileVersion Index, Title;
+        bool Consecutive;
+    };
+    std::optional<Verdict> Kept;
+    int Writes = 0;
+};
+
 } // namespace
 
 TEST(ReaderOpen, FreshEmptyFilesAreNotOpen)
@@ -213,6 +238,12 @@ TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
         }
         DictionaryReader reader(files.Index, files.Title, files.Content);
         ASSERT_TRUE(reader.IsOpen());
+        // A first search keeps its verdict on the layout; the first search of every later reader
+        // of the same files trusts it (consecutive titles: no index read).
+        MemoryMemo memo;
+        DictionaryReader(files.Index, files.Title, files.Content, &memo).FindFirst("x", kModeNormal);
+        ASSERT_TRUE(memo.Kept);
+        EXPECT_EQ(memo.Kept->Consecutive, round % 2 == 0);
         for (int q = 0; q < 40; ++q) {
             std::string pattern = word(2);
             for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
@@ -223,8 +254,14 @@ TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
                     }
                 }
                 ASSERT_EQ(RunAll(reader, pattern, mode), expected) << "round " << round << " mode " << int(mode);
+                DictionaryReader later(files.Index, files.Title, files.Content, &memo);
+                ASSERT_EQ(RunAll(later, pattern, mode), expected) << "round " << round << " mode " << int(mode);
+                for (int32_t e : expected) {
+                    ASSERT_EQ(later.GetTitle(e), reader.GetTitle(e));
+                }
             }
         }
+        EXPECT_EQ(memo.Writes, 1);
     }
 }
 
@@ -444,7 +481,7 @@ TEST(ReaderRead, HeadwordsOfAFirstSearchStayValidWhenAnotherReaderSearches)
 {
     TempFolder dir;
     std::vector<std::pair<std::string, std::string>> first, second;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         first.emplace_back("A" + std::to_string(i) + std::string(30, 'a'), "");
         second.emplace_back("B" + std::to_string(i), "");
     }
@@ -452,7 +489,7 @@ TEST(ReaderRead, HeadwordsOfAFirstSearchStayValidWhenAnotherReaderSearches)
     DictionaryReader readerA(a.Index, a.Title, a.Content), readerB(b.Index, b.Title, b.Content);
     std::vector<std::string_view> views;
     for (int32_t e = readerA.FindFirst("A", kModeNormal); e >= 0; e = readerA.FindNext()) {
-        views.push_back(readerA.TitleView(e)); // past 64 KB of copies the reader reads its own titles
+        views.push_back(readerA.TitleView(e)); // past 256 KB of copies the reader reads its own titles
     }
     ASSERT_EQ(views.size(), first.size());
     EXPECT_EQ(RunAll(readerB, "B2", kModeNormal).size(), 1111u); // B2, B20-B29, B200-B299, B2000-B2999
