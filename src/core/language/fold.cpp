@@ -1,24 +1,59 @@
 // SPDX-License-Identifier: MIT
 #include "language/fold.h"
 
+#include "language/openccmodule.h"
 #include "store/encoding.h"
 #include "store/gbtext.h"
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <mutex>
-#include <opencc/Config.hpp>
-#include <opencc/Conversion.hpp>
-#include <opencc/ConversionChain.hpp>
-#include <opencc/Converter.hpp>
-#include <opencc/Dict.hpp>
-#include <opencc/DictEntry.hpp>
-#include <opencc/Lexicon.hpp>
+#include <unistd.h>
 
 namespace lexivo {
 
+namespace {
+
+// The OpenCC module (openccmodule.h), loaded once and kept for the process.
+struct OpenccModule
+{
+    decltype(&lexivo_opencc_open) Open = nullptr;
+    decltype(&lexivo_opencc_each_change) EachChange = nullptr;
+    decltype(&lexivo_opencc_convert) Convert = nullptr;
+    decltype(&lexivo_opencc_free) Free = nullptr;
+
+    // Beside the running program first, then in the build's program folder (where the tests,
+    // built elsewhere, find it).
+    bool Load()
+    {
+        std::string self(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+        self.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        const std::string beside = self.substr(0, self.rfind('/') + 1);
+        void *module = nullptr;
+        for (const std::string &folder : {beside, std::string(LEXIVO_OPENCC_MODULE_DIR "/")}) {
+            if (!folder.empty() && folder != "/" &&
+                (module = ::dlopen((folder + "lexivo-opencc.so").c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr) {
+                break;
+            }
+        }
+        if (module == nullptr) {
+            return false;
+        }
+        Open = reinterpret_cast<decltype(Open)>(::dlsym(module, "lexivo_opencc_open"));
+        EachChange = reinterpret_cast<decltype(EachChange)>(::dlsym(module, "lexivo_opencc_each_change"));
+        Convert = reinterpret_cast<decltype(Convert)>(::dlsym(module, "lexivo_opencc_convert"));
+        Free = reinterpret_cast<decltype(Free)>(::dlsym(module, "lexivo_opencc_free"));
+        return Open && EachChange && Convert && Free;
+    }
+};
+
+} // namespace
+
 struct TraditionalFolder::Converter
 {
-    opencc::ConverterPtr Converter;
+    OpenccModule Module;
+    void *Handle = nullptr; // kept for the process, as the folder is
 };
 
 namespace {
@@ -76,29 +111,32 @@ TraditionalFolder *TraditionalFolder::Shared()
     static std::unique_ptr<TraditionalFolder> shared;
     std::call_once(once, [] {
         try {
-            opencc::Config config;
             auto converter = std::make_unique<Converter>();
-            converter->Converter = config.NewFromFile("t2s.json");
+            if (!converter->Module.Load() || (converter->Handle = converter->Module.Open("t2s.json")) == nullptr) {
+                return;
+            }
             std::unique_ptr<TraditionalFolder> folder(new TraditionalFolder(std::move(converter)));
             folder->m_changes.assign(kDoubleByteCodes, false);
             folder->m_startsPhrase.assign(kDoubleByteCodes, false);
             // Every key the tables change, in one conversion to stored bytes: a single character
             // goes to the characters, a longer key to the phrases.
-            std::string keys;
-            for (const auto &conversion : folder->m_converter->Converter->GetConversionChain()->GetConversions()) {
-                const opencc::LexiconPtr lexicon = conversion->GetDict()->GetLexicon();
-                for (const auto &entry : *lexicon) {
-                    if (entry->GetDefault() == entry->Key()) {
-                        continue;
-                    }
-                    keys += entry->Key();
-                    keys += '\n';
-                    const std::string key = entry->Key(), folded = entry->GetDefault();
+            struct Gathered
+            {
+                std::string Keys;
+                TraditionalFolder *Folder;
+            } gathered{{}, folder.get()};
+            folder->m_converter->Module.EachChange(
+                folder->m_converter->Handle,
+                [](void *context, const char *key, const char *folded) {
+                    auto &into = *static_cast<Gathered *>(context);
+                    into.Keys += key;
+                    into.Keys += '\n';
                     if (Utf8Characters(key) == 1 && Utf8Characters(folded) == 1) {
-                        folder->m_characterFold.emplace(key, folded);
+                        into.Folder->m_characterFold.emplace(key, folded);
                     }
-                }
-            }
+                },
+                &gathered);
+            std::string &keys = gathered.Keys;
             // A character folds to the end of its chain in the table, so that it and what it
             // folds to fold alike.
             for (auto &[key, folded] : folder->m_characterFold) {
@@ -192,11 +230,15 @@ bool TraditionalFolder::MayChange(std::string_view stored) const
 
 std::string TraditionalFolder::Convert(std::string_view stored) const
 {
-    try {
-        return FromUtf8(m_converter->Converter->Convert(ToUtf8(stored)));
-    } catch (...) {
+    const std::string utf8 = ToUtf8(stored);
+    size_t length = 0;
+    char *converted = m_converter->Module.Convert(m_converter->Handle, utf8.data(), utf8.size(), &length);
+    if (converted == nullptr) {
         return std::string(stored);
     }
+    std::string out = FromUtf8(std::string_view(converted, length));
+    m_converter->Module.Free(converted);
+    return out;
 }
 
 std::string TraditionalFolder::Fold(std::string_view stored) const
