@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,41 @@ double ResidentMegabytes()
         }
     }
     return 0;
+}
+
+// Where the resident memory lies: the largest mappings by file ("[anon]" for the heap and the
+// other memory that no file backs), from /proc/self/smaps.
+void PrintResidentMappings(int count = 12)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, long> kilobytes;
+    std::string line, name;
+    while (std::getline(smaps, line)) {
+        const std::string first = line.substr(0, line.find(' '));
+        const bool header = first.find('-') != std::string::npos && first.find(':') == std::string::npos;
+        if (header) {
+            const size_t path = line.find('/');
+            const size_t bracket = line.find('[');
+            name = path != std::string::npos      ? line.substr(path)
+                   : bracket != std::string::npos ? line.substr(bracket)
+                                                  : "[anon]";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kilobytes[name] += std::stol(line.substr(4));
+            if (std::getenv("LEXIVO_BENCH_MAPPINGS") != nullptr && name == "[anon]" &&
+                std::stol(line.substr(4)) > 1024) {
+                std::printf("    anonymous mapping: %ld kB\n", std::stol(line.substr(4)));
+            }
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto &[file, kb] : kilobytes) {
+        sorted.emplace_back(kb, file);
+    }
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (int i = 0; i < count && i < static_cast<int>(sorted.size()); ++i) {
+        std::printf("  %7.1f MB  %s\n", static_cast<double>(sorted[static_cast<size_t>(i)].first) / 1024.0,
+                    sorted[static_cast<size_t>(i)].second.c_str());
+    }
 }
 
 void WaitUntil(const std::function<bool()> &done, int ms = 5000)
@@ -304,7 +340,8 @@ int main(int argc, char **argv)
             TypeText(edit, generated ? (i % 2 == 0 ? QStringLiteral("啊") : QStringLiteral("的")) : typed[i % 4]);
             WaitUntil([&] { return !timer->isActive() && rows->totalRows() > 0; });
         }
-        std::printf("resident memory after 100 live searches: %.1f MB\n", ResidentMegabytes());
+        std::printf("resident memory after 100 live searches: %.1f MB, the largest parts:\n", ResidentMegabytes());
+        PrintResidentMappings();
     }
     return 0;
 }

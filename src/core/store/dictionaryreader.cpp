@@ -131,6 +131,9 @@ namespace {
 // own when asked for another headword.
 constexpr size_t kCopyLimit = 1 << 18;
 
+// Records a reader reads one by one before it reads its whole index.
+constexpr int kSingleRecordReads = 256;
+
 // Makes buffer hold at least size bytes, keeping it when it does. False when memory runs out.
 bool Reserve(PageBuffer &buffer, size_t size)
 {
@@ -277,7 +280,24 @@ bool DictionaryReader::LoadRecords() const
 
 IndexRecord DictionaryReader::Record(int32_t entry) const
 {
-    if (entry < 0 || entry >= m_entryCount || !LoadRecords()) {
+    if (entry < 0 || entry >= m_entryCount) {
+        return {};
+    }
+    // The explanations a window shows are a few of each dictionary: their records are read one
+    // at a time, and the whole index (12 bytes an entry, 12 MB for twenty full dictionaries) only
+    // for a reader that reads many (an export).
+    if (!Records && !Cut && IndexFile && SingleRecordReads < kSingleRecordReads) {
+        ++SingleRecordReads;
+        unsigned char record[kIndexRecordSize];
+        if (ReadAt(IndexFile.Get(), reinterpret_cast<char *>(record), kIndexRecordSize,
+                   static_cast<int64_t>(entry) * static_cast<int64_t>(kIndexRecordSize)) !=
+            static_cast<int64_t>(kIndexRecordSize)) {
+            FilesCut();
+            return {};
+        }
+        return DecodeRecord(record);
+    }
+    if (!LoadRecords()) {
         return {};
     }
     return DecodeRecord(reinterpret_cast<const unsigned char *>(Records.Data()) +

@@ -186,7 +186,8 @@ private:
     std::string KeptBytes;
     std::vector<KeptHeadword> Kept;
     static thread_local TitleMemory Scratch; // the memory of the first searches on a thread
-    mutable PageBuffer Records;
+    mutable PageBuffer Records;              // the whole index, once many records were read
+    mutable int SingleRecordReads = 0;
     mutable bool Cut = false;                         // a file was found shorter than at the open
     mutable ByteCounts ResidentCounts{};              // of the reader's own titles, when laid out in order
     std::unique_ptr<CaselessTitles> ResidentCaseless; // made from the reader's own titles at first need
