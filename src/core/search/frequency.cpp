@@ -30,8 +30,9 @@ double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words
 void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights)
 {
     last = std::min({last, hits.size(), weights.size()});
-    if (first + 1 >= last) {
-        return;
+    if (first + 1 >= last || std::is_sorted(weights.begin() + static_cast<std::ptrdiff_t>(first),
+                                            weights.begin() + static_cast<std::ptrdiff_t>(last), std::greater<>())) {
+        return; // already in order (every hit unlisted, say)
     }
     std::vector<std::pair<double, Hit>> weighed;
     weighed.reserve(last - first);
