@@ -438,29 +438,37 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
-    std::vector<std::pair<int32_t, double>> weights; // of every key found, by entry below
+    std::vector<std::pair<int32_t, double>> weights; // of every key found
     bool ok = true;
     for (const Syllables &query : divisions) {
         ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, weights));
     }
-    std::sort(weights.begin(), weights.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    const auto weightOf = [&](int32_t entry) {
-        const auto it = std::partition_point(weights.begin(), weights.end(),
-                                             [&](const auto &found) { return found.first < entry; });
-        return it->second; // every entry found has a key there, all of its keys the same weight
-    };
     hits.Whole.clear();
     hits.Prefix.clear();
-    hits.WholeWeights.clear();
-    hits.PrefixWeights.clear();
+    // Where each word of bits begins in the lists: an entry's place is then those before its word
+    // and the bits below it in the word.
+    std::vector<uint32_t> wholeBefore(words), prefixBefore(words);
     for (size_t w = 0; w < words; ++w) {
+        wholeBefore[w] = static_cast<uint32_t>(hits.Whole.size());
+        prefixBefore[w] = static_cast<uint32_t>(hits.Prefix.size());
         for (uint64_t bits = whole[w]; bits != 0; bits &= bits - 1) {
             hits.Whole.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
-            hits.WholeWeights.push_back(weightOf(hits.Whole.back()));
         }
         for (uint64_t bits = prefix[w] & ~whole[w]; bits != 0; bits &= bits - 1) {
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
-            hits.PrefixWeights.push_back(weightOf(hits.Prefix.back()));
+        }
+    }
+    // Every key of an entry carries the same weight: the last one found stands.
+    hits.WholeWeights.assign(hits.Whole.size(), 0);
+    hits.PrefixWeights.assign(hits.Prefix.size(), 0);
+    for (const auto &[entry, weight] : weights) {
+        const size_t w = static_cast<size_t>(entry) / 64;
+        const uint64_t below = (uint64_t{1} << (entry % 64)) - 1;
+        if (whole[w] >> (entry % 64) & 1) {
+            hits.WholeWeights[wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below))] = weight;
+        } else {
+            const uint64_t only = prefix[w] & ~whole[w];
+            hits.PrefixWeights[prefixBefore[w] + static_cast<size_t>(std::popcount(only & below))] = weight;
         }
     }
     return ok;
