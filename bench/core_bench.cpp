@@ -431,6 +431,7 @@ BENCHMARK(BM_FullText_Bench_Many)->Unit(benchmark::kMillisecond);
 
 // ---- Folded and pinyin search, and the headword index --------------------------------------
 #include "language/fold.h"
+#include "search/frequency.h"
 #include "search/headwordindex.h"
 #include "search/shelf.h"
 
@@ -538,12 +539,17 @@ BENCHMARK_CAPTURE(BM_Pinyin, zhong1guo2ren2, "zhong1guo2ren2")->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Pinyin, none_biang, "biang")->Unit(benchmark::kMicrosecond);
 
 // Building the headword indexes of the 20 dictionaries (1,000,000 headwords) and writing them;
-// the reading table is loaded once before, as a shelf loads it once for all its slots.
+// the reading table and the frequency tables beside it are loaded once before, as a shelf loads
+// them once for all its slots.
 void BM_HeadwordIndex_Build20(benchmark::State &state)
 {
     auto &data = Data();
     ReadingTable::Status status = ReadingTable::Status::Missing;
     const auto table = ReadingTable::Load(ReadingTablePath(), status);
+    const std::string tables = ReadingTablePath().substr(0, ReadingTablePath().rfind('/') + 1);
+    WordTable words, characters;
+    words.Load(tables + std::string(kWordTableFile));
+    characters.Load(tables + std::string(kCharacterTableFile));
     TraditionalFolder *folder = TraditionalFolder::Shared();
     const std::string out = data.Folder + "built/";
     uint64_t bytes = 0;
@@ -552,7 +558,7 @@ void BM_HeadwordIndex_Build20(benchmark::State &state)
         bytes = 0;
         keys = 0;
         for (size_t d = 0; d < data.Readers.size(); ++d) {
-            auto index = HeadwordIndex::Build(*data.Readers[d], table.get(), status, folder);
+            auto index = HeadwordIndex::Build(*data.Readers[d], table.get(), status, folder, {&words, &characters});
             const std::string path = out + "headwords-" + std::to_string(d) + ".idx";
             if (!index->Write(path, SourceStamp{}, 0)) {
                 state.SkipWithError("the index could not be written");

@@ -27,6 +27,24 @@ double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words
     return weight.value_or(-std::numeric_limits<double>::infinity());
 }
 
+void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights)
+{
+    last = std::min({last, hits.size(), weights.size()});
+    if (first + 1 >= last || std::is_sorted(weights.begin() + static_cast<std::ptrdiff_t>(first),
+                                            weights.begin() + static_cast<std::ptrdiff_t>(last), std::greater<>())) {
+        return; // already in order (every hit unlisted, say)
+    }
+    std::vector<std::pair<double, Hit>> weighed;
+    weighed.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        weighed.emplace_back(weights[i], hits[i]);
+    }
+    std::stable_sort(weighed.begin(), weighed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = first; i < last; ++i) {
+        hits[i] = weighed[i - first].second;
+    }
+}
+
 void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,
                       const std::function<std::string_view(const Hit &)> &title, const WordTable &words,
                       const WordTable &characters)
@@ -35,15 +53,11 @@ void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,
     if (first + 1 >= last || (words.Size() == 0 && characters.Size() == 0)) {
         return; // nothing to weigh by: the order stays
     }
-    std::vector<std::pair<double, Hit>> weighed;
-    weighed.reserve(last - first);
+    std::vector<double> weights(last);
     for (size_t i = first; i < last; ++i) {
-        weighed.emplace_back(HeadwordLogWeight(title(hits[i]), words, characters), hits[i]);
+        weights[i] = HeadwordLogWeight(title(hits[i]), words, characters);
     }
-    std::stable_sort(weighed.begin(), weighed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (size_t i = first; i < last; ++i) {
-        hits[i] = weighed[i - first].second;
-    }
+    OrderByWeight(hits, first, last, weights);
 }
 
 } // namespace lexivo

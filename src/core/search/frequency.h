@@ -28,6 +28,10 @@ std::optional<size_t> CharacterFrequencyRank(const WordTable &characters, char32
 /// character and the word table for more; -infinity for a headword neither lists.
 double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words, const WordTable &characters);
 
+/// Orders hits[first, last) by weights (weights[i] that of hits[i]), the greatest first; hits of
+/// equal weight keep their order.
+void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights);
+
 /// Orders hits[first, last) most common headword first (title gives a hit's headword, stored
 /// bytes); hits of equal weight keep their order.
 void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,

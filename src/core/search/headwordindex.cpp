@@ -2,6 +2,7 @@
 #include "search/headwordindex.h"
 
 #include "language/fold.h"
+#include "search/frequency.h"
 #include "store/fileutil.h"
 #include "store/gbtext.h"
 #include "store/headwordscan.h"
@@ -118,8 +119,11 @@ uint64_t ChecksumBytes(std::string_view bytes)
 
 std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &reader, const ReadingTable *table,
                                                     ReadingTable::Status tableStatus, const TraditionalFolder *folder,
-                                                    const IndexProgress &progress)
+                                                    const FrequencyTables &weights, const IndexProgress &progress)
 {
+    const WordTable noWords;
+    const WordTable &words = weights.Words != nullptr ? *weights.Words : noWords;
+    const WordTable &characters = weights.Characters != nullptr ? *weights.Characters : noWords;
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
     const int32_t entries = reader.EntryCount();
     index->m_entries = entries;
@@ -145,14 +149,19 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         for (int32_t entry = first; entry < end; ++entry) {
             const std::string &headword = folded[static_cast<size_t>(entry - first)];
             changed = changed || headword != batch[static_cast<size_t>(entry - first)];
-            // Readings of the folded headword: the table lists words in simplified characters.
+            // Readings of the folded headword: the table lists words in simplified characters. The
+            // weight is that of the headword as stored, which the hits show.
             if (table != nullptr) {
-                for (const Syllables &reading : table->ReadingsOf(headword)) {
+                const std::vector<Syllables> readings = table->ReadingsOf(headword);
+                const double weight =
+                    readings.empty() ? 0
+                                     : HeadwordLogWeight(batch[static_cast<size_t>(entry - first)], words, characters);
+                for (const Syllables &reading : readings) {
                     if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
                         continue;
                     }
                     index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
-                                             static_cast<uint8_t>(reading.size()), 0});
+                                             static_cast<uint8_t>(reading.size()), 0, weight});
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
                 }
             }
@@ -205,9 +214,7 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
     }
     index->m_keys = std::move(sorted);
     index->m_codes = std::move(codesInOrder);
-    index->m_keyData = index->m_keys.data();
     index->m_keyCount = index->m_keys.size();
-    index->m_codeData = index->m_codes.data();
     index->m_codeCount = index->m_codes.size();
     index->MakeBlocks();
     index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
@@ -220,11 +227,11 @@ void HeadwordIndex::MakeBlocks()
     for (size_t first = 0; first < m_keyCount; first += kBlockKeys) {
         const size_t end = std::min(m_keyCount, first + kBlockKeys);
         Block block{};
-        block.FirstPacked = Packed(m_codeData + m_keyData[first].Offset, m_keyData[first].Length);
-        block.CodeStart = m_keyData[first].Offset;
-        block.CodeEnd = end < m_keyCount ? m_keyData[end].Offset : static_cast<uint32_t>(m_codeCount);
-        std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
-        bytes.append(reinterpret_cast<const char *>(m_codeData + block.CodeStart),
+        block.FirstPacked = Packed(m_codes.data() + m_keys[first].Offset, m_keys[first].Length);
+        block.CodeStart = m_keys[first].Offset;
+        block.CodeEnd = end < m_keyCount ? m_keys[end].Offset : static_cast<uint32_t>(m_codeCount);
+        std::string bytes(reinterpret_cast<const char *>(m_keys.data() + first), (end - first) * sizeof(Key));
+        bytes.append(reinterpret_cast<const char *>(m_codes.data() + block.CodeStart),
                      (block.CodeEnd - block.CodeStart) * sizeof(SyllableCode));
         block.Checksum = ChecksumBytes(bytes);
         m_blocks.push_back(block);
@@ -234,27 +241,52 @@ void HeadwordIndex::MakeBlocks()
 HeadwordIndex::~HeadwordIndex() = default;
 
 // A block read from disk is used only once its checksum and every key in it were checked.
-bool HeadwordIndex::BlockWhole(size_t block) const
+bool HeadwordIndex::View(size_t block, BlockView &view) const
 {
+    const Block &b = m_blocks[block];
+    const size_t first = block * kBlockKeys;
+    const size_t count = std::min(m_keyCount, first + kBlockKeys) - first;
+    if (!m_file) {
+        // Built here: the vectors.
+        view = {m_keys.data() + first, count, m_codes.data() + b.CodeStart, b.CodeStart};
+        return true;
+    }
     if (m_blockState[block] == 0) {
-        const Block &b = m_blocks[block];
-        const size_t first = block * kBlockKeys;
-        const size_t end = std::min(m_keyCount, first + kBlockKeys);
         bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount;
+        std::vector<uint64_t> &words = m_blockBytes[block];
+        const size_t keyBytes = count * sizeof(Key);
+        const size_t bytes = whole ? keyBytes + size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode) : 0;
         if (whole) {
-            std::string bytes(reinterpret_cast<const char *>(m_keyData + first), (end - first) * sizeof(Key));
-            bytes.append(reinterpret_cast<const char *>(m_codeData + b.CodeStart),
-                         (b.CodeEnd - b.CodeStart) * sizeof(SyllableCode));
-            whole = ChecksumBytes(bytes) == b.Checksum;
+            // The keys and their readings: two reads, one buffer (the checksum covers them in turn).
+            words.assign((bytes + 7) / 8, 0);
+            char *data = reinterpret_cast<char *>(words.data());
+            const size_t codeBytes = bytes - keyBytes;
+            whole = ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
+                        static_cast<int64_t>(keyBytes) &&
+                    ReadAt(m_file.Get(), data + keyBytes, codeBytes,
+                           static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
+                        static_cast<int64_t>(codeBytes) &&
+                    ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
-        for (size_t k = first; whole && k < end; ++k) {
-            const Key &key = m_keyData[k];
+        const Key *keys = reinterpret_cast<const Key *>(words.data());
+        for (size_t k = 0; whole && k < count; ++k) {
+            const Key &key = keys[k];
             whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
                     uint64_t{key.Offset} + key.Length <= b.CodeEnd;
         }
+        if (!whole) {
+            words.clear();
+            words.shrink_to_fit();
+        }
         m_blockState[block] = whole ? 1 : 2;
     }
-    return m_blockState[block] == 1;
+    if (m_blockState[block] != 1) {
+        return false;
+    }
+    const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
+    view = {reinterpret_cast<const Key *>(data), count,
+            reinterpret_cast<const SyllableCode *>(data + count * sizeof(Key)), b.CodeStart};
+    return true;
 }
 
 // ---- Writing and reading ---------------------------------------------------------------------
@@ -297,8 +329,8 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     }
     const std::string_view directory(reinterpret_cast<const char *>(m_blocks.data()), m_blocks.size() * sizeof(Block));
     header.DirectoryHash = ChecksumBytes(directory);
-    const std::string_view keys(reinterpret_cast<const char *>(m_keyData), m_keyCount * sizeof(Key));
-    const std::string_view codes(reinterpret_cast<const char *>(m_codeData), m_codeCount * sizeof(SyllableCode));
+    const std::string_view keys(reinterpret_cast<const char *>(m_keys.data()), m_keyCount * sizeof(Key));
+    const std::string_view codes(reinterpret_cast<const char *>(m_codes.data()), m_codeCount * sizeof(SyllableCode));
     // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
     // file are aligned.
     std::string head = stamp.Serialise();
@@ -326,45 +358,48 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
 std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, const SourceStamp &stamp,
                                                    uint64_t tableStamp)
 {
-    const FileDescriptor file = OpenFile(idxPath, O_RDONLY);
+    FileDescriptor file = OpenFile(idxPath, O_RDONLY);
     int64_t size = 0;
     if (!file || !IsRegularFile(file.Get(), &size) || size <= 0) {
         return nullptr;
     }
-    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
-    index->m_file = PageBuffer(static_cast<size_t>(size));
-    if (!index->m_file || ReadAt(file.Get(), index->m_file.Data(), static_cast<size_t>(size), 0) != size) {
-        return nullptr;
-    }
-    const std::string_view data(index->m_file.Data(), static_cast<size_t>(size));
-
-    // The stamp line, padded as Write pads it.
+    // The stamp line, padded as Write pads it, and the header.
     std::string expected = stamp.Serialise();
     expected.insert(expected.size() - 1, (8 - expected.size() % 8) % 8, ' ');
-    if (data.size() < expected.size() + sizeof(Header) || data.substr(0, expected.size()) != expected) {
+    std::string head(expected.size() + sizeof(Header), '\0');
+    if (ReadAt(file.Get(), head.data(), head.size(), 0) != static_cast<int64_t>(head.size()) ||
+        std::string_view(head).substr(0, expected.size()) != expected) {
         return nullptr;
     }
     Header header;
-    std::memcpy(&header, data.data() + expected.size(), sizeof header);
-    const uint64_t directoryAt = expected.size() + sizeof header;
+    std::memcpy(&header, head.data() + expected.size(), sizeof header);
+    const uint64_t directoryAt = head.size();
     const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
     const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
         header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
-        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != data.size() ||
-        ChecksumBytes(data.substr(directoryAt, keysAt - directoryAt)) != header.DirectoryHash) {
+        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != static_cast<uint64_t>(size)) {
+        return nullptr;
+    }
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    index->m_blocks.resize(header.Blocks);
+    const size_t directoryBytes = header.Blocks * sizeof(Block);
+    if (ReadAt(file.Get(), reinterpret_cast<char *>(index->m_blocks.data()), directoryBytes,
+               static_cast<int64_t>(directoryAt)) != static_cast<int64_t>(directoryBytes) ||
+        ChecksumBytes(std::string_view(reinterpret_cast<const char *>(index->m_blocks.data()), directoryBytes)) !=
+            header.DirectoryHash) {
         return nullptr;
     }
     index->m_entries = static_cast<int32_t>(header.Entries);
     index->m_tableStatus = static_cast<ReadingTable::Status>(header.TableStatus);
-    index->m_blocks.resize(header.Blocks);
-    std::memcpy(index->m_blocks.data(), data.data() + directoryAt, keysAt - directoryAt);
     index->m_blockState.assign(header.Blocks, 0);
-    index->m_keyData = reinterpret_cast<const Key *>(data.data() + keysAt);
+    index->m_blockBytes.resize(header.Blocks);
     index->m_keyCount = header.Keys;
-    index->m_codeData = reinterpret_cast<const SyllableCode *>(data.data() + codesAt);
     index->m_codeCount = header.Codes;
+    index->m_keysAt = keysAt;
+    index->m_codesAt = codesAt;
+    index->m_file = std::move(file);
     if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
         index->m_foldedState = Folded::InFiles;
         index->m_foldedTitlePath = SiblingPath(idxPath, ".ttl");
@@ -403,13 +438,19 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
+    std::vector<std::pair<int32_t, double>> weights; // of every key found
     bool ok = true;
     for (const Syllables &query : divisions) {
-        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix));
+        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, weights));
     }
     hits.Whole.clear();
     hits.Prefix.clear();
+    // Where each word of bits begins in the lists: an entry's place is then those before its word
+    // and the bits below it in the word.
+    std::vector<uint32_t> wholeBefore(words), prefixBefore(words);
     for (size_t w = 0; w < words; ++w) {
+        wholeBefore[w] = static_cast<uint32_t>(hits.Whole.size());
+        prefixBefore[w] = static_cast<uint32_t>(hits.Prefix.size());
         for (uint64_t bits = whole[w]; bits != 0; bits &= bits - 1) {
             hits.Whole.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
@@ -417,11 +458,24 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
     }
+    // Every key of an entry carries the same weight: the last one found stands.
+    hits.WholeWeights.assign(hits.Whole.size(), 0);
+    hits.PrefixWeights.assign(hits.Prefix.size(), 0);
+    for (const auto &[entry, weight] : weights) {
+        const size_t w = static_cast<size_t>(entry) / 64;
+        const uint64_t below = (uint64_t{1} << (entry % 64)) - 1;
+        if (whole[w] >> (entry % 64) & 1) {
+            hits.WholeWeights[wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below))] = weight;
+        } else {
+            const uint64_t only = prefix[w] & ~whole[w];
+            hits.PrefixWeights[prefixBefore[w] + static_cast<size_t>(std::popcount(only & below))] = weight;
+        }
+    }
     return ok;
 }
 
 bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                                 std::vector<uint64_t> &prefix) const
+                                 std::vector<uint64_t> &prefix, std::vector<std::pair<int32_t, double>> &weights) const
 {
     // The first block that may hold the run of keys beginning with the query: the one before
     // the first block whose first key sorts at or after the query's own sort value.
@@ -429,42 +483,43 @@ bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std:
     const auto after = std::partition_point(m_blocks.begin(), m_blocks.end(),
                                             [&](const Block &block) { return block.FirstPacked < packed; });
     size_t block = after == m_blocks.begin() ? 0 : static_cast<size_t>(after - m_blocks.begin()) - 1;
-    auto before = [&](const Key &key) {
-        return CompareNumbers(m_codeData + key.Offset, key.Length, query.data(), query.size()) < 0;
-    };
+    BlockView view;
     // Within the checked blocks from there, the first key not before the query.
-    size_t at = m_keyCount;
+    size_t at = 0;
     for (; block < m_blocks.size(); ++block) {
-        if (!BlockWhole(block)) {
+        if (!View(block, view)) {
             return false;
         }
-        const Key *first = m_keyData + block * kBlockKeys;
-        const Key *end = m_keyData + std::min(m_keyCount, (block + 1) * kBlockKeys);
-        const Key *found = std::partition_point(first, end, before);
-        if (found != end) {
-            at = static_cast<size_t>(found - m_keyData);
+        const Key *found = std::partition_point(view.Keys, view.Keys + view.Count, [&](const Key &key) {
+            return CompareNumbers(view.Reading(key), key.Length, query.data(), query.size()) < 0;
+        });
+        at = static_cast<size_t>(found - view.Keys);
+        if (at < view.Count) {
             break;
         }
     }
     // The run: readings as long as the query come first (a shorter reading sorts before a
     // longer one it begins).
-    for (; at < m_keyCount; ++at) {
-        if (at % kBlockKeys == 0 && !BlockWhole(at / kBlockKeys)) {
+    for (; block < m_blocks.size(); ++block, at = 0) {
+        if (at == 0 && !View(block, view)) {
             return false;
         }
-        const Key &key = m_keyData[at];
-        if (!withPrefixes && key.Length > query.size()) {
-            break;
+        for (; at < view.Count; ++at) {
+            const Key &key = view.Keys[at];
+            if (!withPrefixes && key.Length > query.size()) {
+                return true;
+            }
+            const SyllableCode *reading = view.Reading(key);
+            if (CompareNumbers(reading, std::min<size_t>(key.Length, query.size()), query.data(), query.size()) != 0) {
+                return true;
+            }
+            if (!MatchesAtStart(query, reading, key.Length)) {
+                continue; // a tone differs
+            }
+            auto &bits = key.Length == query.size() ? whole : prefix;
+            bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
+            weights.emplace_back(key.Entry, key.Weight);
         }
-        const SyllableCode *reading = m_codeData + key.Offset;
-        if (CompareNumbers(reading, std::min<size_t>(key.Length, query.size()), query.data(), query.size()) != 0) {
-            break;
-        }
-        if (!MatchesAtStart(query, reading, key.Length)) {
-            continue; // a tone differs
-        }
-        auto &bits = key.Length == query.size() ? whole : prefix;
-        bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
     }
     return true;
 }
@@ -508,15 +563,25 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
 // ---- The indexes of a shelf ------------------------------------------------------------------
 
 HeadwordIndexes::HeadwordIndexes(std::string programFolder)
-    : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName))
+    : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName)),
+      m_wordsPath(NormaliseFolder(programFolder) + std::string(kWordTableFile)),
+      m_charactersPath(NormaliseFolder(programFolder) + std::string(kCharacterTableFile))
 {
 }
 
 HeadwordIndexes::~HeadwordIndexes() = default;
 
-uint64_t HeadwordIndexes::CurrentTableStamp() const
+FrequencyTables HeadwordIndexes::Weights(uint64_t weightStamp)
 {
-    return FileStamp(m_tablePath);
+    if (!m_words || m_weightsLoadedStamp != weightStamp) {
+        // A missing or damaged table is empty: its headwords weigh least, as when ordering by it.
+        m_weightsLoadedStamp = weightStamp;
+        m_words = std::make_unique<WordTable>();
+        m_words->Load(m_wordsPath);
+        m_characters = std::make_unique<WordTable>();
+        m_characters->Load(m_charactersPath);
+    }
+    return {m_words.get(), m_characters.get()};
 }
 
 const ReadingTable *HeadwordIndexes::Table(uint64_t tableStamp)
@@ -538,7 +603,11 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     if (!m_refreshed) {
         Refresh();
     }
-    const uint64_t tableStamp = m_tableStamp;
+    // The index is made from the reading table and the frequency tables: a change to any of them
+    // makes it stale.
+    const uint64_t stamps[] = {m_tableStamp, m_weightStamp};
+    const uint64_t tableStamp =
+        ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
     Cached &cached = m_cached[static_cast<size_t>(slot)];
     if (!rebuild && cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
         return cached.Index.get();
@@ -549,8 +618,9 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     const std::string idxPath = DerivedPath(paths.IndexPath, "headwords", ".idx");
     std::unique_ptr<HeadwordIndex> index = rebuild ? nullptr : HeadwordIndex::Read(idxPath, stamp, tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
-        const ReadingTable *table = Table(tableStamp);
-        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), progress);
+        const ReadingTable *table = Table(m_tableStamp);
+        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), Weights(m_weightStamp),
+                                     progress);
         // A cache folder that cannot be written leaves the index in memory for this process.
         SweepDerivedFolderOnce();
         index->Write(idxPath, stamp, tableStamp);
@@ -563,7 +633,9 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
 
 void HeadwordIndexes::Refresh()
 {
-    m_tableStamp = CurrentTableStamp();
+    m_tableStamp = FileStamp(m_tablePath);
+    const uint64_t stamps[] = {FileStamp(m_wordsPath), FileStamp(m_charactersPath)};
+    m_weightStamp = ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps));
     m_refreshed = true;
 }
 

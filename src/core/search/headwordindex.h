@@ -2,9 +2,10 @@
 // The headword index of a dictionary: its headwords folded to simplified characters and the
 // pinyin readings of every headword, derived from its files and kept in the user's cache folder
 // (derived.h) as three files:
-//   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading table, then the
-//                         readings sorted by their syllables without tones (with checksums of
-//                         everything, and of the two files below)
+//   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading, word and
+//                         character tables, then the readings sorted by their syllables without
+//                         tones, each with the frequency weight of its headword (frequency.h), with
+//                         checksums of everything, and of the two files below
 //   headwords-<hash>.ttl  the folded headwords, laid out as an import lays out a title file
 //   headwords-<hash>.rec  index records pointing at them, one per entry
 // The folded pair is a dictionary without explanations, so a folded search runs the reader's own
@@ -15,6 +16,7 @@
 
 #include "language/pinyin.h"
 #include "language/readingtable.h"
+#include "language/wordsplit.h"
 #include "search/derived.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lexivo {
@@ -36,28 +39,40 @@ class TraditionalFolder;
 using IndexProgress = std::function<void(int64_t done, int64_t total)>;
 
 /// Entries a pinyin search found in one dictionary, in entry order, none twice: those whose whole
-/// reading matches, and those whose reading only begins with the query.
+/// reading matches, and those whose reading only begins with the query; beside each, the
+/// frequency weight of its headword as the index stored it (HeadwordLogWeight).
 struct PinyinHits
 {
     std::vector<int32_t> Whole, Prefix;
+    std::vector<double> WholeWeights, PrefixWeights;
+};
+
+/// The tables a headword's frequency weight is taken from when an index is built (frequency.h).
+struct FrequencyTables
+{
+    const WordTable *Words = nullptr;
+    const WordTable *Characters = nullptr;
 };
 
 class HeadwordIndex
 {
 public:
     /// Changes whenever what is built changes: older indexes are then rebuilt.
-    static constexpr uint32_t kBuilderVersion = 2;
+    static constexpr uint32_t kBuilderVersion = 3;
 
     /// Builds the index of an open reader. Without a table the index has no readings; without a
-    /// folder the headwords are kept unfolded.
+    /// folder the headwords are kept unfolded; without frequency tables every headword weighs
+    /// least.
     static std::unique_ptr<HeadwordIndex> Build(const DictionaryReader &reader, const ReadingTable *table,
                                                 ReadingTable::Status tableStatus, const TraditionalFolder *folder,
+                                                const FrequencyTables &weights = {},
                                                 const IndexProgress &progress = {});
     /// Writes the index files (the folded pair first, the .idx last, each through a temporary
     /// file). False when any could not be written; the index in memory stays usable.
     bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
-    /// Reads an index written for exactly this stamp and table stamp; nullptr when it is missing,
-    /// stale or damaged in any way.
+    /// Opens an index written for exactly this stamp and table stamp; nullptr when it is missing,
+    /// stale or damaged in what opening reads (its head and block directory). The blocks of
+    /// readings are read from the file as searches reach them, and checked then.
     static std::unique_ptr<HeadwordIndex> Read(const std::string &idxPath, const SourceStamp &stamp,
                                                uint64_t tableStamp);
     ~HeadwordIndex();
@@ -87,10 +102,11 @@ private:
 
     struct Key
     {
-        uint32_t Offset; // into m_codes
+        uint32_t Offset; // into the readings
         uint16_t Entry;
         uint8_t Length; // syllables
         uint8_t Unused;
+        double Weight; // HeadwordLogWeight of the entry's headword
     };
     enum class Folded : uint32_t
     {
@@ -103,9 +119,9 @@ private:
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
     // The keys are sorted by syllable numbers, tones left aside, and their readings follow in the
     // same order; each block of kBlockKeys keys has a checksum of its own in the directory. An
-    // index read from disk is read whole (never mapped: a file cut short by another program must
-    // not end the process), and a block is checked the first time a search reaches it: a search
-    // checks the directory and the few blocks its query falls in, not the whole file.
+    // index on disk is read in place: opening reads its head and directory, and a search reads
+    // and checks only the blocks its query falls in (read, never mapped: a file cut short by
+    // another program must only make it fail its checks, never end the process).
     struct Block
     {
         uint64_t FirstPacked; // the sort value of the block's first key
@@ -113,22 +129,32 @@ private:
         uint32_t CodeStart, CodeEnd;
     };
     static constexpr size_t kBlockKeys = 512;
+    // One block's keys and their readings (Codes[0] is the reading at CodeStart).
+    struct BlockView
+    {
+        const Key *Keys = nullptr;
+        size_t Count = 0;
+        const SyllableCode *Codes = nullptr;
+        uint32_t CodeStart = 0;
+        const SyllableCode *Reading(const Key &key) const { return Codes + (key.Offset - CodeStart); }
+    };
     void MakeBlocks();
-    bool BlockWhole(size_t block) const;
+    // A block whose checksum and keys were checked; false when it is damaged.
+    bool View(size_t block, BlockView &view) const;
     bool FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                      std::vector<uint64_t> &prefix) const;
+                      std::vector<uint64_t> &prefix, std::vector<std::pair<int32_t, double>> &weights) const;
 
     std::vector<Key> m_keys; // an index built here owns its keys and readings
     std::vector<SyllableCode> m_codes;
-    const Key *m_keyData = nullptr; // the keys and readings searched: the vectors or the file as read
     size_t m_keyCount = 0;
-    const SyllableCode *m_codeData = nullptr;
     size_t m_codeCount = 0;
     std::vector<Block> m_blocks;
-    mutable std::vector<uint8_t> m_blockState; // 0 not checked yet, 1 whole, 2 damaged
-    // The index file as read: read, not mapped, so that another program cutting it short can
-    // only make it fail its checks, never end the process.
-    PageBuffer m_file;
+    // An index opened from disk: the file, where its keys and readings begin, and the blocks
+    // read so far (empty: not read yet).
+    FileDescriptor m_file;
+    uint64_t m_keysAt = 0, m_codesAt = 0;
+    mutable std::vector<std::vector<uint64_t>> m_blockBytes; // 8-byte words: the keys hold doubles
+    mutable std::vector<uint8_t> m_blockState;               // 0 not checked yet, 1 whole, 2 damaged
     Folded m_foldedState = Folded::Same;
     std::vector<std::string> m_folded;
     std::string m_foldedTitlePath, m_foldedRecordsPath;
@@ -164,8 +190,8 @@ public:
     void ForgetAll();
 
 private:
-    uint64_t CurrentTableStamp() const;
     const ReadingTable *Table(uint64_t tableStamp);
+    FrequencyTables Weights(uint64_t weightStamp);
 
     struct Cached
     {
@@ -173,8 +199,11 @@ private:
         const DictionaryReader *Reader = nullptr;
         uint64_t TableStamp = 0;
     };
-    std::string m_tablePath;
-    uint64_t m_tableStamp = 0;
+    std::string m_tablePath, m_wordsPath, m_charactersPath;
+    uint64_t m_tableStamp = 0;  // of the reading table
+    uint64_t m_weightStamp = 0; // of the word and character tables
+    uint64_t m_weightsLoadedStamp = 0;
+    std::unique_ptr<WordTable> m_words, m_characters; // loaded only to build an index
     bool m_refreshed = false;
     std::array<Cached, kMaxSlots> m_cached;
     std::unique_ptr<ReadingTable> m_table;

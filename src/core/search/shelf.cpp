@@ -401,9 +401,7 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
     if (request.Mode == SearchMode::Pinyin) {
         const PinyinQuery pinyin = ParsePinyinQuery(request.Query);
         if (pinyin.kind == PinyinQuery::Kind::Pinyin) {
-            const size_t whole = SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
-            OrderByFrequency(outcome.Hits, 0, whole);
-            OrderByFrequency(outcome.Hits, whole, outcome.Hits.size());
+            SearchPinyin(pinyin, slots, limit, beforeEach, outcome);
             return outcome;
         }
         if (pinyin.kind == PinyinQuery::Kind::NotPinyin) {
@@ -477,11 +475,13 @@ bool DictionaryShelf::PrepareIndex(int32_t slot)
 }
 
 // Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
-// whose reading only begins with the query; up to the limit.
-size_t DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
-                                     const BeforeDictionary &beforeEach, SearchOutcome &outcome)
+// whose reading only begins with the query; up to the limit. Each group is then put in order of
+// the weights the indexes keep with their readings, the common word first.
+void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                                   const BeforeDictionary &beforeEach, SearchOutcome &outcome)
 {
     std::vector<Hit> prefixHits;
+    std::vector<double> weights, prefixWeights;
     PinyinHits found;
     m_headwords.Refresh();
     bool noTable = false;
@@ -504,33 +504,30 @@ size_t DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector
             index = Index(slot, reader, true);
             index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         }
-        for (int32_t entry : found.Whole) {
-            if (outcome.Hits.size() < limit) {
-                outcome.Hits.push_back({slot, entry});
-            }
+        for (size_t i = 0; i < found.Whole.size() && outcome.Hits.size() < limit; ++i) {
+            outcome.Hits.push_back({slot, found.Whole[i]});
+            weights.push_back(found.WholeWeights[i]);
         }
-        for (int32_t entry : found.Prefix) {
-            if (prefixHits.size() < limit) {
-                prefixHits.push_back({slot, entry});
-            }
+        for (size_t i = 0; i < found.Prefix.size() && prefixHits.size() < limit; ++i) {
+            prefixHits.push_back({slot, found.Prefix[i]});
+            prefixWeights.push_back(found.PrefixWeights[i]);
         }
         return true;
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
     if (noTable) {
-        return 0; // the reading table cannot be used: no hits
+        return; // the reading table cannot be used: no hits
     }
     if (!went) {
         outcome.status = SearchOutcome::Status::Stopped;
     }
     const size_t whole = outcome.Hits.size();
-    for (const Hit &hit : prefixHits) {
-        if (outcome.Hits.size() >= limit) {
-            break;
-        }
-        outcome.Hits.push_back(hit);
+    for (size_t i = 0; i < prefixHits.size() && outcome.Hits.size() < limit; ++i) {
+        outcome.Hits.push_back(prefixHits[i]);
+        weights.push_back(prefixWeights[i]);
     }
-    return whole;
+    OrderByWeight(outcome.Hits, 0, whole, weights);
+    OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights);
 }
 
 void DictionaryShelf::OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last)

@@ -338,9 +338,10 @@ private:
     HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);
     /// One search in the request's mode, without the tries of Auto.
     SearchOutcome SearchInMode(const SearchRequest &request, const BeforeDictionary &beforeEach);
-    /// Returns how many of the hits read wholly as the query (they come first).
-    size_t SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
-                        const BeforeDictionary &beforeEach, SearchOutcome &outcome);
+    /// The hits that read wholly as the query first, then the others; each group the common word
+    /// first.
+    void SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
+                      const BeforeDictionary &beforeEach, SearchOutcome &outcome);
     /// Hits [first, last) most common headword first (frequency.h).
     void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last);
 

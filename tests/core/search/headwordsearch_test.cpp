@@ -357,6 +357,23 @@ TEST_F(HeadwordSearchTest, ADamagedIndexIsBuiltAgainAndNeverTrusted)
             WriteBytes(file.string(), good);
         }
     }
+    // The readings are read from the index as searches reach them: damaged after the index was
+    // opened, before any search read them, they are found out then and built again.
+    const auto idx = std::find_if(files.begin(), files.end(), [](const auto &f) { return f.extension() == ".idx"; });
+    ASSERT_NE(idx, files.end());
+    const std::string good = test::ReadBytes(idx->string());
+    std::string flipped = good;
+    flipped[good.size() - 2] ^= 0x40; // in the readings
+    for (const std::string &damaged : {flipped, good.substr(0, good.size() - 2)}) {
+        auto shelf = Shelf();
+        ASSERT_TRUE(shelf->PrepareIndex(0));
+        const int builds = m_builds;
+        WriteBytes(idx->string(), damaged);
+        EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 1}}));
+        EXPECT_EQ(Hits(*shelf, "toufa", SearchMode::Pinyin), (std::vector<Hit>{{0, 2}}));
+        EXPECT_EQ(m_builds, builds + 1);
+        WriteBytes(idx->string(), good);
+    }
 }
 
 TEST_F(HeadwordSearchTest, ACacheFolderThatCannotBeWrittenStillSearches)
@@ -462,6 +479,14 @@ TEST_F(HeadwordSearchTest, CommonWordFirstWithinEachPinyinGroup)
     EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 3}, {0, 2}, {0, 5}, {0, 4}}));
     // The headword modes keep entry order.
     EXPECT_EQ(Hits(*shelf, "水", SearchMode::Normal), (std::vector<Hit>{{0, 2}, {0, 4}}));
+    // The weights are kept in the headword index: changed tables build it again.
+    WriteBytes(m_folder.File("charfreq.txt"), FromUtf8("先\t900\n水\t80\n睡\t70\n谁\t90\n"));
+    shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "shui", SearchMode::Pinyin), (std::vector<Hit>{{0, 5}, {0, 2}, {0, 3}, {0, 4}}));
+    std::filesystem::remove(m_folder.File("charfreq.txt"));
+    WriteBytes(m_folder.File("wordfreq.txt"), FromUtf8("西安\t10\n先\t20\n"));
+    shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "xian", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}, {0, 1}}));
 }
 
 TEST_F(HeadwordSearchTest, AutoTriesPinyinThenTheExplanations)
