@@ -11,7 +11,7 @@ namespace lexivo {
 namespace {
 
 constexpr std::string_view kMagic = "LXMDKIX1";
-constexpr size_t kHeadSize = 48;     // the magic, four numbers and the hash
+constexpr size_t kHeadSize = 56;     // the magic, five numbers and the hash
 constexpr size_t kEntrySize = 32;    // a block's place in the directory
 constexpr size_t kBlockBytes = 4096; // a block ends at the first key past this many bytes
 // Most bytes of a directory or a block believed: a head that states more is damaged.
@@ -46,7 +46,8 @@ bool Matches(std::string_view key, std::string_view pattern, bool exact)
 
 } // namespace
 
-std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, std::span<const int32_t> offsets)
+std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, std::span<const int32_t> offsets,
+                              uint64_t source)
 {
     std::vector<int32_t> order(offsets.size());
     std::iota(order.begin(), order.end(), 0);
@@ -96,6 +97,7 @@ std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, s
     AppendRaw<uint64_t>(out, blockCount);
     AppendRaw<uint64_t>(out, places.size() + firstKeys.size());
     AppendRaw<uint64_t>(out, blocks.size());
+    AppendRaw<uint64_t>(out, source);
     out += places;
     out += firstKeys;
     XXH3_state_t *state = XXH3_createState();
@@ -109,7 +111,7 @@ std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, s
     return out;
 }
 
-bool MdictKeyIndex::Open(FileDescriptor file, uint64_t at, uint64_t size, uint64_t count)
+bool MdictKeyIndex::Open(FileDescriptor file, uint64_t at, uint64_t size, uint64_t count, uint64_t source)
 {
     std::string head(kHeadSize, '\0');
     if (size < kHeadSize || ReadAt(file.Get(), head.data(), kHeadSize, static_cast<int64_t>(at)) != kHeadSize ||
@@ -120,7 +122,7 @@ bool MdictKeyIndex::Open(FileDescriptor file, uint64_t at, uint64_t size, uint64
     const auto blockCount = ReadRaw<uint64_t>(head, 16);
     const auto directoryBytes = ReadRaw<uint64_t>(head, 24);
     const auto blockBytes = ReadRaw<uint64_t>(head, 32);
-    if (entries != count || blockCount == 0 || blockCount > count || directoryBytes > kMostBytes ||
+    if (entries != count || ReadRaw<uint64_t>(head, 40) != source || blockCount == 0 || blockCount > count || directoryBytes > kMostBytes ||
         blockBytes > size || directoryBytes < blockCount * kEntrySize ||
         kHeadSize + directoryBytes + blockBytes != size) {
         return false;

@@ -5,9 +5,9 @@
 // few blocks that can hold its hits, instead of every headword.
 //
 // Layout (numbers in the machine's order: the file never leaves the machine):
-//   head       the magic, then the entry count, the block count, the directory's bytes and the
-//              blocks' bytes (8 bytes each), then an XXH3-64 hash of the head before it and of the
-//              directory;
+//   head       the magic, then the entry count, the block count, the directory's bytes, the
+//              blocks' bytes and the mark of the .mdx it was made from (8 bytes each), then an
+//              XXH3-64 hash of the head before it and of the directory;
 //   directory  per block where it starts among the blocks and its bytes (8 bytes each), its key
 //              count and a 4-byte zero, and an XXH3-64 hash of its bytes; then each block's first
 //              key followed by a NUL, padded with NULs to a multiple of 8;
@@ -28,16 +28,18 @@
 namespace lexivo {
 
 /// The index bytes of the headwords: upper and titles laid out one after another with a NUL
-/// each, headword i starting at offsets[i] in both.
-std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, std::span<const int32_t> offsets);
+/// each, headword i starting at offsets[i] in both. source marks the .mdx they came from
+/// (MdictReader's choice), so that an index of another file is not taken for its own.
+std::string MakeMdictKeyIndex(std::string_view upper, std::string_view titles, std::span<const int32_t> offsets,
+                              uint64_t source);
 
 class MdictKeyIndex
 {
 public:
     /// Reads the head and the directory of the index that lies at `at` in the file and takes
     /// `size` bytes there, and keeps the file open for the blocks. False (nothing taken) when they
-    /// are damaged or are not of `count` entries.
-    bool Open(FileDescriptor file, uint64_t at, uint64_t size, uint64_t count);
+    /// are damaged, or are not of `count` entries and of the .mdx marked source.
+    bool Open(FileDescriptor file, uint64_t at, uint64_t size, uint64_t count, uint64_t source);
     bool IsOpen() const { return m_blockCount > 0; }
 
     /// One key read from a block: its entry and headword as stored (valid while the index lives).

@@ -51,6 +51,24 @@ uint64_t ReadU64(std::string_view bytes, size_t at)
     return value;
 }
 
+// What marks a .mdx in its key index: a hash of its size and its first bytes (the header, the
+// numbers of its keys and their block list begin there). 0 when it cannot be read.
+uint64_t SourceMark(const std::string &path)
+{
+    const FileDescriptor file = OpenFile(path, O_RDONLY);
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size)) {
+        return 0;
+    }
+    std::string bytes(static_cast<size_t>(std::min<int64_t>(size, 4096)) + sizeof size, '\0');
+    std::memcpy(bytes.data(), &size, sizeof size);
+    const size_t length = bytes.size() - sizeof size;
+    if (ReadAt(file.Get(), bytes.data() + sizeof size, length, 0) != static_cast<int64_t>(length)) {
+        return 0;
+    }
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
 template <typename T> void AppendRaw(std::string &out, const T *data, size_t count)
 {
     out.append(reinterpret_cast<const char *>(data), count * sizeof(T));
@@ -114,7 +132,7 @@ bool MdictReader::OpenKeyIndex(std::string_view stamp)
     m_snapshotSize = snapshotSize;
     m_snapshotCount = count;
     const uint64_t indexAt = m_snapshotAt + snapshotSize;
-    return m_index.Open(std::move(file), indexAt, static_cast<uint64_t>(size) - indexAt, count);
+    return m_index.Open(std::move(file), indexAt, static_cast<uint64_t>(size) - indexAt, count, SourceMark(m_path));
 }
 
 bool MdictReader::TakeCachedSnapshot()
@@ -276,7 +294,7 @@ std::string MdictReader::KeyIndex() const
     if (!IsOpen()) {
         return {};
     }
-    return MakeMdictKeyIndex(m_upper, m_titles, m_offsets);
+    return MakeMdictKeyIndex(m_upper, m_titles, m_offsets, SourceMark(m_path));
 }
 
 void MdictReader::ReadStyles()
