@@ -122,8 +122,8 @@ bool MdictKeyIndex::Open(FileDescriptor file, uint64_t at, uint64_t size, uint64
     const auto blockCount = ReadRaw<uint64_t>(head, 16);
     const auto directoryBytes = ReadRaw<uint64_t>(head, 24);
     const auto blockBytes = ReadRaw<uint64_t>(head, 32);
-    if (entries != count || ReadRaw<uint64_t>(head, 40) != source || blockCount == 0 || blockCount > count || directoryBytes > kMostBytes ||
-        blockBytes > size || directoryBytes < blockCount * kEntrySize ||
+    if (entries != count || ReadRaw<uint64_t>(head, 40) != source || blockCount == 0 || blockCount > count ||
+        directoryBytes > kMostBytes || blockBytes > size || directoryBytes < blockCount * kEntrySize ||
         kHeadSize + directoryBytes + blockBytes != size) {
         return false;
     }

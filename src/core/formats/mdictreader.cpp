@@ -87,8 +87,7 @@ MdictReader::MdictReader(std::string mdxPath, PageBuffer snapshotFile, size_t sk
     SetOpen(true, static_cast<int32_t>(m_offsets.size()));
 }
 
-MdictReader::MdictReader(std::string mdxPath, const std::string &cacheFile, std::string_view stamp,
-                         FileIdentity seen)
+MdictReader::MdictReader(std::string mdxPath, const std::string &cacheFile, std::string_view stamp, FileIdentity seen)
     : DictionaryReader(OtherKind{}), m_path(std::move(mdxPath)), m_cacheFile(cacheFile), m_seen(seen)
 {
     if (OpenKeyIndex(stamp)) {

@@ -28,20 +28,32 @@ std::vector<std::pair<std::string, std::string>> ManyEntries()
     for (int i = 0; i < 1500; ++i) {
         std::string key;
         switch (i % 6) {
-        case 0: key = "word" + std::to_string(i % 97); break;
-        case 1: key = "Word" + std::to_string(i % 89) + " pie"; break;
-        case 2: key = "same"; break;
-        case 3: key = i % 12 == 3 ? "" : "中文" + std::to_string(i % 13); break;
-        case 4: key = "w"; break;
-        default: key = "水" + std::string(static_cast<size_t>(i % 5), 'z'); break;
+        case 0:
+            key = "word" + std::to_string(i % 97);
+            break;
+        case 1:
+            key = "Word" + std::to_string(i % 89) + " pie";
+            break;
+        case 2:
+            key = "same";
+            break;
+        case 3:
+            key = i % 12 == 3 ? "" : "中文" + std::to_string(i % 13);
+            break;
+        case 4:
+            key = "w";
+            break;
+        default:
+            key = "水" + std::string(static_cast<size_t>(i % 5), 'z');
+            break;
         }
         entries.emplace_back(key, "<b>" + std::to_string(i) + "</b>");
     }
     return entries;
 }
 
-const std::vector<std::string> kQueries = {"WORD1", "WORD", "W", "SAME", "SAM", "中文", "中文1", "水", "水ZZZZ",
-                                           "水ZZZZZ", "ZZZ", "PIE", "A", "WORD12 PIE", "\xFF"};
+const std::vector<std::string> kQueries = {"WORD1",  "WORD",    "W",   "SAME", "SAM", "中文",       "中文1", "水",
+                                           "水ZZZZ", "水ZZZZZ", "ZZZ", "PIE",  "A",   "WORD12 PIE", "\xFF"};
 
 std::vector<int32_t> Hits(MdictReader &reader, const std::string &query, uint8_t mode)
 {
