@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <xxhash.h>
 
 namespace lexivo {
@@ -50,6 +51,24 @@ uint64_t ReadU64(std::string_view bytes, size_t at)
     return value;
 }
 
+// What marks a .mdx in its key index: a hash of its size and its first bytes (the header, the
+// numbers of its keys and their block list begin there). 0 when it cannot be read.
+uint64_t SourceMark(const std::string &path)
+{
+    const FileDescriptor file = OpenFile(path, O_RDONLY);
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size)) {
+        return 0;
+    }
+    std::string bytes(static_cast<size_t>(std::min<int64_t>(size, 4096)) + sizeof size, '\0');
+    std::memcpy(bytes.data(), &size, sizeof size);
+    const size_t length = bytes.size() - sizeof size;
+    if (ReadAt(file.Get(), bytes.data() + sizeof size, length, 0) != static_cast<int64_t>(length)) {
+        return 0;
+    }
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
 template <typename T> void AppendRaw(std::string &out, const T *data, size_t count)
 {
     out.append(reinterpret_cast<const char *>(data), count * sizeof(T));
@@ -61,25 +80,108 @@ template <typename T> void AppendRaw(std::string &out, const T *data, size_t cou
 MdictReader::MdictReader(std::string mdxPath, PageBuffer snapshotFile, size_t skip)
     : DictionaryReader(OtherKind{}), m_path(std::move(mdxPath))
 {
-    if (snapshotFile && TakeSnapshot(std::move(snapshotFile), skip)) {
-        ReadStyles();
-        SetOpen(true, static_cast<int32_t>(m_offsets.size()));
+    if (!(snapshotFile && TakeSnapshot(std::move(snapshotFile), skip)) && !ReadKeys()) {
         return;
     }
+    ReadStyles();
+    SetOpen(true, static_cast<int32_t>(m_offsets.size()));
+}
+
+MdictReader::MdictReader(std::string mdxPath, const std::string &cacheFile, std::string_view stamp, FileIdentity seen)
+    : DictionaryReader(OtherKind{}), m_path(std::move(mdxPath)), m_cacheFile(cacheFile), m_seen(seen)
+{
+    if (OpenKeyIndex(stamp)) {
+        m_keysRead = false;
+        m_fromSnapshot = true;
+        SetOpen(true, static_cast<int32_t>(m_snapshotCount));
+        return;
+    }
+    if (!TakeCachedSnapshot() && !ReadKeys()) {
+        return;
+    }
+    m_fromSnapshot = false; // the index is missing or damaged: the cache file is written again
+    ReadStyles();
+    SetOpen(true, static_cast<int32_t>(m_offsets.size()));
+}
+
+bool MdictReader::OpenKeyIndex(std::string_view stamp)
+{
+    FileDescriptor file = OpenFile(m_cacheFile, O_RDONLY);
+    int64_t size = 0;
+    if (!file || !IsRegularFile(file.Get(), &size) || stamp.size() % 8 != 0) {
+        return false;
+    }
+    // The stamp and the snapshot's head tell where the snapshot ends and the index begins.
+    constexpr size_t kHead = kSnapshotMagic.size() + 16;
+    std::string head(stamp.size() + kHead, '\0');
+    if (ReadAt(file.Get(), head.data(), head.size(), 0) != static_cast<int64_t>(head.size()) ||
+        !head.starts_with(stamp) || std::string_view(head).substr(stamp.size(), 8) != kSnapshotMagic) {
+        return false;
+    }
+    const uint64_t count = ReadU64(head, stamp.size() + 8);
+    const uint64_t bytes = ReadU64(head, stamp.size() + 16);
+    if (count == 0 || count > kMdictMaxEntries || bytes > static_cast<uint64_t>(INT32_MAX)) {
+        return false;
+    }
+    const uint64_t snapshotSize = kHead + 2 * Padded(bytes) + Padded(4 * count) + 8 * count + 8;
+    if (stamp.size() + snapshotSize > static_cast<uint64_t>(size)) {
+        return false;
+    }
+    m_snapshotAt = stamp.size();
+    m_snapshotSize = snapshotSize;
+    m_snapshotCount = count;
+    const uint64_t indexAt = m_snapshotAt + snapshotSize;
+    return m_index.Open(std::move(file), indexAt, static_cast<uint64_t>(size) - indexAt, count, SourceMark(m_path));
+}
+
+bool MdictReader::TakeCachedSnapshot()
+{
+    if (m_snapshotSize == 0) {
+        return false;
+    }
+    PageBuffer buffer(static_cast<size_t>(m_snapshotSize));
+    const FileDescriptor file = OpenFile(m_cacheFile, O_RDONLY);
+    return buffer && file &&
+           ReadAt(file.Get(), buffer.Data(), buffer.Size(), static_cast<int64_t>(m_snapshotAt)) ==
+               static_cast<int64_t>(buffer.Size()) &&
+           TakeSnapshot(std::move(buffer), 0);
+}
+
+void MdictReader::NeedKeys() const
+{
+    if (m_keysRead) {
+        return;
+    }
+    auto *self = const_cast<MdictReader *>(this);
+    self->m_keysRead = true;
+    if ((self->TakeCachedSnapshot() || self->ReadKeys()) && m_offsets.size() == static_cast<size_t>(EntryCount())) {
+        self->ReadStyles();
+        return;
+    }
+    if (m_problem.empty()) {
+        self->m_problem = msg::MdictNotRead(m_path, msg::kMdictSizesDisagree);
+    }
+    self->m_mdx.reset();
+    self->m_offsets = {};
+    self->SetOpen(false, 0);
+}
+
+bool MdictReader::ReadKeys()
+{
     m_mdx = MdictFile::Open(m_path, m_problem);
     if (!m_mdx) {
-        return;
+        return false;
     }
     if (m_mdx->IsResources()) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictNotMdx);
         m_mdx.reset();
-        return;
+        return false;
     }
     const size_t count = m_mdx->KeyCount();
     if (count > static_cast<size_t>(INT32_MAX)) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictTooLarge);
         m_mdx.reset();
-        return;
+        return false;
     }
     // Every key converted at once: one conversion, NULs between the keys.
     std::string joined;
@@ -92,7 +194,7 @@ MdictReader::MdictReader(std::string mdxPath, PageBuffer snapshotFile, size_t sk
     if (m_keyText.size() > static_cast<size_t>(INT32_MAX)) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictTooLarge);
         m_mdx.reset();
-        return;
+        return false;
     }
     m_ownOffsets.reserve(count);
     for (size_t start = 0; start < m_keyText.size();) {
@@ -103,15 +205,14 @@ MdictReader::MdictReader(std::string mdxPath, PageBuffer snapshotFile, size_t sk
     if (m_offsets.size() != count) {
         m_problem = msg::MdictNotRead(m_path, msg::kMdictEncoding);
         m_mdx.reset();
-        return;
+        return false;
     }
     const size_t bytes = m_keyText.size();
     m_keyText += FoldCase(m_keyText);
     m_titles = std::string_view(m_keyText).substr(0, bytes);
     m_upper = std::string_view(m_keyText).substr(bytes);
     m_counts = SampleByteCounts(m_upper);
-    ReadStyles();
-    SetOpen(true, static_cast<int32_t>(count));
+    return true;
 }
 
 bool MdictReader::TakeSnapshot(PageBuffer file, size_t skip)
@@ -166,6 +267,7 @@ bool MdictReader::TakeSnapshot(PageBuffer file, size_t skip)
 
 std::string MdictReader::Snapshot() const
 {
+    NeedKeys();
     if (!IsOpen() || !m_mdx) {
         return {};
     }
@@ -183,6 +285,15 @@ std::string MdictReader::Snapshot() const
     const uint64_t hash = XXH3_64bits(out.data(), out.size());
     AppendRaw(out, &hash, 1);
     return out;
+}
+
+std::string MdictReader::KeyIndex() const
+{
+    NeedKeys();
+    if (!IsOpen()) {
+        return {};
+    }
+    return MakeMdictKeyIndex(m_upper, m_titles, m_offsets, SourceMark(m_path));
 }
 
 void MdictReader::ReadStyles()
@@ -211,6 +322,7 @@ MdictReader::~MdictReader() = default;
 
 std::string MdictReader::Title() const
 {
+    NeedKeys();
     return m_mdx ? m_mdx->Attribute("Title") : std::string();
 }
 
@@ -224,6 +336,22 @@ int32_t MdictReader::FindFirst(std::string_view pattern, uint8_t mode)
     pattern = pattern.substr(0, std::min(pattern.size(), pattern.find('\0')));
     if (mode > kModeInclude) {
         return kNoMatch;
+    }
+    if (!pattern.empty() && mode != kModeInclude && m_index.IsOpen() && !m_indexDamaged) {
+        std::vector<MdictKeyIndex::Key> keys;
+        if (m_index.Find(pattern, mode == kModeExact, keys)) {
+            for (const MdictKeyIndex::Key &key : keys) {
+                m_hits.push_back(key.Entry);
+                m_hitTitles.emplace(key.Entry, key.Title);
+            }
+            std::sort(m_hits.begin(), m_hits.end()); // handed out in entry order, as a scan finds them
+            return FindNext();
+        }
+        m_indexDamaged = true; // scanned from now on
+    }
+    NeedKeys();
+    if (!IsOpen()) {
+        return kNotOpen;
     }
     if (pattern.empty()) {
         for (int32_t entry = 0; entry < EntryCount(); ++entry) {
@@ -250,6 +378,15 @@ std::string_view MdictReader::TitleView(int32_t entry) const
     if (!IsOpen() || entry < 0 || entry >= EntryCount()) {
         return {};
     }
+    if (!m_keysRead) {
+        if (const auto known = m_hitTitles.find(entry); known != m_hitTitles.end()) {
+            return known->second;
+        }
+        NeedKeys();
+        if (!IsOpen()) {
+            return {};
+        }
+    }
     const auto start = static_cast<size_t>(m_offsets[static_cast<size_t>(entry)]);
     return std::string_view(m_titles).substr(start, m_titles.find('\0', start) - start);
 }
@@ -261,6 +398,7 @@ std::string MdictReader::GetTitle(int32_t entry) const
 
 int32_t MdictReader::FindKey(std::string_view utf8Key) const
 {
+    NeedKeys();
     if (!IsOpen()) {
         return -1;
     }
@@ -286,6 +424,7 @@ std::string MdictReader::RawText(int32_t entry, std::string &problem) const
 
 std::optional<std::string> MdictReader::Html(int32_t entry, std::string &problem) const
 {
+    NeedKeys();
     if (!IsOpen() || entry < 0 || entry >= EntryCount()) {
         problem = msg::kNoEntry;
         return std::nullopt;
@@ -382,6 +521,9 @@ void MdictReader::GetPaths(std::string &indexPath, std::string &titlePath, std::
 bool MdictReader::FilesChanged() const
 {
     const FileIdentity now = IdentityOf(m_path);
+    if (!m_keysRead) {
+        return now != m_seen; // the cache was made from the file as it was then
+    }
     if (!m_mdx) {
         return now.Exists; // a file now there may open
     }

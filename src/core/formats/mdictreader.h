@@ -15,6 +15,7 @@
 #pragma once
 
 #include "formats/mdictfile.h"
+#include "formats/mdictkeyindex.h"
 #include "store/dictionaryreader.h"
 #include "store/fileutil.h"
 
@@ -23,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lexivo {
@@ -39,6 +41,13 @@ public:
     /// file is not used, and the keys are read from the file.
     /// The snapshot is the bytes of snapshotFile from offset skip on.
     explicit MdictReader(std::string mdxPath, PageBuffer snapshotFile = {}, size_t skip = 0);
+    /// Opens the .mdx with what the cache file keeps of it: the stamp, the snapshot, then the key
+    /// index (KeyIndex). When that file begins with this stamp and its index is whole, nothing
+    /// more is read at first: normal and exact searches read the index, and the snapshot is read
+    /// (or, damaged, the keys of the file) only when something needs every headword or a record.
+    /// Else the keys come from the snapshot or the file at once, and FromSnapshot is false: the
+    /// cache file is to be written afresh. seen is the identity of the .mdx the stamp was made of.
+    MdictReader(std::string mdxPath, const std::string &cacheFile, std::string_view stamp, FileIdentity seen);
     ~MdictReader() override;
 
     /// Why the dictionary is not open (a sentence naming the file); empty when it is.
@@ -69,7 +78,10 @@ public:
     /// The headwords as held here, with the records' places, checksummed: to open the same file
     /// again without reading its keys. Empty when not open.
     std::string Snapshot() const;
-    /// The keys came from a snapshot.
+    /// The keys sorted as a search compares them (formats/mdictkeyindex.h), to be kept after the
+    /// snapshot. Empty when not open.
+    std::string KeyIndex() const;
+    /// The keys came from a snapshot (opened with a cache file: from a whole one, index and all).
     bool FromSnapshot() const { return m_fromSnapshot; }
 
     /// The .mdd files that belong to a .mdx, by name, in order: "name.mdd", then "name.1.mdd",
@@ -83,6 +95,17 @@ private:
     /// Takes the headwords and record places of a snapshot; false (nothing taken) when it is
     /// damaged or not of this file.
     bool TakeSnapshot(PageBuffer file, size_t skip);
+    /// Reads and converts every key of the .mdx; false with m_problem set when it cannot.
+    bool ReadKeys();
+    /// Finds the snapshot and the key index in the cache file; true when the index is whole.
+    bool OpenKeyIndex(std::string_view stamp);
+    /// Takes the snapshot of the cache file (m_snapshotAt, m_snapshotSize).
+    bool TakeCachedSnapshot();
+    /// Reads the headwords and the records' places the first time something needs them, when
+    /// the reader opened over its key index. A reader that then finds its files unreadable
+    /// closes, with the reason in Problem. Called from const members: the reader fills in what it
+    /// left unread, the answers never change.
+    void NeedKeys() const;
     /// The numbered styles of the header.
     void ReadStyles();
 
@@ -100,6 +123,17 @@ private:
     ByteCounts m_counts{};
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> m_styles; // number, begin, end
     bool m_fromSnapshot = false;
+    // Opened over the key index: the cache file, where its snapshot lies, the identity of the
+    // .mdx the cache was made from, and the headwords of the hits found so far.
+    std::string m_cacheFile;
+    uint64_t m_snapshotAt = 0;
+    uint64_t m_snapshotSize = 0;
+    uint64_t m_snapshotCount = 0;
+    FileIdentity m_seen;
+    MdictKeyIndex m_index;
+    bool m_indexDamaged = false;
+    bool m_keysRead = true; // false while only the key index is read
+    std::unordered_map<int32_t, std::string_view> m_hitTitles;
     mutable bool m_resourcesOpened = false;
     mutable std::vector<std::unique_ptr<MdictFile>> m_resources;
     mutable std::vector<std::string> m_resourceProblems;

@@ -133,36 +133,30 @@ namespace {
 /// Changes whenever the snapshot of an MDict file's keys changes.
 constexpr uint32_t kMdictSnapshotVersion = 1;
 
-/// An MDict file's reader, its keys taken from the snapshot in the cache folder when that was
-/// made from the file as it is now; else read from the file, and the snapshot written afresh.
+/// An MDict file's reader over what the cache folder keeps of its keys (the snapshot and the
+/// key index) when that was made from the file as it is now; else its keys read from the file,
+/// and the cache file written afresh.
 std::unique_ptr<MdictReader> OpenMdict(const std::string &mdxPath)
 {
     DictionaryPaths paths;
     paths.IndexPath = mdxPath;
     // The stamp line padded to a multiple of 8 bytes: the snapshot after it is used where it lies.
-    std::string stamp = SourceStamp::Of(paths, kMdictSnapshotVersion).Serialise();
+    const SourceStamp source = SourceStamp::Of(paths, kMdictSnapshotVersion);
+    std::string stamp = source.Serialise();
     stamp.insert(stamp.size() - 1, (8 - stamp.size() % 8) % 8, ' ');
     const std::string file = DerivedPath(mdxPath, "mdict", ".keys");
-    // Read into fresh pages (PageBuffer): the snapshot stays where it was read, the headwords are
-    // used in place.
-    PageBuffer cached;
-    if (const FileDescriptor fd = OpenFile(file, O_RDONLY)) {
-        int64_t size = 0;
-        if (IsRegularFile(fd.Get(), &size) && size > static_cast<int64_t>(stamp.size()) && size < (int64_t{4} << 30)) {
-            cached = PageBuffer(static_cast<size_t>(size));
-            if (!cached || ReadAt(fd.Get(), cached.Data(), cached.Size(), 0) != size ||
-                std::string_view(cached.Data(), stamp.size()) != stamp) {
-                cached.Reset();
-            }
-        }
-    }
-    auto reader = std::make_unique<MdictReader>(mdxPath, std::move(cached), stamp.size());
+    FileIdentity seen;
+    seen.Exists = source.Index.Size >= 0;
+    seen.Device = static_cast<dev_t>(source.Index.Device);
+    seen.Inode = static_cast<ino_t>(source.Index.Inode);
+    seen.Size = source.Index.Size;
+    auto reader = std::make_unique<MdictReader>(mdxPath, file, stamp, seen);
     if (reader->IsOpen() && !reader->FromSnapshot() &&
         PrepareDerivedFolder(DerivedFolder()) == DerivedFolderState::Usable) {
         // Stamped with the file as it was before it was read: a file changed meanwhile makes
         // the snapshot stale at once.
         SweepDerivedFolderOnce();
-        ReplaceFile(file, stamp + reader->Snapshot(), LinkPolicy::Replace);
+        ReplaceFile(file, stamp + reader->Snapshot() + reader->KeyIndex(), LinkPolicy::Replace);
     }
     return reader;
 }
