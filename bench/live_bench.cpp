@@ -296,6 +296,9 @@ int main(int argc, char **argv)
         Erase(edit);
         TypeText(edit, query);
         WaitUntil([&] { return !timer->isActive() && rows->totalRows() > 0; });
+        if (rss && &query == &queries.front()) {
+            std::printf("resident memory after the first search: %.1f MB\n", ResidentMegabytes());
+        }
         std::vector<double> pause, key, cpu;
         for (int run = 0; run < runs; ++run) {
             Erase(edit);

@@ -7,6 +7,9 @@
 #include "search/shelf.h"
 
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -130,6 +133,11 @@ void BackgroundIndexer::Run()
         } catch (const std::exception &) {
             // Out of memory, say: the search that needs the index builds it and says so.
         }
+#if defined(__GLIBC__)
+        // A build's working memory (the reading and frequency tables, the keys it sorts) goes
+        // back to the system: the heap does not shrink by itself, and the window would keep it.
+        ::malloc_trim(0);
+#endif
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;

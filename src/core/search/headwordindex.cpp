@@ -9,6 +9,9 @@
 #include "store/taggedtext.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <bit>
 #include <cstring>
 #include <fcntl.h>
@@ -623,7 +626,16 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
                                      progress);
         // A cache folder that cannot be written leaves the index in memory for this process.
         SweepDerivedFolderOnce();
-        index->Write(idxPath, stamp, tableStamp);
+        if (index->Write(idxPath, stamp, tableStamp)) {
+            // Searched where it lies, as any later process does: the keys built in memory go.
+            if (std::unique_ptr<HeadwordIndex> written = HeadwordIndex::Read(idxPath, stamp, tableStamp);
+                written && written->EntryCount() == reader.EntryCount()) {
+                index = std::move(written);
+            }
+        }
+#if defined(__GLIBC__)
+        ::malloc_trim(0); // the build's working memory goes back to the system
+#endif
     }
     cached.Index = std::move(index);
     cached.Reader = &reader;
