@@ -78,51 +78,81 @@ SplitPiece::Kind KindOf(const Character &c)
     return SplitPiece::Kind::Separator;
 }
 
-// Divides one run of Chinese characters [first, end) along its most probable path: from the end
-// of the run backwards, the best weight of the rest from each character on.
-void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
-                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold,
-                     std::vector<SplitPiece> &pieces)
+// The look-up form of each character of a run [first, end), joined: character i is
+// keys[keyStart[i], keyStart[i + 1]).
+struct RunKeys
+{
+    std::string Keys;
+    std::vector<size_t> Start;
+    std::string_view Key(size_t from, size_t to) const
+    {
+        return std::string_view(Keys).substr(Start[from], Start[to] - Start[from]);
+    }
+};
+
+RunKeys KeysOf(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
+               const CharacterFold &fold)
 {
     const size_t count = end - first;
-    // The look-up form of every character, and where each starts in the joined form.
-    std::string keys;
-    std::vector<size_t> keyStart(count + 1);
+    RunKeys run;
+    run.Start.resize(count + 1);
+    const Character &last = characters[end - 1];
+    // The run converted at once: every character of it is Chinese, so each comes back as one
+    // stored character, and the stored text divides into them as CharLength walks it.
+    const std::string stored =
+        FromUtf8(text.substr(characters[first].Start, last.Start + last.Length - characters[first].Start));
+    std::vector<std::string_view> divided(count);
+    size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
-        const Character &c = characters[first + i];
-        std::string stored = FromUtf8(text.substr(c.Start, c.Length));
-        keyStart[i] = keys.size();
-        keys += fold ? fold(stored) : stored;
+        divided[i] = std::string_view(stored).substr(at, CharLength(stored.data() + at, stored.size() - at));
+        at += divided[i].size();
     }
-    keyStart[count] = keys.size();
-    auto key = [&](size_t from, size_t to) {
-        return std::string_view(keys).substr(keyStart[from], keyStart[to] - keyStart[from]);
-    };
-
-    const double unknown = words.DefaultLogWeight();
-    std::vector<double> best(count + 1, 0.0);
-    std::vector<size_t> next(count + 1, count);
-    // A run that is itself a headword stands alone between the text's edges, punctuation or
-    // letters: it was typed, selected or written as one word, and comes back whole (next[0] is
-    // its end) however its characters weigh. Within a longer run the weights decide.
-    const bool whole = count > 1 && isHeadword && isHeadword(key(0, count));
-    for (size_t i = whole ? 0 : count; i-- > 0;) {
-        // A single character is always a way on, listed or not.
-        best[i] = words.LogWeight(key(i, i + 1)).value_or(unknown) + best[i + 1];
-        next[i] = i + 1;
-        const size_t last = std::min(count, i + kLongestWord);
-        for (size_t j = i + 2; j <= last; ++j) {
-            const std::string_view word = key(i, j);
-            if (!isHeadword || !isHeadword(word)) {
-                continue;
-            }
-            const double weight = words.LogWeight(word).value_or(unknown) + best[j];
-            if (weight > best[i]) {
-                best[i] = weight;
-                next[i] = j;
-            }
+    std::vector<std::string> one; // each character converted alone, should the run not divide so
+    if (at != stored.size() || std::find(divided.begin(), divided.end(), std::string_view()) != divided.end()) {
+        for (size_t i = 0; i < count; ++i) {
+            one.push_back(FromUtf8(text.substr(characters[first + i].Start, characters[first + i].Length)));
+            divided[i] = one.back();
         }
     }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view character = divided[i];
+        run.Start[i] = run.Keys.size();
+        if (fold) {
+            run.Keys += fold(character);
+        } else {
+            run.Keys += character;
+        }
+    }
+    run.Start[count] = run.Keys.size();
+    return run;
+}
+
+// Divides a run of count characters along its most probable path: from the end of the run
+// backwards, the best weight of the rest from each character on. ways(i, take) calls take(j,
+// weight) for each word [i, j) beginning at i, by j: first the single character, then the
+// headwords. With whole, the run is one piece. Returns where each piece of the path ends.
+template <typename Ways>
+std::vector<size_t> BestPath(size_t count, bool whole, const Ways &ways)
+{
+    std::vector<double> best(count + 1, 0.0);
+    std::vector<size_t> next(count + 1, count);
+    for (size_t i = whole ? 0 : count; i-- > 0;) {
+        bool single = true;
+        ways(i, [&](size_t j, double logWeight) {
+            const double weight = logWeight + best[j];
+            if (single || weight > best[i]) {
+                best[i] = weight;
+                next[i] = j;
+                single = false;
+            }
+        });
+    }
+    return next;
+}
+
+void AddPieces(std::string_view text, const std::vector<Character> &characters, size_t first, size_t count,
+               const RunKeys &run, const std::vector<size_t> &next, std::vector<SplitPiece> &pieces)
+{
     for (size_t i = 0; i < count; i = next[i]) {
         const Character &from = characters[first + i];
         const Character &to = characters[first + next[i] - 1];
@@ -130,9 +160,55 @@ void SplitChineseRun(std::string_view text, const std::vector<Character> &charac
         piece.PieceKind = SplitPiece::Kind::Chinese;
         piece.Start = from.Start;
         piece.Text = std::string(text.substr(from.Start, to.Start + to.Length - from.Start));
-        piece.Key = std::string(key(i, next[i]));
+        piece.Key = std::string(run.Key(i, next[i]));
         pieces.push_back(std::move(piece));
     }
+}
+
+// A run that is itself a headword stands alone between the text's edges, punctuation or
+// letters: it was typed, selected or written as one word, and comes back whole (next[0] is its
+// end) however its characters weigh. Within a longer run the weights decide. A single character
+// is always a way on, listed or not.
+void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
+                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold,
+                     std::vector<SplitPiece> &pieces)
+{
+    const size_t count = end - first;
+    const RunKeys run = KeysOf(text, characters, first, end, fold);
+    const double unknown = words.DefaultLogWeight();
+    const bool whole = count > 1 && isHeadword && isHeadword(run.Key(0, count));
+    const auto ways = [&](size_t i, const auto &take) {
+        take(i + 1, words.LogWeight(run.Key(i, i + 1)).value_or(unknown));
+        const size_t last = std::min(count, i + kLongestWord);
+        for (size_t j = i + 2; j <= last; ++j) {
+            const std::string_view word = run.Key(i, j);
+            if (isHeadword && isHeadword(word)) {
+                take(j, words.LogWeight(word).value_or(unknown));
+            }
+        }
+    };
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways), pieces);
+}
+
+// The same over a word tree: from each character the tree is walked on while words go on.
+void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
+                     const WordTree &tree, const CharacterFold &fold, std::vector<SplitPiece> &pieces)
+{
+    const size_t count = end - first;
+    const RunKeys run = KeysOf(text, characters, first, end, fold);
+    const bool whole = count > 1 && tree.Holders(tree.Find(run.Key(0, count))) != 0;
+    const auto ways = [&](size_t i, const auto &take) {
+        uint32_t node = tree.Walk(WordTree::kRoot, run.Key(i, i + 1));
+        take(i + 1, node == WordTree::kNone ? tree.DefaultLogWeight() : tree.LogWeight(node));
+        const size_t last = std::min(count, i + kLongestWord);
+        for (size_t j = i + 2; j <= last && node != WordTree::kNone; ++j) {
+            node = tree.Walk(node, run.Key(j - 1, j));
+            if (tree.Holders(node) != 0) {
+                take(j, tree.LogWeight(node));
+            }
+        }
+    };
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways), pieces);
 }
 
 // The smallest count of all occurrences a table is taken to have.
@@ -235,6 +311,23 @@ std::optional<size_t> WordTable::Rank(std::string_view word) const
     return static_cast<size_t>(more) + 1;
 }
 
+std::optional<uint32_t> WordTable::Frequency(std::string_view word) const
+{
+    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
+                                     [](const Word &a, std::string_view text) { return a.Text < text; });
+    if (it == m_list.end() || it->Text != word) {
+        return std::nullopt;
+    }
+    return it->Frequency;
+}
+
+void WordTable::ForEachWord(const std::function<void(std::string_view word, uint32_t frequency)> &visit) const
+{
+    for (const Word &word : m_list) {
+        visit(word.Text, word.Frequency);
+    }
+}
+
 double WordTable::DefaultLogWeight() const
 {
     // A word seen once. Every word costs something, so that without a table (or for words it
@@ -242,8 +335,147 @@ double WordTable::DefaultLogWeight() const
     return -std::log(std::max(m_total, kLeastTotal));
 }
 
-std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
-                                  const CharacterFold &fold)
+uint32_t PackCharacter(std::string_view stored)
+{
+    uint32_t packed = 0;
+    for (const char c : stored.substr(0, 4)) {
+        packed = packed << 8 | static_cast<unsigned char>(c);
+    }
+    return packed;
+}
+
+WordTree WordTree::Build(const std::vector<std::pair<std::string_view, uint32_t>> &headwords, const WordTable &words)
+{
+    // Every text as its packed characters, sorted: the texts sharing a beginning lie together.
+    struct Text
+    {
+        std::vector<uint32_t> Labels;
+        uint32_t Holders = 0;
+        uint32_t Frequency = 0;
+    };
+    std::vector<Text> texts;
+    texts.reserve(headwords.size());
+    const auto add = [&texts](std::string_view stored, uint32_t holders, uint32_t frequency) {
+        Text text{{}, holders, frequency};
+        for (size_t at = 0; at < stored.size();) {
+            const size_t length = CharLength(stored.data() + at, stored.size() - at);
+            text.Labels.push_back(PackCharacter(stored.substr(at, length)));
+            at += length;
+        }
+        if (!text.Labels.empty()) {
+            texts.push_back(std::move(text));
+        }
+    };
+    for (const auto &[stored, holders] : headwords) {
+        add(stored, holders, words.Frequency(stored).value_or(0));
+    }
+    words.ForEachWord([&](std::string_view word, uint32_t frequency) {
+        if (CharLength(word.data(), word.size()) == word.size()) {
+            add(word, 0, frequency);
+        }
+    });
+    std::sort(texts.begin(), texts.end(), [](const Text &a, const Text &b) { return a.Labels < b.Labels; });
+
+    // Breadth first: the children of each node follow those of the node before it. Each node
+    // stands for the texts [From, To) sharing its Depth characters; the first of them may be
+    // its own text.
+    struct Pending
+    {
+        size_t From, To, Depth;
+    };
+    WordTree tree;
+    tree.m_default = words.DefaultLogWeight();
+    std::vector<Node> &nodes = tree.m_own;
+    std::vector<Pending> pending{{0, texts.size(), 0}};
+    nodes.push_back(Node{});
+    for (size_t n = 0; n < pending.size(); ++n) {
+        auto [from, to, depth] = pending[n];
+        nodes[n].FirstChild = static_cast<uint32_t>(nodes.size());
+        for (; from < to && texts[from].Labels.size() == depth; ++from) {
+            // The same text twice (a headword also listed as a single character) keeps both.
+            nodes[n].Holders |= texts[from].Holders;
+            nodes[n].Frequency = std::max(nodes[n].Frequency, texts[from].Frequency);
+        }
+        while (from < to) {
+            const uint32_t label = texts[from].Labels[depth];
+            size_t past = from + 1;
+            while (past < to && texts[past].Labels[depth] == label) {
+                ++past;
+            }
+            Node child;
+            child.Label = label;
+            nodes.push_back(child);
+            pending.push_back({from, past, depth + 1});
+            from = past;
+        }
+    }
+    Node end;
+    end.FirstChild = static_cast<uint32_t>(nodes.size());
+    nodes.push_back(end);
+    tree.m_nodes = nodes.data();
+    tree.m_count = nodes.size() - 1;
+    return tree;
+}
+
+std::optional<WordTree> WordTree::View(const Node *nodes, size_t count, double defaultLogWeight)
+{
+    if (count == 0 || count >= kNone || nodes[count].FirstChild != count) {
+        return std::nullopt;
+    }
+    // Each node's children come after it and after those of the node before, within the nodes,
+    // in the order of their characters: every walk then ends, inside the nodes.
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t firstChild = nodes[n].FirstChild;
+        if (firstChild <= n || firstChild > nodes[n + 1].FirstChild) {
+            return std::nullopt;
+        }
+        for (uint32_t child = firstChild + 1; child < nodes[n + 1].FirstChild; ++child) {
+            if (nodes[child - 1].Label >= nodes[child].Label) {
+                return std::nullopt;
+            }
+        }
+    }
+    WordTree tree;
+    tree.m_nodes = nodes;
+    tree.m_count = count;
+    tree.m_default = defaultLogWeight;
+    return tree;
+}
+
+uint32_t WordTree::Child(uint32_t node, uint32_t label) const
+{
+    const Node *first = m_nodes + m_nodes[node].FirstChild;
+    const Node *last = m_nodes + m_nodes[node + 1].FirstChild;
+    const Node *found = std::lower_bound(first, last, label, [](const Node &a, uint32_t l) { return a.Label < l; });
+    return found != last && found->Label == label ? static_cast<uint32_t>(found - m_nodes) : kNone;
+}
+
+uint32_t WordTree::Walk(uint32_t node, std::string_view stored) const
+{
+    for (size_t at = 0; at < stored.size() && node != kNone;) {
+        const size_t length = CharLength(stored.data() + at, stored.size() - at);
+        node = Child(node, PackCharacter(stored.substr(at, length)));
+        at += length;
+    }
+    return node;
+}
+
+uint32_t WordTree::Find(std::string_view stored) const
+{
+    return m_count == 0 ? kNone : Walk(kRoot, stored);
+}
+
+double WordTree::LogWeight(uint32_t node) const
+{
+    const uint32_t frequency = node == kNone ? 0 : m_nodes[node].Frequency;
+    // log(count) less log(total): WordTable::LogWeight's own sum, so the weights are the same.
+    return frequency == 0 ? m_default : std::log(static_cast<double>(frequency)) + m_default;
+}
+
+namespace {
+
+template <typename SplitRun>
+std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRun)
 {
     const std::vector<Character> characters = Decode(utf8);
     std::vector<SplitPiece> pieces;
@@ -263,7 +495,7 @@ std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isH
             }
         }
         if (kind == SplitPiece::Kind::Chinese) {
-            SplitChineseRun(utf8, characters, i, end, isHeadword, words, fold, pieces);
+            splitRun(characters, i, end, pieces);
         } else {
             SplitPiece piece;
             const size_t start = characters[i].Start;
@@ -285,6 +517,25 @@ std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isH
         i = end;
     }
     return pieces;
+}
+
+} // namespace
+
+std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
+                                  const CharacterFold &fold)
+{
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, pieces);
+    });
+}
+
+std::vector<SplitPiece> SplitText(std::string_view utf8, const WordTree &tree, const CharacterFold &fold)
+{
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, tree, fold, pieces);
+    });
 }
 
 } // namespace lexivo
