@@ -131,8 +131,7 @@ RunKeys KeysOf(std::string_view text, const std::vector<Character> &characters, 
 // backwards, the best weight of the rest from each character on. ways(i, take) calls take(j,
 // weight) for each word [i, j) beginning at i, by j: first the single character, then the
 // headwords. With whole, the run is one piece. Returns where each piece of the path ends.
-template <typename Ways>
-std::vector<size_t> BestPath(size_t count, bool whole, const Ways &ways)
+template <typename Ways> std::vector<size_t> BestPath(size_t count, bool whole, const Ways &ways)
 {
     std::vector<double> best(count + 1, 0.0);
     std::vector<size_t> next(count + 1, count);
@@ -474,8 +473,7 @@ double WordTree::LogWeight(uint32_t node) const
 
 namespace {
 
-template <typename SplitRun>
-std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRun)
+template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRun)
 {
     const std::vector<Character> characters = Decode(utf8);
     std::vector<SplitPiece> pieces;
@@ -524,18 +522,18 @@ std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRu
 std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
                                   const CharacterFold &fold)
 {
-    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end,
-                               std::vector<SplitPiece> &pieces) {
-        SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, pieces);
-    });
+    return SplitWith(
+        utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, std::vector<SplitPiece> &pieces) {
+            SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, pieces);
+        });
 }
 
 std::vector<SplitPiece> SplitText(std::string_view utf8, const WordTree &tree, const CharacterFold &fold)
 {
-    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end,
-                               std::vector<SplitPiece> &pieces) {
-        SplitChineseRun(utf8, characters, first, end, tree, fold, pieces);
-    });
+    return SplitWith(
+        utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, std::vector<SplitPiece> &pieces) {
+            SplitChineseRun(utf8, characters, first, end, tree, fold, pieces);
+        });
 }
 
 } // namespace lexivo

@@ -6,8 +6,8 @@
 #include "store/encoding.h"
 #include "testutil.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace lexivo {
@@ -178,11 +178,11 @@ TEST(WordTree, AnswersAsItsSourcesAndRefusesNodesThatAreNoTree)
     const std::vector<WordTree::Node> good(tree.Nodes(), tree.Nodes() + tree.NodeCount() + 1);
     ASSERT_TRUE(WordTree::View(good.data(), tree.NodeCount(), tree.DefaultLogWeight()));
     const std::function<void(std::vector<WordTree::Node> &)> damages[] = {
-        [](auto &nodes) { nodes[0].FirstChild = 0; },                                  // a child before its parent
-        [](auto &nodes) { nodes.back().FirstChild += 1; },                             // the end past the nodes
-        [](auto &nodes) { nodes[1].FirstChild = nodes[2].FirstChild + 1; },            // children out of order
-        [](auto &nodes) { std::swap(nodes[1].Label, nodes[2].Label); },                // labels out of order
-        [](auto &nodes) { nodes[nodes.size() - 2].FirstChild = UINT32_MAX - 1; },      // outside the nodes
+        [](auto &nodes) { nodes[0].FirstChild = 0; },                             // a child before its parent
+        [](auto &nodes) { nodes.back().FirstChild += 1; },                        // the end past the nodes
+        [](auto &nodes) { nodes[1].FirstChild = nodes[2].FirstChild + 1; },       // children out of order
+        [](auto &nodes) { std::swap(nodes[1].Label, nodes[2].Label); },           // labels out of order
+        [](auto &nodes) { nodes[nodes.size() - 2].FirstChild = UINT32_MAX - 1; }, // outside the nodes
     };
     for (size_t i = 0; i < std::size(damages); ++i) {
         std::vector<WordTree::Node> nodes = good;
