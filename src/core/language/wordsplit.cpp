@@ -17,16 +17,21 @@ namespace {
 // One decoded character of the input.
 struct Character
 {
-    char32_t Code = 0;
-    size_t Start = 0;  // byte offset in the UTF-8 text
-    size_t Length = 0; // UTF-8 bytes; 1 for an invalid byte
+    size_t Start = 0;   // byte offset in the UTF-8 text
+    size_t Stored = 0;  // a Chinese character's byte offset in the stored form of the text's runs
+    char32_t Code = 0;  //
+    uint8_t Length = 0; // UTF-8 bytes; 1 for an invalid byte
+    uint8_t StoredLength = 0;
     bool Valid = false;
+    SplitPiece::Kind Kind = SplitPiece::Kind::Separator;
 };
+
+SplitPiece::Kind KindOf(const Character &c);
 
 std::vector<Character> Decode(std::string_view text)
 {
     std::vector<Character> characters;
-    characters.reserve(text.size());
+    characters.reserve(text.size()); // only the pages written are ever taken
     size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -44,7 +49,13 @@ std::vector<Character> Decode(std::string_view text)
         if (!valid) {
             length = 1;
         }
-        characters.push_back({code, at, length, valid});
+        Character c;
+        c.Start = at;
+        c.Code = code;
+        c.Length = static_cast<uint8_t>(length);
+        c.Valid = valid;
+        c.Kind = KindOf(c);
+        characters.push_back(c);
         at += length;
     }
     return characters;
@@ -78,63 +89,95 @@ SplitPiece::Kind KindOf(const Character &c)
     return SplitPiece::Kind::Separator;
 }
 
-// The look-up form of each character of a run [first, end), joined: character i is
-// keys[keyStart[i], keyStart[i + 1]).
-struct RunKeys
+// The stored form of every Chinese character of the text, converted at once: each is one
+// stored character, and the stored text divides into them as CharLength walks it. Each Chinese
+// character gets its place in it.
+std::string StoreChinese(std::string_view text, std::vector<Character> &characters)
 {
-    std::string Keys;
-    std::vector<size_t> Start;
+    std::string chinese;
+    for (const Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            chinese.append(text.substr(c.Start, c.Length));
+        }
+    }
+    std::string stored = FromUtf8(chinese);
+    size_t at = 0;
+    bool divided = true;
+    for (Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            const size_t length = CharLength(stored.data() + at, stored.size() - at);
+            divided = divided && length > 0;
+            c.Stored = at;
+            c.StoredLength = static_cast<uint8_t>(length);
+            at += length;
+        }
+    }
+    if (divided && at == stored.size()) {
+        return stored;
+    }
+    // Each character converted alone, should the text not divide so.
+    stored.clear();
+    for (Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            c.Stored = stored.size();
+            stored += FromUtf8(text.substr(c.Start, c.Length));
+            c.StoredLength = static_cast<uint8_t>(stored.size() - c.Stored);
+        }
+    }
+    return stored;
+}
+
+// What splitting a text needs besides it, made once for all its runs.
+struct Scratch
+{
+    std::string_view Stored;      // StoreChinese's
+    std::string Folded;           // the look-up forms of a run's characters, when folded
+    std::vector<size_t> KeyStart; // where each character of a run starts in Keys
+    std::string_view Keys;        // Stored or Folded
+    std::vector<double> Best;     // BestPath's
+    std::vector<size_t> Next;     //
     std::string_view Key(size_t from, size_t to) const
     {
-        return std::string_view(Keys).substr(Start[from], Start[to] - Start[from]);
+        return Keys.substr(KeyStart[from], KeyStart[to] - KeyStart[from]);
     }
 };
 
-RunKeys KeysOf(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
-               const CharacterFold &fold)
+// The look-up form of each character of a run [first, end), joined: character i is
+// Key(i, i + 1).
+void KeysOf(const std::vector<Character> &characters, size_t first, size_t end, const CharacterFold &fold,
+            Scratch &scratch)
 {
     const size_t count = end - first;
-    RunKeys run;
-    run.Start.resize(count + 1);
-    const Character &last = characters[end - 1];
-    // The run converted at once: every character of it is Chinese, so each comes back as one
-    // stored character, and the stored text divides into them as CharLength walks it.
-    const std::string stored =
-        FromUtf8(text.substr(characters[first].Start, last.Start + last.Length - characters[first].Start));
-    std::vector<std::string_view> divided(count);
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-        divided[i] = std::string_view(stored).substr(at, CharLength(stored.data() + at, stored.size() - at));
-        at += divided[i].size();
-    }
-    std::vector<std::string> one; // each character converted alone, should the run not divide so
-    if (at != stored.size() || std::find(divided.begin(), divided.end(), std::string_view()) != divided.end()) {
+    scratch.KeyStart.resize(count + 1);
+    if (!fold) {
         for (size_t i = 0; i < count; ++i) {
-            one.push_back(FromUtf8(text.substr(characters[first + i].Start, characters[first + i].Length)));
-            divided[i] = one.back();
+            scratch.KeyStart[i] = characters[first + i].Stored;
         }
+        scratch.KeyStart[count] = characters[end - 1].Stored + characters[end - 1].StoredLength;
+        scratch.Keys = scratch.Stored;
+        return;
     }
+    scratch.Folded.clear();
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view character = divided[i];
-        run.Start[i] = run.Keys.size();
-        if (fold) {
-            run.Keys += fold(character);
-        } else {
-            run.Keys += character;
-        }
+        const Character &c = characters[first + i];
+        scratch.KeyStart[i] = scratch.Folded.size();
+        scratch.Folded += fold(scratch.Stored.substr(c.Stored, c.StoredLength));
     }
-    run.Start[count] = run.Keys.size();
-    return run;
+    scratch.KeyStart[count] = scratch.Folded.size();
+    scratch.Keys = scratch.Folded;
 }
 
 // Divides a run of count characters along its most probable path: from the end of the run
 // backwards, the best weight of the rest from each character on. ways(i, take) calls take(j,
 // weight) for each word [i, j) beginning at i, by j: first the single character, then the
 // headwords. With whole, the run is one piece. Returns where each piece of the path ends.
-template <typename Ways> std::vector<size_t> BestPath(size_t count, bool whole, const Ways &ways)
+template <typename Ways>
+const std::vector<size_t> &BestPath(size_t count, bool whole, const Ways &ways, Scratch &scratch)
 {
-    std::vector<double> best(count + 1, 0.0);
-    std::vector<size_t> next(count + 1, count);
+    std::vector<double> &best = scratch.Best;
+    std::vector<size_t> &next = scratch.Next;
+    best.assign(count + 1, 0.0);
+    next.assign(count + 1, count);
     for (size_t i = whole ? 0 : count; i-- > 0;) {
         bool single = true;
         ways(i, [&](size_t j, double logWeight) {
@@ -150,7 +193,7 @@ template <typename Ways> std::vector<size_t> BestPath(size_t count, bool whole, 
 }
 
 void AddPieces(std::string_view text, const std::vector<Character> &characters, size_t first, size_t count,
-               const RunKeys &run, const std::vector<size_t> &next, std::vector<SplitPiece> &pieces)
+               const Scratch &run, const std::vector<size_t> &next, std::vector<SplitPiece> &pieces)
 {
     for (size_t i = 0; i < count; i = next[i]) {
         const Character &from = characters[first + i];
@@ -169,11 +212,11 @@ void AddPieces(std::string_view text, const std::vector<Character> &characters, 
 // end) however its characters weigh. Within a longer run the weights decide. A single character
 // is always a way on, listed or not.
 void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
-                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold,
+                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold, Scratch &run,
                      std::vector<SplitPiece> &pieces)
 {
     const size_t count = end - first;
-    const RunKeys run = KeysOf(text, characters, first, end, fold);
+    KeysOf(characters, first, end, fold, run);
     const double unknown = words.DefaultLogWeight();
     const bool whole = count > 1 && isHeadword && isHeadword(run.Key(0, count));
     const auto ways = [&](size_t i, const auto &take) {
@@ -186,19 +229,19 @@ void SplitChineseRun(std::string_view text, const std::vector<Character> &charac
             }
         }
     };
-    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways), pieces);
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways, run), pieces);
 }
 
 // The same over a word tree: from each character the tree is walked on while words go on.
 void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
-                     const WordTree &tree, const CharacterFold &fold, std::vector<SplitPiece> &pieces)
+                     const WordTree &tree, const CharacterFold &fold, Scratch &run, std::vector<SplitPiece> &pieces)
 {
     const size_t count = end - first;
-    const RunKeys run = KeysOf(text, characters, first, end, fold);
+    KeysOf(characters, first, end, fold, run);
     const bool whole = count > 1 && tree.Holders(tree.Find(run.Key(0, count))) != 0;
     const auto ways = [&](size_t i, const auto &take) {
         uint32_t node = tree.Walk(WordTree::kRoot, run.Key(i, i + 1));
-        take(i + 1, node == WordTree::kNone ? tree.DefaultLogWeight() : tree.LogWeight(node));
+        take(i + 1, tree.LogWeight(node));
         const size_t last = std::min(count, i + kLongestWord);
         for (size_t j = i + 2; j <= last && node != WordTree::kNone; ++j) {
             node = tree.Walk(node, run.Key(j - 1, j));
@@ -207,7 +250,7 @@ void SplitChineseRun(std::string_view text, const std::vector<Character> &charac
             }
         }
     };
-    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways), pieces);
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways, run), pieces);
 }
 
 // The smallest count of all occurrences a table is taken to have.
@@ -413,6 +456,7 @@ WordTree WordTree::Build(const std::vector<std::pair<std::string_view, uint32_t>
     nodes.push_back(end);
     tree.m_nodes = nodes.data();
     tree.m_count = nodes.size() - 1;
+    tree.IndexRoot();
     return tree;
 }
 
@@ -438,19 +482,71 @@ std::optional<WordTree> WordTree::View(const Node *nodes, size_t count, double d
     tree.m_nodes = nodes;
     tree.m_count = count;
     tree.m_default = defaultLogWeight;
+    tree.IndexRoot();
     return tree;
+}
+
+namespace {
+
+constexpr unsigned kPairBits = 20;
+
+size_t PairBit(uint32_t first, uint32_t second)
+{
+    return static_cast<size_t>(((static_cast<uint64_t>(first) << 32 | second) * 0x9E3779B97F4A7C15ULL) >>
+                               (64 - kPairBits));
+}
+
+} // namespace
+
+void WordTree::IndexRoot()
+{
+    m_root.assign(0x8000, kNone);
+    m_pairs.assign((size_t{1} << kPairBits) / 64, 0);
+    m_rootEnd = m_nodes[kRoot + 1].FirstChild;
+    for (uint32_t child = m_nodes[kRoot].FirstChild; child < m_rootEnd; ++child) {
+        const uint32_t label = m_nodes[child].Label;
+        if (label >= 0x8000 && label <= 0xFFFF) {
+            m_root[label - 0x8000] = child;
+        }
+        for (uint32_t grandchild = m_nodes[child].FirstChild; grandchild < m_nodes[child + 1].FirstChild;
+             ++grandchild) {
+            const size_t bit = PairBit(label, m_nodes[grandchild].Label);
+            m_pairs[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
 }
 
 uint32_t WordTree::Child(uint32_t node, uint32_t label) const
 {
-    const Node *first = m_nodes + m_nodes[node].FirstChild;
-    const Node *last = m_nodes + m_nodes[node + 1].FirstChild;
-    const Node *found = std::lower_bound(first, last, label, [](const Node &a, uint32_t l) { return a.Label < l; });
-    return found != last && found->Label == label ? static_cast<uint32_t>(found - m_nodes) : kNone;
+    if (node == kRoot && label >= 0x8000 && label <= 0xFFFF) {
+        return m_root[label - 0x8000];
+    }
+    if (node != kRoot && node < m_rootEnd) {
+        const size_t bit = PairBit(m_nodes[node].Label, label);
+        if ((m_pairs[bit / 64] & uint64_t{1} << (bit % 64)) == 0) {
+            return kNone;
+        }
+    }
+    // A search without branches on the labels: the loads of a search over many children then
+    // overlap where a mispredicted branch would wait for each.
+    const Node *base = m_nodes + m_nodes[node].FirstChild;
+    size_t count = m_nodes[node + 1].FirstChild - m_nodes[node].FirstChild;
+    if (count == 0) {
+        return kNone;
+    }
+    while (count > 1) {
+        const size_t half = count / 2;
+        base = base[half].Label <= label ? base + half : base;
+        count -= half;
+    }
+    return base->Label == label ? static_cast<uint32_t>(base - m_nodes) : kNone;
 }
 
 uint32_t WordTree::Walk(uint32_t node, std::string_view stored) const
 {
+    if (m_count == 0) {
+        return kNone; // an empty tree, made by no Build
+    }
     for (size_t at = 0; at < stored.size() && node != kNone;) {
         const size_t length = CharLength(stored.data() + at, stored.size() - at);
         node = Child(node, PackCharacter(stored.substr(at, length)));
@@ -461,7 +557,7 @@ uint32_t WordTree::Walk(uint32_t node, std::string_view stored) const
 
 uint32_t WordTree::Find(std::string_view stored) const
 {
-    return m_count == 0 ? kNone : Walk(kRoot, stored);
+    return Walk(kRoot, stored);
 }
 
 double WordTree::LogWeight(uint32_t node) const
@@ -475,25 +571,29 @@ namespace {
 
 template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRun)
 {
-    const std::vector<Character> characters = Decode(utf8);
+    std::vector<Character> characters = Decode(utf8);
+    const std::string stored = StoreChinese(utf8, characters);
+    Scratch scratch;
+    scratch.Stored = stored;
     std::vector<SplitPiece> pieces;
+    pieces.reserve(characters.size()); // at most one a character; only the pages written are taken
     size_t i = 0;
     while (i < characters.size()) {
-        const SplitPiece::Kind kind = KindOf(characters[i]);
+        const SplitPiece::Kind kind = characters[i].Kind;
         size_t end = i + 1;
         if (kind == SplitPiece::Kind::Latin || kind == SplitPiece::Kind::Number) {
             // Letters and digits stay together: "MP3", "3D", "2024".
-            while (end < characters.size() && (KindOf(characters[end]) == SplitPiece::Kind::Latin ||
-                                               KindOf(characters[end]) == SplitPiece::Kind::Number)) {
+            while (end < characters.size() && (characters[end].Kind == SplitPiece::Kind::Latin ||
+                                               characters[end].Kind == SplitPiece::Kind::Number)) {
                 ++end;
             }
         } else {
-            while (end < characters.size() && KindOf(characters[end]) == kind) {
+            while (end < characters.size() && characters[end].Kind == kind) {
                 ++end;
             }
         }
         if (kind == SplitPiece::Kind::Chinese) {
-            splitRun(characters, i, end, pieces);
+            splitRun(characters, i, end, scratch, pieces);
         } else {
             SplitPiece piece;
             const size_t start = characters[i].Start;
@@ -502,7 +602,7 @@ template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view 
             piece.Start = start;
             bool letters = false;
             for (size_t k = i; k < end; ++k) {
-                letters = letters || KindOf(characters[k]) == SplitPiece::Kind::Latin;
+                letters = letters || characters[k].Kind == SplitPiece::Kind::Latin;
             }
             piece.PieceKind = kind == SplitPiece::Kind::Separator ? kind
                               : letters                           ? SplitPiece::Kind::Latin
@@ -522,18 +622,18 @@ template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view 
 std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
                                   const CharacterFold &fold)
 {
-    return SplitWith(
-        utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, std::vector<SplitPiece> &pieces) {
-            SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, pieces);
-        });
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, Scratch &scratch,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, scratch, pieces);
+    });
 }
 
 std::vector<SplitPiece> SplitText(std::string_view utf8, const WordTree &tree, const CharacterFold &fold)
 {
-    return SplitWith(
-        utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, std::vector<SplitPiece> &pieces) {
-            SplitChineseRun(utf8, characters, first, end, tree, fold, pieces);
-        });
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, Scratch &scratch,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, tree, fold, scratch, pieces);
+    });
 }
 
 } // namespace lexivo

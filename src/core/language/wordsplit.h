@@ -145,7 +145,16 @@ public:
     size_t NodeCount() const { return m_count; }
 
 private:
+    void IndexRoot();
+
     std::vector<Node> m_own; // a tree built here owns its nodes
+    // The root's children of two-byte characters (labels 0x8000-0xFFFF), found at once: kNone
+    // where there is none.
+    std::vector<uint32_t> m_root;
+    // A bit for each pair of characters that begins a text of the tree (hashed; a bit set may be
+    // another pair's): most pairs of a text begin none, and are told so without a search.
+    std::vector<uint64_t> m_pairs;
+    uint32_t m_rootEnd = 0; // the root's children are the nodes [1, m_rootEnd)
     const Node *m_nodes = nullptr;
     size_t m_count = 0;
     double m_default = 0;
