@@ -1098,6 +1098,7 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
         };
     }
     outcome.Pieces = SplitText(utf8, tree, foldCharacter);
+    outcome.Holders.reserve(outcome.Pieces.size());
     for (const SplitPiece &piece : outcome.Pieces) {
         std::vector<int32_t> held;
         const uint32_t mask = piece.Key.empty() ? 0 : tree.Holders(tree.Find(piece.Key));
