@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Splitting a pasted paragraph into words over the dictionaries of a program folder: by default
-// the bundled ones in build/prog (LEXIVO_BENCH_FOLDER names another folder).
+// the bundled ones in build/prog (LEXIVO_BENCH_FOLDER names another folder). LEXIVO_SPLIT_TEXTS
+// names UTF-8 text files (separated by ':') split whole, one call each (bench/split_compare.py
+// sets it to the texts it compares with jieba).
 #include "search/shelf.h"
+#include "store/fileutil.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -52,6 +56,47 @@ void FirstSplit(benchmark::State &state)
 }
 BENCHMARK(FirstSplit)->Unit(benchmark::kMillisecond);
 
+// One call over a whole text file, the word tree read or built before.
+void SplitFile(benchmark::State &state, const std::string &path)
+{
+    std::string text;
+    if (!lexivo::ReadWholeFile(path, text)) {
+        state.SkipWithError("cannot read the text");
+        return;
+    }
+    lexivo::DictionaryShelf shelf(Folder());
+    shelf.Load();
+    shelf.Split("预热");
+    size_t pieces = 0;
+    for (auto _ : state) {
+        pieces = shelf.Split(text).Pieces.size();
+        benchmark::DoNotOptimize(pieces);
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const char *texts = std::getenv("LEXIVO_SPLIT_TEXTS"); texts != nullptr) {
+        std::string list = texts;
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = std::min(list.find(':', at), list.size());
+            const std::string path = list.substr(at, end - at);
+            if (!path.empty()) {
+                benchmark::RegisterBenchmark(("SplitFile/" + std::filesystem::path(path).stem().string()).c_str(),
+                                             SplitFile, path)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            at = end + 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -17,16 +17,21 @@ namespace {
 // One decoded character of the input.
 struct Character
 {
-    char32_t Code = 0;
-    size_t Start = 0;  // byte offset in the UTF-8 text
-    size_t Length = 0; // UTF-8 bytes; 1 for an invalid byte
+    size_t Start = 0;   // byte offset in the UTF-8 text
+    size_t Stored = 0;  // a Chinese character's byte offset in the stored form of the text's runs
+    char32_t Code = 0;  //
+    uint8_t Length = 0; // UTF-8 bytes; 1 for an invalid byte
+    uint8_t StoredLength = 0;
     bool Valid = false;
+    SplitPiece::Kind Kind = SplitPiece::Kind::Separator;
 };
+
+SplitPiece::Kind KindOf(const Character &c);
 
 std::vector<Character> Decode(std::string_view text)
 {
     std::vector<Character> characters;
-    characters.reserve(text.size());
+    characters.reserve(text.size()); // only the pages written are ever taken
     size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -44,7 +49,13 @@ std::vector<Character> Decode(std::string_view text)
         if (!valid) {
             length = 1;
         }
-        characters.push_back({code, at, length, valid});
+        Character c;
+        c.Start = at;
+        c.Code = code;
+        c.Length = static_cast<uint8_t>(length);
+        c.Valid = valid;
+        c.Kind = KindOf(c);
+        characters.push_back(c);
         at += length;
     }
     return characters;
@@ -78,51 +89,112 @@ SplitPiece::Kind KindOf(const Character &c)
     return SplitPiece::Kind::Separator;
 }
 
-// Divides one run of Chinese characters [first, end) along its most probable path: from the end
-// of the run backwards, the best weight of the rest from each character on.
-void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
-                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold,
-                     std::vector<SplitPiece> &pieces)
+// The stored form of every Chinese character of the text, converted at once: each is one
+// stored character, and the stored text divides into them as CharLength walks it. Each Chinese
+// character gets its place in it.
+std::string StoreChinese(std::string_view text, std::vector<Character> &characters)
 {
-    const size_t count = end - first;
-    // The look-up form of every character, and where each starts in the joined form.
-    std::string keys;
-    std::vector<size_t> keyStart(count + 1);
-    for (size_t i = 0; i < count; ++i) {
-        const Character &c = characters[first + i];
-        std::string stored = FromUtf8(text.substr(c.Start, c.Length));
-        keyStart[i] = keys.size();
-        keys += fold ? fold(stored) : stored;
-    }
-    keyStart[count] = keys.size();
-    auto key = [&](size_t from, size_t to) {
-        return std::string_view(keys).substr(keyStart[from], keyStart[to] - keyStart[from]);
-    };
-
-    const double unknown = words.DefaultLogWeight();
-    std::vector<double> best(count + 1, 0.0);
-    std::vector<size_t> next(count + 1, count);
-    // A run that is itself a headword stands alone between the text's edges, punctuation or
-    // letters: it was typed, selected or written as one word, and comes back whole (next[0] is
-    // its end) however its characters weigh. Within a longer run the weights decide.
-    const bool whole = count > 1 && isHeadword && isHeadword(key(0, count));
-    for (size_t i = whole ? 0 : count; i-- > 0;) {
-        // A single character is always a way on, listed or not.
-        best[i] = words.LogWeight(key(i, i + 1)).value_or(unknown) + best[i + 1];
-        next[i] = i + 1;
-        const size_t last = std::min(count, i + kLongestWord);
-        for (size_t j = i + 2; j <= last; ++j) {
-            const std::string_view word = key(i, j);
-            if (!isHeadword || !isHeadword(word)) {
-                continue;
-            }
-            const double weight = words.LogWeight(word).value_or(unknown) + best[j];
-            if (weight > best[i]) {
-                best[i] = weight;
-                next[i] = j;
-            }
+    std::string chinese;
+    for (const Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            chinese.append(text.substr(c.Start, c.Length));
         }
     }
+    std::string stored = FromUtf8(chinese);
+    size_t at = 0;
+    bool divided = true;
+    for (Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            const size_t length = CharLength(stored.data() + at, stored.size() - at);
+            divided = divided && length > 0;
+            c.Stored = at;
+            c.StoredLength = static_cast<uint8_t>(length);
+            at += length;
+        }
+    }
+    if (divided && at == stored.size()) {
+        return stored;
+    }
+    // Each character converted alone, should the text not divide so.
+    stored.clear();
+    for (Character &c : characters) {
+        if (c.Kind == SplitPiece::Kind::Chinese) {
+            c.Stored = stored.size();
+            stored += FromUtf8(text.substr(c.Start, c.Length));
+            c.StoredLength = static_cast<uint8_t>(stored.size() - c.Stored);
+        }
+    }
+    return stored;
+}
+
+// What splitting a text needs besides it, made once for all its runs.
+struct Scratch
+{
+    std::string_view Stored;      // StoreChinese's
+    std::string Folded;           // the look-up forms of a run's characters, when folded
+    std::vector<size_t> KeyStart; // where each character of a run starts in Keys
+    std::string_view Keys;        // Stored or Folded
+    std::vector<double> Best;     // BestPath's
+    std::vector<size_t> Next;     //
+    std::string_view Key(size_t from, size_t to) const
+    {
+        return Keys.substr(KeyStart[from], KeyStart[to] - KeyStart[from]);
+    }
+};
+
+// The look-up form of each character of a run [first, end), joined: character i is
+// Key(i, i + 1).
+void KeysOf(const std::vector<Character> &characters, size_t first, size_t end, const CharacterFold &fold,
+            Scratch &scratch)
+{
+    const size_t count = end - first;
+    scratch.KeyStart.resize(count + 1);
+    if (!fold) {
+        for (size_t i = 0; i < count; ++i) {
+            scratch.KeyStart[i] = characters[first + i].Stored;
+        }
+        scratch.KeyStart[count] = characters[end - 1].Stored + characters[end - 1].StoredLength;
+        scratch.Keys = scratch.Stored;
+        return;
+    }
+    scratch.Folded.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Character &c = characters[first + i];
+        scratch.KeyStart[i] = scratch.Folded.size();
+        scratch.Folded += fold(scratch.Stored.substr(c.Stored, c.StoredLength));
+    }
+    scratch.KeyStart[count] = scratch.Folded.size();
+    scratch.Keys = scratch.Folded;
+}
+
+// Divides a run of count characters along its most probable path: from the end of the run
+// backwards, the best weight of the rest from each character on. ways(i, take) calls take(j,
+// weight) for each word [i, j) beginning at i, by j: first the single character, then the
+// headwords. With whole, the run is one piece. Returns where each piece of the path ends.
+template <typename Ways>
+const std::vector<size_t> &BestPath(size_t count, bool whole, const Ways &ways, Scratch &scratch)
+{
+    std::vector<double> &best = scratch.Best;
+    std::vector<size_t> &next = scratch.Next;
+    best.assign(count + 1, 0.0);
+    next.assign(count + 1, count);
+    for (size_t i = whole ? 0 : count; i-- > 0;) {
+        bool single = true;
+        ways(i, [&](size_t j, double logWeight) {
+            const double weight = logWeight + best[j];
+            if (single || weight > best[i]) {
+                best[i] = weight;
+                next[i] = j;
+                single = false;
+            }
+        });
+    }
+    return next;
+}
+
+void AddPieces(std::string_view text, const std::vector<Character> &characters, size_t first, size_t count,
+               const Scratch &run, const std::vector<size_t> &next, std::vector<SplitPiece> &pieces)
+{
     for (size_t i = 0; i < count; i = next[i]) {
         const Character &from = characters[first + i];
         const Character &to = characters[first + next[i] - 1];
@@ -130,9 +202,55 @@ void SplitChineseRun(std::string_view text, const std::vector<Character> &charac
         piece.PieceKind = SplitPiece::Kind::Chinese;
         piece.Start = from.Start;
         piece.Text = std::string(text.substr(from.Start, to.Start + to.Length - from.Start));
-        piece.Key = std::string(key(i, next[i]));
+        piece.Key = std::string(run.Key(i, next[i]));
         pieces.push_back(std::move(piece));
     }
+}
+
+// A run that is itself a headword stands alone between the text's edges, punctuation or
+// letters: it was typed, selected or written as one word, and comes back whole (next[0] is its
+// end) however its characters weigh. Within a longer run the weights decide. A single character
+// is always a way on, listed or not.
+void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
+                     const HeadwordTest &isHeadword, const WordTable &words, const CharacterFold &fold, Scratch &run,
+                     std::vector<SplitPiece> &pieces)
+{
+    const size_t count = end - first;
+    KeysOf(characters, first, end, fold, run);
+    const double unknown = words.DefaultLogWeight();
+    const bool whole = count > 1 && isHeadword && isHeadword(run.Key(0, count));
+    const auto ways = [&](size_t i, const auto &take) {
+        take(i + 1, words.LogWeight(run.Key(i, i + 1)).value_or(unknown));
+        const size_t last = std::min(count, i + kLongestWord);
+        for (size_t j = i + 2; j <= last; ++j) {
+            const std::string_view word = run.Key(i, j);
+            if (isHeadword && isHeadword(word)) {
+                take(j, words.LogWeight(word).value_or(unknown));
+            }
+        }
+    };
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways, run), pieces);
+}
+
+// The same over a word tree: from each character the tree is walked on while words go on.
+void SplitChineseRun(std::string_view text, const std::vector<Character> &characters, size_t first, size_t end,
+                     const WordTree &tree, const CharacterFold &fold, Scratch &run, std::vector<SplitPiece> &pieces)
+{
+    const size_t count = end - first;
+    KeysOf(characters, first, end, fold, run);
+    const bool whole = count > 1 && tree.Holders(tree.Find(run.Key(0, count))) != 0;
+    const auto ways = [&](size_t i, const auto &take) {
+        uint32_t node = tree.Walk(WordTree::kRoot, run.Key(i, i + 1));
+        take(i + 1, tree.LogWeight(node));
+        const size_t last = std::min(count, i + kLongestWord);
+        for (size_t j = i + 2; j <= last && node != WordTree::kNone; ++j) {
+            node = tree.Walk(node, run.Key(j - 1, j));
+            if (tree.Holders(node) != 0) {
+                take(j, tree.LogWeight(node));
+            }
+        }
+    };
+    AddPieces(text, characters, first, count, run, BestPath(count, whole, ways, run), pieces);
 }
 
 // The smallest count of all occurrences a table is taken to have.
@@ -235,6 +353,23 @@ std::optional<size_t> WordTable::Rank(std::string_view word) const
     return static_cast<size_t>(more) + 1;
 }
 
+std::optional<uint32_t> WordTable::Frequency(std::string_view word) const
+{
+    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
+                                     [](const Word &a, std::string_view text) { return a.Text < text; });
+    if (it == m_list.end() || it->Text != word) {
+        return std::nullopt;
+    }
+    return it->Frequency;
+}
+
+void WordTable::ForEachWord(const std::function<void(std::string_view word, uint32_t frequency)> &visit) const
+{
+    for (const Word &word : m_list) {
+        visit(word.Text, word.Frequency);
+    }
+}
+
 double WordTable::DefaultLogWeight() const
 {
     // A word seen once. Every word costs something, so that without a table (or for words it
@@ -242,28 +377,223 @@ double WordTable::DefaultLogWeight() const
     return -std::log(std::max(m_total, kLeastTotal));
 }
 
-std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
-                                  const CharacterFold &fold)
+uint32_t PackCharacter(std::string_view stored)
 {
-    const std::vector<Character> characters = Decode(utf8);
+    uint32_t packed = 0;
+    for (const char c : stored.substr(0, 4)) {
+        packed = packed << 8 | static_cast<unsigned char>(c);
+    }
+    return packed;
+}
+
+WordTree WordTree::Build(const std::vector<std::pair<std::string_view, uint32_t>> &headwords, const WordTable &words)
+{
+    // Every text as its packed characters, sorted: the texts sharing a beginning lie together.
+    struct Text
+    {
+        std::vector<uint32_t> Labels;
+        uint32_t Holders = 0;
+        uint32_t Frequency = 0;
+    };
+    std::vector<Text> texts;
+    texts.reserve(headwords.size());
+    const auto add = [&texts](std::string_view stored, uint32_t holders, uint32_t frequency) {
+        Text text{{}, holders, frequency};
+        for (size_t at = 0; at < stored.size();) {
+            const size_t length = CharLength(stored.data() + at, stored.size() - at);
+            text.Labels.push_back(PackCharacter(stored.substr(at, length)));
+            at += length;
+        }
+        if (!text.Labels.empty()) {
+            texts.push_back(std::move(text));
+        }
+    };
+    for (const auto &[stored, holders] : headwords) {
+        add(stored, holders, words.Frequency(stored).value_or(0));
+    }
+    words.ForEachWord([&](std::string_view word, uint32_t frequency) {
+        if (CharLength(word.data(), word.size()) == word.size()) {
+            add(word, 0, frequency);
+        }
+    });
+    std::sort(texts.begin(), texts.end(), [](const Text &a, const Text &b) { return a.Labels < b.Labels; });
+
+    // Breadth first: the children of each node follow those of the node before it. Each node
+    // stands for the texts [From, To) sharing its Depth characters; the first of them may be
+    // its own text.
+    struct Pending
+    {
+        size_t From, To, Depth;
+    };
+    WordTree tree;
+    tree.m_default = words.DefaultLogWeight();
+    std::vector<Node> &nodes = tree.m_own;
+    std::vector<Pending> pending{{0, texts.size(), 0}};
+    nodes.push_back(Node{});
+    for (size_t n = 0; n < pending.size(); ++n) {
+        auto [from, to, depth] = pending[n];
+        nodes[n].FirstChild = static_cast<uint32_t>(nodes.size());
+        for (; from < to && texts[from].Labels.size() == depth; ++from) {
+            // The same text twice (a headword also listed as a single character) keeps both.
+            nodes[n].Holders |= texts[from].Holders;
+            nodes[n].Frequency = std::max(nodes[n].Frequency, texts[from].Frequency);
+        }
+        while (from < to) {
+            const uint32_t label = texts[from].Labels[depth];
+            size_t past = from + 1;
+            while (past < to && texts[past].Labels[depth] == label) {
+                ++past;
+            }
+            Node child;
+            child.Label = label;
+            nodes.push_back(child);
+            pending.push_back({from, past, depth + 1});
+            from = past;
+        }
+    }
+    Node end;
+    end.FirstChild = static_cast<uint32_t>(nodes.size());
+    nodes.push_back(end);
+    tree.m_nodes = nodes.data();
+    tree.m_count = nodes.size() - 1;
+    tree.IndexRoot();
+    return tree;
+}
+
+std::optional<WordTree> WordTree::View(const Node *nodes, size_t count, double defaultLogWeight)
+{
+    if (count == 0 || count >= kNone || nodes[count].FirstChild != count) {
+        return std::nullopt;
+    }
+    // Each node's children come after it and after those of the node before, within the nodes,
+    // in the order of their characters: every walk then ends, inside the nodes.
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t firstChild = nodes[n].FirstChild;
+        if (firstChild <= n || firstChild > nodes[n + 1].FirstChild) {
+            return std::nullopt;
+        }
+        for (uint32_t child = firstChild + 1; child < nodes[n + 1].FirstChild; ++child) {
+            if (nodes[child - 1].Label >= nodes[child].Label) {
+                return std::nullopt;
+            }
+        }
+    }
+    WordTree tree;
+    tree.m_nodes = nodes;
+    tree.m_count = count;
+    tree.m_default = defaultLogWeight;
+    tree.IndexRoot();
+    return tree;
+}
+
+namespace {
+
+constexpr unsigned kPairBits = 20;
+
+size_t PairBit(uint32_t first, uint32_t second)
+{
+    return static_cast<size_t>(((static_cast<uint64_t>(first) << 32 | second) * 0x9E3779B97F4A7C15ULL) >>
+                               (64 - kPairBits));
+}
+
+} // namespace
+
+void WordTree::IndexRoot()
+{
+    m_root.assign(0x8000, kNone);
+    m_pairs.assign((size_t{1} << kPairBits) / 64, 0);
+    m_rootEnd = m_nodes[kRoot + 1].FirstChild;
+    for (uint32_t child = m_nodes[kRoot].FirstChild; child < m_rootEnd; ++child) {
+        const uint32_t label = m_nodes[child].Label;
+        if (label >= 0x8000 && label <= 0xFFFF) {
+            m_root[label - 0x8000] = child;
+        }
+        for (uint32_t grandchild = m_nodes[child].FirstChild; grandchild < m_nodes[child + 1].FirstChild;
+             ++grandchild) {
+            const size_t bit = PairBit(label, m_nodes[grandchild].Label);
+            m_pairs[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+}
+
+uint32_t WordTree::Child(uint32_t node, uint32_t label) const
+{
+    if (node == kRoot && label >= 0x8000 && label <= 0xFFFF) {
+        return m_root[label - 0x8000];
+    }
+    if (node != kRoot && node < m_rootEnd) {
+        const size_t bit = PairBit(m_nodes[node].Label, label);
+        if ((m_pairs[bit / 64] & uint64_t{1} << (bit % 64)) == 0) {
+            return kNone;
+        }
+    }
+    // A search without branches on the labels: the loads of a search over many children then
+    // overlap where a mispredicted branch would wait for each.
+    const Node *base = m_nodes + m_nodes[node].FirstChild;
+    size_t count = m_nodes[node + 1].FirstChild - m_nodes[node].FirstChild;
+    if (count == 0) {
+        return kNone;
+    }
+    while (count > 1) {
+        const size_t half = count / 2;
+        base = base[half].Label <= label ? base + half : base;
+        count -= half;
+    }
+    return base->Label == label ? static_cast<uint32_t>(base - m_nodes) : kNone;
+}
+
+uint32_t WordTree::Walk(uint32_t node, std::string_view stored) const
+{
+    if (m_count == 0) {
+        return kNone; // an empty tree, made by no Build
+    }
+    for (size_t at = 0; at < stored.size() && node != kNone;) {
+        const size_t length = CharLength(stored.data() + at, stored.size() - at);
+        node = Child(node, PackCharacter(stored.substr(at, length)));
+        at += length;
+    }
+    return node;
+}
+
+uint32_t WordTree::Find(std::string_view stored) const
+{
+    return Walk(kRoot, stored);
+}
+
+double WordTree::LogWeight(uint32_t node) const
+{
+    const uint32_t frequency = node == kNone ? 0 : m_nodes[node].Frequency;
+    // log(count) less log(total): WordTable::LogWeight's own sum, so the weights are the same.
+    return frequency == 0 ? m_default : std::log(static_cast<double>(frequency)) + m_default;
+}
+
+namespace {
+
+template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view utf8, const SplitRun &splitRun)
+{
+    std::vector<Character> characters = Decode(utf8);
+    const std::string stored = StoreChinese(utf8, characters);
+    Scratch scratch;
+    scratch.Stored = stored;
     std::vector<SplitPiece> pieces;
+    pieces.reserve(characters.size()); // at most one a character; only the pages written are taken
     size_t i = 0;
     while (i < characters.size()) {
-        const SplitPiece::Kind kind = KindOf(characters[i]);
+        const SplitPiece::Kind kind = characters[i].Kind;
         size_t end = i + 1;
         if (kind == SplitPiece::Kind::Latin || kind == SplitPiece::Kind::Number) {
             // Letters and digits stay together: "MP3", "3D", "2024".
-            while (end < characters.size() && (KindOf(characters[end]) == SplitPiece::Kind::Latin ||
-                                               KindOf(characters[end]) == SplitPiece::Kind::Number)) {
+            while (end < characters.size() && (characters[end].Kind == SplitPiece::Kind::Latin ||
+                                               characters[end].Kind == SplitPiece::Kind::Number)) {
                 ++end;
             }
         } else {
-            while (end < characters.size() && KindOf(characters[end]) == kind) {
+            while (end < characters.size() && characters[end].Kind == kind) {
                 ++end;
             }
         }
         if (kind == SplitPiece::Kind::Chinese) {
-            SplitChineseRun(utf8, characters, i, end, isHeadword, words, fold, pieces);
+            splitRun(characters, i, end, scratch, pieces);
         } else {
             SplitPiece piece;
             const size_t start = characters[i].Start;
@@ -272,7 +602,7 @@ std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isH
             piece.Start = start;
             bool letters = false;
             for (size_t k = i; k < end; ++k) {
-                letters = letters || KindOf(characters[k]) == SplitPiece::Kind::Latin;
+                letters = letters || characters[k].Kind == SplitPiece::Kind::Latin;
             }
             piece.PieceKind = kind == SplitPiece::Kind::Separator ? kind
                               : letters                           ? SplitPiece::Kind::Latin
@@ -285,6 +615,25 @@ std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isH
         i = end;
     }
     return pieces;
+}
+
+} // namespace
+
+std::vector<SplitPiece> SplitText(std::string_view utf8, const HeadwordTest &isHeadword, const WordTable &words,
+                                  const CharacterFold &fold)
+{
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, Scratch &scratch,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, isHeadword, words, fold, scratch, pieces);
+    });
+}
+
+std::vector<SplitPiece> SplitText(std::string_view utf8, const WordTree &tree, const CharacterFold &fold)
+{
+    return SplitWith(utf8, [&](const std::vector<Character> &characters, size_t first, size_t end, Scratch &scratch,
+                               std::vector<SplitPiece> &pieces) {
+        SplitChineseRun(utf8, characters, first, end, tree, fold, scratch, pieces);
+    });
 }
 
 } // namespace lexivo

@@ -1024,6 +1024,53 @@ void DictionaryShelf::GatherHeadwords(uint32_t slotMask, const TraditionalFolder
     m_splitHeadwords.Folded = folded;
 }
 
+const WordTree &DictionaryShelf::SplitWords(uint32_t slotMask, const TraditionalFolder *folder)
+{
+    std::vector<std::pair<int32_t, DictionaryPaths>> dictionaries;
+    for (int32_t slot = 0; slot < SlotCount(); ++slot) {
+        const DictionaryReader *reader = (slotMask & (1u << slot)) != 0 ? Reader(slot) : nullptr;
+        if (reader != nullptr) {
+            DictionaryPaths paths;
+            reader->GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+            dictionaries.emplace_back(slot, std::move(paths));
+        }
+    }
+    const bool folded = folder != nullptr;
+    SplitTree &cached = m_splitTree;
+    if (cached.Tree != nullptr && cached.Generation == m_generation && cached.SlotMask == slotMask &&
+        cached.Folded == folded) {
+        return *cached.Tree;
+    }
+    // Stamped before anything is read: a file changed meanwhile makes the tree stale, never wrong.
+    const std::string tablePath = m_folder + std::string(kWordTableFile);
+    const std::string source = StoredWordTree::Source(dictionaries, tablePath, folded);
+    const std::string path =
+        DerivedPath(m_folder + (folded ? "/split-folded-" : "/split-") + std::to_string(slotMask), "split", ".tree");
+    cached.Stored = StoredWordTree::Read(path, source);
+    if (cached.Stored) {
+        cached.Tree = &cached.Stored->Tree();
+    } else {
+        GatherHeadwords(slotMask, folder);
+        WordTable words;
+        // A missing or damaged table leaves it empty: every word then weighs the same and the
+        // longest headwords win.
+        words.Load(tablePath);
+        cached.Built = WordTree::Build(m_splitHeadwords.Holders, words);
+        cached.Tree = &cached.Built;
+        // The gathered headwords are in the tree now.
+        m_splitHeadwords = SplitHeadwords{};
+        // A cache folder that cannot be written leaves the tree in memory for this process.
+        if (PrepareDerivedFolder(DerivedFolder()) == DerivedFolderState::Usable) {
+            SweepDerivedFolderOnce();
+            StoredWordTree::Write(path, source, cached.Built);
+        }
+    }
+    cached.Generation = m_generation;
+    cached.SlotMask = slotMask;
+    cached.Folded = folded;
+    return *cached.Tree;
+}
+
 DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, const std::vector<int32_t> &slots,
                                                      bool fold)
 {
@@ -1033,9 +1080,7 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
         mask |= wanted ? 1u << slot : 0u;
     }
     const TraditionalFolder *folder = fold ? TraditionalFolder::Shared() : nullptr;
-    GatherHeadwords(mask, folder);
-    const SplitHeadwords &index = m_splitHeadwords;
-    auto isHeadword = [&index](std::string_view key) { return index.Find(key) != 0; };
+    const WordTree &tree = SplitWords(mask, folder);
 
     SplitOutcome outcome;
     CharacterFold foldCharacter;
@@ -1044,10 +1089,11 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
             return folder->MayChange(character) ? folder->Fold(character) : std::string(character);
         };
     }
-    outcome.Pieces = SplitText(utf8, isHeadword, Words(), foldCharacter);
+    outcome.Pieces = SplitText(utf8, tree, foldCharacter);
+    outcome.Holders.reserve(outcome.Pieces.size());
     for (const SplitPiece &piece : outcome.Pieces) {
         std::vector<int32_t> held;
-        const uint32_t mask = piece.Key.empty() ? 0 : index.Find(piece.Key);
+        const uint32_t mask = piece.Key.empty() ? 0 : tree.Holders(tree.Find(piece.Key));
         for (int32_t slot = 0; slot < SlotCount(); ++slot) {
             if ((mask & (1u << slot)) != 0) {
                 held.push_back(slot);

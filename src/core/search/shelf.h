@@ -22,6 +22,7 @@
 #include "search/fulltext.h"
 #include "search/headwordindex.h"
 #include "search/hit.h"
+#include "search/splittree.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
 #include "store/taggedtext.h"
@@ -265,8 +266,9 @@ public:
         std::vector<std::vector<int32_t>> Holders;
     };
     /// Splits UTF-8 text into words over the headwords of the given slots (empty: the ticked
-    /// ones) and the word table of the program folder (read on first use). The headwords are
-    /// gathered once and gathered again only when a dictionary changed.
+    /// ones) and the word table of the program folder. The headwords are gathered once, kept
+    /// with the table's weights in the cache folder, and gathered again only when a dictionary
+    /// or the table changed.
     /// With fold, the text and the headwords are looked up folded from traditional to simplified
     /// ("简繁通查"); the pieces keep the characters as written.
     SplitOutcome Split(std::string_view utf8, const std::vector<int32_t> &slots = {}, bool fold = false);
@@ -369,6 +371,18 @@ private:
     std::optional<WordTable> m_words;
     std::optional<WordTable> m_characters;
     void GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder);
+    // The word tree of the last split: read from the cache folder, else built from the gathered
+    // headwords and written there (splittree.h).
+    struct SplitTree
+    {
+        uint64_t Generation = UINT64_MAX;
+        uint32_t SlotMask = 0;
+        bool Folded = false;
+        std::unique_ptr<StoredWordTree> Stored;
+        WordTree Built;
+        const WordTree *Tree = nullptr;
+    } m_splitTree;
+    const WordTree &SplitWords(uint32_t slotMask, const TraditionalFolder *folder);
     std::unique_ptr<DictionaryReader> NewReader(const std::string &index, const std::string &title,
                                                 const std::string &content);
     /// The reader of a slot's dictionary, of its kind.

@@ -6,6 +6,7 @@
 #include "store/encoding.h"
 #include "testutil.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -50,6 +51,20 @@ HeadwordTest Headwords(std::initializer_list<const char *> list)
     return [set](std::string_view key) { return set->find(key) != set->end(); };
 }
 
+// The same headwords as a word tree, held by slot 0.
+WordTree TreeOf(std::initializer_list<const char *> list, const WordTable &words)
+{
+    std::vector<std::string> stored;
+    for (const char *word : list) {
+        stored.push_back(Gb(word));
+    }
+    std::vector<std::pair<std::string_view, uint32_t>> holders;
+    for (const std::string &word : stored) {
+        holders.emplace_back(word, 1u);
+    }
+    return WordTree::Build(holders, words);
+}
+
 // Traditional to simplified for the few characters the tests use.
 std::string FoldSample(std::string_view character)
 {
@@ -65,8 +80,9 @@ std::string FoldSample(std::string_view character)
 TEST(SplitText, MostProbablePathOverHeadwords)
 {
     const WordTable words = SampleWords();
-    const HeadwordTest headwords =
-        Headwords({"研究", "研究生", "生命", "起源", "结婚", "和尚", "尚未", "的", "和", "未", "尚"});
+    const auto list = {"研究", "研究生", "生命", "起源", "结婚", "和尚", "尚未", "的", "和", "未", "尚"};
+    const HeadwordTest headwords = Headwords(list);
+    const WordTree tree = TreeOf(list, words);
     const struct
     {
         const char *text;
@@ -86,8 +102,16 @@ TEST(SplitText, MostProbablePathOverHeadwords)
         {"", {}, false},
     };
     for (const auto &c : cases) {
-        const auto pieces = SplitText(c.text, headwords, words, c.fold ? CharacterFold(FoldSample) : CharacterFold());
+        const CharacterFold fold = c.fold ? CharacterFold(FoldSample) : CharacterFold();
+        const auto pieces = SplitText(c.text, headwords, words, fold);
         EXPECT_EQ(Texts(pieces), c.expected) << c.text;
+        // Over the tree of the same words: the same pieces with the same keys.
+        const auto overTree = SplitText(c.text, tree, fold);
+        EXPECT_EQ(Texts(overTree), c.expected) << c.text;
+        for (size_t i = 0; i < std::min(pieces.size(), overTree.size()); ++i) {
+            EXPECT_EQ(overTree[i].Key, pieces[i].Key) << c.text;
+            EXPECT_EQ(overTree[i].PieceKind, pieces[i].PieceKind) << c.text;
+        }
         // Every byte of the text is in exactly one piece, in order.
         std::string joined;
         for (const auto &piece : pieces) {
@@ -113,7 +137,9 @@ TEST(SplitText, RunThatIsAHeadwordStaysWhole)
                                                                                                   {"位置", 30000}}) {
         words.Add(Gb(word), frequency);
     }
-    const HeadwordTest headwords = Headwords({"中的", "上月", "列表", "位置", "中", "的"});
+    const auto list = {"中的", "上月", "列表", "位置", "中", "的"};
+    const HeadwordTest headwords = Headwords(list);
+    const WordTree tree = TreeOf(list, words);
     const struct
     {
         const char *text;
@@ -128,6 +154,40 @@ TEST(SplitText, RunThatIsAHeadwordStaysWhole)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Texts(SplitText(c.text, headwords, words)), c.expected) << c.text;
+        EXPECT_EQ(Texts(SplitText(c.text, tree)), c.expected) << c.text;
+    }
+}
+
+// The tree answers as the headwords and the table it was made from; nodes that do not form a
+// tree are refused, so that no walk over nodes read from a file can leave them.
+TEST(WordTree, AnswersAsItsSourcesAndRefusesNodesThatAreNoTree)
+{
+    const WordTable words = SampleWords();
+    const WordTree tree = TreeOf({"研究", "研究生", "MP3", "生命"}, words);
+    for (const char *text : {"研究", "研究生", "MP3", "生命", "研", "生", "的", "究", "命", "研究生命", "水"}) {
+        const std::string stored = Gb(text);
+        const bool headword = std::string_view(text) == "研究" || std::string_view(text) == "研究生" ||
+                              std::string_view(text) == "MP3" || std::string_view(text) == "生命";
+        EXPECT_EQ(tree.Holders(tree.Find(stored)), headword ? 1u : 0u) << text;
+        EXPECT_EQ(tree.LogWeight(tree.Find(stored)), words.LogWeight(stored).value_or(words.DefaultLogWeight()))
+            << text;
+    }
+    // Words of the table that are no headword and longer than a character are never looked up.
+    EXPECT_EQ(tree.Find(Gb("起源")), WordTree::kNone);
+
+    const std::vector<WordTree::Node> good(tree.Nodes(), tree.Nodes() + tree.NodeCount() + 1);
+    ASSERT_TRUE(WordTree::View(good.data(), tree.NodeCount(), tree.DefaultLogWeight()));
+    const std::function<void(std::vector<WordTree::Node> &)> damages[] = {
+        [](auto &nodes) { nodes[0].FirstChild = 0; },                             // a child before its parent
+        [](auto &nodes) { nodes.back().FirstChild += 1; },                        // the end past the nodes
+        [](auto &nodes) { nodes[1].FirstChild = nodes[2].FirstChild + 1; },       // children out of order
+        [](auto &nodes) { std::swap(nodes[1].Label, nodes[2].Label); },           // labels out of order
+        [](auto &nodes) { nodes[nodes.size() - 2].FirstChild = UINT32_MAX - 1; }, // outside the nodes
+    };
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        std::vector<WordTree::Node> nodes = good;
+        damages[i](nodes);
+        EXPECT_FALSE(WordTree::View(nodes.data(), tree.NodeCount(), tree.DefaultLogWeight())) << i;
     }
 }
 

@@ -274,7 +274,9 @@ TEST_F(HeadwordSearchTest, LettersBeyondAsciiCompareWithoutCaseInEveryMode)
             EXPECT_EQ(split.Holders[2], (std::vector<int32_t>{0, 1}));
         }
     }
-    EXPECT_EQ(CacheFiles().size(), 5u); // the first index with its folded pair, the second alone, the plain file
+    // The first index with its folded pair, the second alone, the plain file, and the word trees
+    // of the splits (folded and not).
+    EXPECT_EQ(CacheFiles().size(), 7u);
 }
 
 TEST_F(HeadwordSearchTest, FoldingOverSimplifiedHeadwordsGivesWhatTheByteRulesGive)

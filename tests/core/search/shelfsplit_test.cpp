@@ -84,6 +84,75 @@ TEST(ShelfSplit, FoldedTextFindsHeadwordsOfEitherForm)
     ::unsetenv("LEXIVO_CACHE_DIR");
 }
 
+// The word tree kept in the cache folder serves a later process only while it matches its
+// sources: damaged, cut short or taken for another choice of dictionaries, it is built again
+// with the same pieces; a word table or a dictionary changed behind the program's back is seen.
+TEST(ShelfSplit, KeptTreeIsBuiltAgainWhenDamagedOrStale)
+{
+    TempFolder folder;
+    test::CacheFolder cache;
+    test::WriteDictionary(folder, {{Gb("研究"), "a"}, {Gb("研究生"), "b"}, {Gb("生命"), "c"}, {"MP3", "d"}}, "a");
+    test::WriteDescriptor(folder, "a");
+    const std::string table = folder.File(std::string(kWordTableFile));
+    WriteBytes(table, Gb("研究") + "\t25000\n" + Gb("生命") + "\t9000\n");
+    const auto split = [&](std::vector<int32_t> slots = {}) {
+        DictionaryShelf shelf(folder.Path);
+        shelf.Load();
+        return shelf.Split("研究生命MP3", slots);
+    };
+    const auto treeFiles = [&] {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(cache.Path())) {
+            if (entry.path().extension() == ".tree") {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    };
+    const auto first = split();
+    EXPECT_EQ(Texts(first.Pieces), (std::vector<std::string>{"研究", "生命", "MP3"}));
+    EXPECT_EQ(first.Holders, (std::vector<std::vector<int32_t>>{{0}, {0}, {0}}));
+    ASSERT_EQ(treeFiles().size(), 1u);
+    const std::string path = treeFiles()[0];
+    const std::string good = test::ReadBytes(path);
+    EXPECT_EQ(Texts(split().Pieces), Texts(first.Pieces)); // read back
+
+    // A tree made for the empty choice of dictionaries, then put in place of the first.
+    const auto none = split({5});
+    EXPECT_EQ(Texts(none.Pieces), (std::vector<std::string>{"研", "究", "生", "命", "MP3"}));
+    ASSERT_EQ(treeFiles().size(), 2u);
+    const std::string other = test::ReadBytes(treeFiles()[0] == path ? treeFiles()[1] : treeFiles()[0]);
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+    } damages[] = {
+        {"a node changed",
+         good.substr(0, good.size() - 24) + char(good[good.size() - 24] ^ 1) + good.substr(good.size() - 23)},
+        {"its source changed", good.substr(0, 60) + char(good[60] ^ 1) + good.substr(61)},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"grown", good + std::string(16, '\0')},
+        {"empty", ""},
+        {"another choice's tree", other},
+    };
+    for (const auto &damage : damages) {
+        WriteBytes(path, damage.bytes);
+        const auto again = split();
+        EXPECT_EQ(Texts(again.Pieces), Texts(first.Pieces)) << damage.what;
+        EXPECT_EQ(again.Holders, first.Holders) << damage.what;
+        EXPECT_EQ(test::ReadBytes(path), good) << damage.what; // built again and kept
+    }
+
+    // Another table: 研究生 is now far the likelier word.
+    WriteBytes(table, Gb("研究生") + "\t900000\n" + Gb("命") + "\t900000\n");
+    EXPECT_EQ(Texts(split().Pieces), (std::vector<std::string>{"研究生", "命", "MP3"}));
+    // The dictionary written anew without 研究生 and MP3.
+    test::WriteDictionary(folder, {{Gb("研究"), "a"}, {Gb("生命"), "c"}}, "a");
+    const auto rewritten = split();
+    EXPECT_EQ(Texts(rewritten.Pieces), (std::vector<std::string>{"研究", "生命", "MP3"}));
+    EXPECT_EQ(rewritten.Holders, (std::vector<std::vector<int32_t>>{{0}, {0}, {}}));
+}
+
 // Over the bundled dictionaries and word table, when the data build filled the program folder of
 // this build: a headword typed alone comes back whole, listed in the word table or not, while the
 // same characters within a sentence split as the table's weights say.
