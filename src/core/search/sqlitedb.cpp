@@ -3,8 +3,28 @@
 
 namespace lexivo {
 
+namespace {
+
+// A search opens one connection per dictionary and reads a few pages through each. SQLite's
+// defaults give every connection about 200 KB of fresh memory written through at once (a
+// lookaside pool and a first block of page-cache slots), which costs more to fault in here than
+// the search itself: connections take their memory as they need it instead. This can only be
+// set before SQLite starts; when something in the process started it first, the defaults stay.
+void ConfigureOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
+} // namespace
+
 Database OpenDatabase(const std::string &path, int flags)
 {
+    ConfigureOnce();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     Database owned(db);
