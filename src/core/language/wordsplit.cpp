@@ -274,6 +274,7 @@ WordTable::LoadStatus WordTable::Load(const std::string &path)
         return LoadStatus::Missing;
     }
     const std::string_view text = m_words;
+    m_list.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -313,6 +314,16 @@ void WordTable::Add(std::string_view word, uint32_t frequency)
 void WordTable::Sort()
 {
     const auto byText = [](const Word &a, const Word &b) { return a.Text < b.Text; };
+    // As the data build writes it: each word after the one before, none twice. Nothing to do
+    // but add the counts.
+    if (std::adjacent_find(m_list.begin(), m_list.end(),
+                           [](const Word &a, const Word &b) { return !(a.Text < b.Text); }) == m_list.end()) {
+        m_total = 0;
+        for (const Word &word : m_list) {
+            m_total += word.Frequency;
+        }
+        return;
+    }
     if (!std::is_sorted(m_list.begin(), m_list.end(), byText)) {
         std::stable_sort(m_list.begin(), m_list.end(), byText);
     }
