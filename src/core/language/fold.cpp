@@ -4,9 +4,9 @@
 #include "language/openccmodule.h"
 #include "store/encoding.h"
 #include "store/gbtext.h"
+#include "store/sharedlibrary.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -30,21 +30,17 @@ struct OpenccModule
         const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
         self.resize(length > 0 ? static_cast<size_t>(length) : 0);
         const std::string beside = self.substr(0, self.rfind('/') + 1);
-        void *module = nullptr;
         for (const std::string &folder : {beside, std::string(LEXIVO_OPENCC_MODULE_DIR "/")}) {
-            if (!folder.empty() && folder != "/" &&
-                (module = ::dlopen((folder + "lexivo-opencc.so").c_str(), RTLD_NOW | RTLD_LOCAL)) != nullptr) {
-                break;
+            if (folder.empty() || folder == "/") {
+                continue;
+            }
+            if (const SharedLibrary module(folder + "lexivo-opencc.so"); module) {
+                return module.Bind(Open, "lexivo_opencc_open") &&
+                       module.Bind(EachChange, "lexivo_opencc_each_change") &&
+                       module.Bind(Convert, "lexivo_opencc_convert") && module.Bind(Free, "lexivo_opencc_free");
             }
         }
-        if (module == nullptr) {
-            return false;
-        }
-        Open = reinterpret_cast<decltype(Open)>(::dlsym(module, "lexivo_opencc_open"));
-        EachChange = reinterpret_cast<decltype(EachChange)>(::dlsym(module, "lexivo_opencc_each_change"));
-        Convert = reinterpret_cast<decltype(Convert)>(::dlsym(module, "lexivo_opencc_convert"));
-        Free = reinterpret_cast<decltype(Free)>(::dlsym(module, "lexivo_opencc_free"));
-        return Open && EachChange && Convert && Free;
+        return false;
     }
 };
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "language/speech.h"
 
+#include "store/sharedlibrary.h"
+
 #include <cstring>
-#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 
@@ -25,15 +26,10 @@ struct EspeakLibrary
 
     bool Load()
     {
-        void *library = ::dlopen(LEXIVO_ESPEAK_NG_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            return false;
-        }
-        Initialize = reinterpret_cast<decltype(Initialize)>(::dlsym(library, "espeak_Initialize"));
-        SetSynthCallback = reinterpret_cast<decltype(SetSynthCallback)>(::dlsym(library, "espeak_SetSynthCallback"));
-        SetVoiceByName = reinterpret_cast<decltype(SetVoiceByName)>(::dlsym(library, "espeak_SetVoiceByName"));
-        Synth = reinterpret_cast<decltype(Synth)>(::dlsym(library, "espeak_Synth"));
-        return Initialize && SetSynthCallback && SetVoiceByName && Synth; // kept loaded: the process's
+        const SharedLibrary library(LEXIVO_ESPEAK_NG_LIBRARY); // kept loaded: the process's
+        return library && library.Bind(Initialize, "espeak_Initialize") &&
+               library.Bind(SetSynthCallback, "espeak_SetSynthCallback") &&
+               library.Bind(SetVoiceByName, "espeak_SetVoiceByName") && library.Bind(Synth, "espeak_Synth");
     }
 };
 EspeakLibrary g_espeak;
