@@ -322,6 +322,7 @@ void WordTable::Sort()
         for (const Word &word : m_list) {
             m_total += word.Frequency;
         }
+        IndexByFirstBytes();
         return;
     }
     if (!std::is_sorted(m_list.begin(), m_list.end(), byText)) {
@@ -340,38 +341,73 @@ void WordTable::Sort()
         m_total += unique.back().Frequency;
     }
     m_list = std::move(unique);
+    IndexByFirstBytes();
+}
+
+namespace {
+
+// A word's first two bytes as a number (a missing byte as 0): it never falls as the words rise.
+size_t FirstBytes(std::string_view word)
+{
+    const auto byte = [&](size_t i) { return i < word.size() ? static_cast<unsigned char>(word[i]) : 0u; };
+    return byte(0) << 8 | byte(1);
+}
+
+} // namespace
+
+// Where the words of each first two bytes begin: a look-up searches the few words that share them,
+// not the whole list (a headword weighed for the order of a search's hits).
+void WordTable::IndexByFirstBytes()
+{
+    m_firstBytes.assign(size_t{1} << 16 | 1, 0);
+    size_t word = 0;
+    for (size_t key = 0; key <= size_t{1} << 16; ++key) {
+        while (word < m_list.size() && FirstBytes(m_list[word].Text) < key) {
+            ++word;
+        }
+        m_firstBytes[key] = static_cast<uint32_t>(word);
+    }
+}
+
+const WordTable::Word *WordTable::Find(std::string_view word) const
+{
+    if (m_list.empty()) {
+        return nullptr;
+    }
+    const size_t key = FirstBytes(word);
+    const auto first = m_list.begin() + m_firstBytes[key], last = m_list.begin() + m_firstBytes[key + 1];
+    const auto it =
+        std::lower_bound(first, last, word, [](const Word &a, std::string_view text) { return a.Text < text; });
+    return it != last && it->Text == word ? &*it : nullptr;
 }
 
 std::optional<double> WordTable::LogWeight(std::string_view word) const
 {
-    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
-                                     [](const Word &a, std::string_view text) { return a.Text < text; });
-    if (it == m_list.end() || it->Text != word) {
+    const Word *found = Find(word);
+    if (found == nullptr) {
         return std::nullopt;
     }
-    return std::log(static_cast<double>(it->Frequency)) - std::log(std::max(m_total, kLeastTotal));
+    return std::log(static_cast<double>(found->Frequency)) - std::log(std::max(m_total, kLeastTotal));
 }
 
 std::optional<size_t> WordTable::Rank(std::string_view word) const
 {
-    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
-                                     [](const Word &a, std::string_view text) { return a.Text < text; });
-    if (it == m_list.end() || it->Text != word) {
+    const Word *found = Find(word);
+    if (found == nullptr) {
         return std::nullopt;
     }
-    const auto more =
-        std::count_if(m_list.begin(), m_list.end(), [&](const Word &other) { return other.Frequency > it->Frequency; });
+    const auto more = std::count_if(m_list.begin(), m_list.end(),
+                                    [&](const Word &other) { return other.Frequency > found->Frequency; });
     return static_cast<size_t>(more) + 1;
 }
 
 std::optional<uint32_t> WordTable::Frequency(std::string_view word) const
 {
-    const auto it = std::lower_bound(m_list.begin(), m_list.end(), word,
-                                     [](const Word &a, std::string_view text) { return a.Text < text; });
-    if (it == m_list.end() || it->Text != word) {
+    const Word *found = Find(word);
+    if (found == nullptr) {
         return std::nullopt;
     }
-    return it->Frequency;
+    return found->Frequency;
 }
 
 void WordTable::ForEachWord(const std::function<void(std::string_view word, uint32_t frequency)> &visit) const

@@ -63,10 +63,13 @@ private:
         uint32_t Frequency;
     };
     void Sort();
+    void IndexByFirstBytes();
+    const Word *Find(std::string_view word) const;
 
-    std::string m_words;             // the table's text: the words below point into it
-    std::deque<std::string> m_added; // words added one by one; a deque never moves them
-    std::vector<Word> m_list;        // sorted by bytes, each word once
+    std::string m_words;                // the table's text: the words below point into it
+    std::deque<std::string> m_added;    // words added one by one; a deque never moves them
+    std::vector<Word> m_list;           // sorted by bytes, each word once
+    std::vector<uint32_t> m_firstBytes; // where the words of each first two bytes begin (2^16 + 1)
     double m_total = 0;
 };
 
