@@ -183,6 +183,21 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return true;
     };
     auto *out = reinterpret_cast<int32_t *>(memory.Offsets.Data());
+    memory.Consecutive = false;
+    if (KnownConsecutive() && TitleSize <= static_cast<size_t>(INT32_MAX)) {
+        // Each headword right after the NUL of the one before, as the verdict on these very files
+        // says: the offsets are where the NULs leave them, and the index is not read.
+        if (!readTitlesTo(TitleSize)) {
+            FilesCut();
+            return false;
+        }
+        // The last headword's NUL ends the titles: the start after it is past them.
+        const size_t starts = TitleStarts({memory.Titles.Data(), TitleSize}, {out, count});
+        if (starts == count && (count == 0 || static_cast<size_t>(out[count - 1]) < TitleSize)) {
+            memory.LaidOut = true;
+            return true;
+        }
+    }
     LayoutCheck layout({memory.Titles.Data(), TitleSize});
     constexpr size_t kBlock = 4096;
     unsigned char block[kBlock * kIndexRecordSize];
@@ -213,7 +228,6 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return false;
     }
     memory.LaidOut = layout.InOrder();
-    memory.Consecutive = false;
     if (Memo != nullptr && !KnownConsecutive() && !Recalled) {
         // Laid out with nothing between the headwords: the first at 0 and no NUL but their own.
         const bool consecutive =

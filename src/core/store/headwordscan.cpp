@@ -164,9 +164,51 @@ __attribute__((target("avx2,popcnt"))) size_t CountNulsWide(const char *data, si
     }
     return count;
 }
+
+__attribute__((target("avx2,bmi"))) size_t TitleStartsWide(const char *data, size_t size, int32_t *starts, size_t count)
+{
+    size_t found = 0;
+    size_t at = 0;
+    if (count > 0 && size > 0) {
+        starts[found++] = 0;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    for (; at + 32 <= size && found < count; at += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+        auto nuls = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, zero)));
+        for (; nuls != 0 && found < count; nuls &= nuls - 1) {
+            starts[found++] = static_cast<int32_t>(at + static_cast<size_t>(__builtin_ctz(nuls)) + 1);
+        }
+    }
+    for (; at < size && found < count; ++at) {
+        if (data[at] == '\0') {
+            starts[found++] = static_cast<int32_t>(at + 1);
+        }
+    }
+    return found;
+}
 #endif
 
 } // namespace
+
+size_t TitleStarts(std::string_view titles, std::span<int32_t> starts)
+{
+#if defined(__x86_64__)
+    if (HasAvx2) {
+        return TitleStartsWide(titles.data(), titles.size(), starts.data(), starts.size());
+    }
+#endif
+    size_t found = 0;
+    if (!starts.empty() && !titles.empty()) {
+        starts[found++] = 0;
+    }
+    for (size_t at = 0; at < titles.size() && found < starts.size(); ++at) {
+        if (titles[at] == '\0') {
+            starts[found++] = static_cast<int32_t>(at + 1);
+        }
+    }
+    return found;
+}
 
 size_t CountNuls(std::string_view text)
 {

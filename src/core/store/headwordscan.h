@@ -89,4 +89,9 @@ void FindInConsecutiveTitles(std::string_view titles, int32_t entries, std::stri
 /// How many NUL bytes the text holds.
 size_t CountNuls(std::string_view text);
 
+/// Where the headwords of consecutive titles begin: 0, then after each NUL, into starts until it
+/// is full (titles of at most INT32_MAX bytes). Returns how many were written; a start equal to
+/// the size of the titles (after their last NUL) is written too.
+size_t TitleStarts(std::string_view titles, std::span<int32_t> starts);
+
 } // namespace lexivo

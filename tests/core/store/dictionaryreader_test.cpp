@@ -261,6 +261,12 @@ TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
                 }
             }
         }
+        // A reader trusting the verdict that keeps its titles (no index read for consecutive
+        // ones) finds every headword where the index puts it.
+        DictionaryReader keeping(files.Index, files.Title, files.Content, &memo);
+        for (int32_t e = 0; e < reader.EntryCount(); ++e) {
+            ASSERT_EQ(keeping.GetTitle(e), reader.GetTitle(e)) << "round " << round << " entry " << e;
+        }
         EXPECT_EQ(memo.Writes, 1);
     }
 }
