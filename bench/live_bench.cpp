@@ -172,55 +172,52 @@ void WaitUntil(const std::function<bool()> &done, int ms = 5000)
     }
 }
 
-/// Medians of pinyin and full-text searches over a folder, in ms.
-std::vector<double> SearchMedians(const std::string &folder, int runs)
+int OrderCost(const QString &folder, int runs)
 {
-    DictionaryShelf shelf(folder);
-    shelf.Load();
+    // The folder as it is beside a copy without the word and character tables, searched in turn
+    // so that both see the same load: each shelf with its own derived indexes.
+    QTemporaryDir bare;
+    const QStringList tables = {QStringLiteral("wordfreq.txt"), QStringLiteral("charfreq.txt")};
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        if (!tables.contains(file.fileName()) && !QFile::copy(file.filePath(), bare.filePath(file.fileName()))) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(file.filePath()));
+            return 1;
+        }
+    }
+    DictionaryShelf ordered(folder.toStdString() + "/");
+    DictionaryShelf unordered(bare.path().toStdString() + "/");
+    ordered.Load();
+    unordered.Load();
     const std::pair<const char *, SearchMode> queries[] = {{"shui", SearchMode::Pinyin},
                                                            {"xian", SearchMode::Pinyin},
                                                            {"shu", SearchMode::Pinyin},
                                                            {"WATER", SearchMode::FullText},
                                                            {"TO", SearchMode::FullText}};
-    std::vector<double> medians;
-    for (const auto &[query, mode] : queries) {
+    const char *names[] = {"pinyin shui", "pinyin xian", "pinyin shu", "fulltext water", "fulltext to"};
+    std::printf("%-16s %12s %12s %8s   (medians of %d, in turn)\n", "search", "unordered", "frequency", "cost", runs);
+    for (size_t q = 0; q < std::size(queries); ++q) {
         SearchRequest request;
-        request.Query = query;
-        request.Mode = mode;
-        shelf.Search(request); // indexes read or built
-        std::vector<double> times;
+        request.Query = queries[q].first;
+        request.Mode = queries[q].second;
+        std::vector<double> times[2];
+        DictionaryShelf *shelves[2] = {&unordered, &ordered};
+        for (DictionaryShelf *shelf : shelves) {
+            shelf->Search(request); // indexes read or built
+        }
         for (int run = 0; run < runs; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            const SearchOutcome outcome = shelf.Search(request);
-            times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            if (outcome.Hits.empty()) {
-                std::fprintf(stderr, "%s: no hit\n", query);
+            for (int s = 0; s < 2; ++s) {
+                QElapsedTimer clock;
+                clock.start();
+                const SearchOutcome outcome = shelves[s]->Search(request);
+                times[s].push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                if (outcome.Hits.empty()) {
+                    std::fprintf(stderr, "%s: no hit\n", queries[q].first);
+                }
             }
         }
-        medians.push_back(Percentile(times, 0.5));
-    }
-    return medians;
-}
-
-int OrderCost(const QString &folder, int runs)
-{
-    // The same folder and derived indexes, the two tables set aside for the unordered run.
-    const std::string path = folder.toStdString() + "/";
-    const std::vector<double> with = SearchMedians(path, runs);
-    const QStringList tables = {QStringLiteral("wordfreq.txt"), QStringLiteral("charfreq.txt")};
-    for (const QString &table : tables) {
-        QFile::rename(folder + "/" + table, folder + "/" + table + ".aside");
-    }
-    const std::vector<double> without = SearchMedians(path, runs);
-    for (const QString &table : tables) {
-        QFile::rename(folder + "/" + table + ".aside", folder + "/" + table);
-    }
-    const char *names[] = {"pinyin shui", "pinyin xian", "pinyin shu", "fulltext water", "fulltext to"};
-    std::printf("%-16s %12s %12s %8s   (medians of %d)\n", "search", "unordered", "frequency", "cost", runs);
-    for (size_t i = 0; i < with.size(); ++i) {
-        std::printf("%-16s %10.2fms %10.2fms %+7.1f%%\n", names[i], without[i], with[i],
-                    (with[i] / without[i] - 1) * 100);
+        const double without = Percentile(times[0], 0.5);
+        const double with = Percentile(times[1], 0.5);
+        std::printf("%-16s %10.3fms %10.3fms %+7.1f%%\n", names[q], without, with, (with / without - 1) * 100);
     }
     return 0;
 }

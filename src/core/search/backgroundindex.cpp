@@ -160,7 +160,8 @@ void BackgroundIndexer::RunJob(const IndexJob &job)
         indexes.Get(job.Slot, *reader, [this](int64_t done, int64_t total) { Report(done, total); });
         return;
     }
-    FullTextIndexes indexes;
+    FrequencyTableFiles tables(m_folder); // read only when an index is built
+    FullTextIndexes indexes(&tables);
     FullTextObserver observer;
     observer.Progress = [this](int64_t done) { Report(done, 0); };
     indexes.SetObserver(std::move(observer));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "search/frequency.h"
 
+#include "search/headwordindex.h"
 #include "store/encoding.h"
 #include "store/gbtext.h"
 
 #include <algorithm>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 
 namespace lexivo {
@@ -45,19 +47,98 @@ void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std:
     }
 }
 
-void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,
-                      const std::function<std::string_view(const Hit &)> &title, const WordTable &words,
-                      const WordTable &characters)
+WeightCodes::WeightCodes(const WordTable &words, const WordTable &characters)
+    : m_words(&words), m_characters(&characters)
 {
-    last = std::min(last, hits.size());
-    if (first + 1 >= last || (words.Size() == 0 && characters.Size() == 0)) {
-        return; // nothing to weigh by: the order stays
+    // The weights as HeadwordLogWeight gives them: the same function of the same counts, so that
+    // each headword's weight is found here exactly.
+    m_weights.reserve(words.Size() + characters.Size());
+    for (const WordTable *table : {&words, &characters}) {
+        table->ForEachWord([&](std::string_view word, uint32_t) {
+            if (const std::optional<double> weight = table->LogWeight(word)) {
+                m_weights.push_back(*weight);
+            }
+        });
     }
-    std::vector<double> weights(last);
-    for (size_t i = first; i < last; ++i) {
-        weights[i] = HeadwordLogWeight(title(hits[i]), words, characters);
+    std::sort(m_weights.begin(), m_weights.end(), std::greater<>());
+    m_weights.erase(std::unique(m_weights.begin(), m_weights.end()), m_weights.end());
+}
+
+uint32_t WeightCodes::Code(std::string_view storedHeadword) const
+{
+    if (m_words == nullptr || m_weights.empty()) {
+        return 0;
     }
-    OrderByWeight(hits, first, last, weights);
+    const double weight = HeadwordLogWeight(storedHeadword, *m_words, *m_characters);
+    const auto at = std::lower_bound(m_weights.begin(), m_weights.end(), weight, std::greater<>());
+    return static_cast<uint32_t>(at - m_weights.begin()); // unlisted (-infinity): after them all
+}
+
+namespace {
+
+void AddFileVersion(const std::string &path, std::vector<uint64_t> &parts)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        parts.push_back(0);
+        return;
+    }
+    parts.insert(parts.end(),
+                 {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+                  static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec)});
+}
+
+} // namespace
+
+FrequencyTableFiles::FrequencyTableFiles(const std::string &programFolder)
+{
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    m_wordsPath = folder + std::string(kWordTableFile);
+    m_charactersPath = folder + std::string(kCharacterTableFile);
+}
+
+FrequencyTableFiles::~FrequencyTableFiles() = default;
+
+uint64_t FrequencyTableFiles::Stamp() const
+{
+    std::vector<uint64_t> parts;
+    AddFileVersion(m_wordsPath, parts);
+    AddFileVersion(m_charactersPath, parts);
+    return ChecksumBytes(
+               std::string_view(reinterpret_cast<const char *>(parts.data()), parts.size() * sizeof parts[0])) |
+           1;
+}
+
+const WordTable &FrequencyTableFiles::Words()
+{
+    if (!m_words) {
+        // A missing or damaged table leaves it empty: every word then weighs the same.
+        m_words = std::make_unique<WordTable>();
+        m_words->Load(m_wordsPath);
+    }
+    return *m_words;
+}
+
+const WordTable &FrequencyTableFiles::Characters()
+{
+    if (!m_characters) {
+        m_characters = std::make_unique<WordTable>();
+        m_characters->Load(m_charactersPath); // missing: no order by it
+    }
+    return *m_characters;
+}
+
+const WeightCodes &FrequencyTableFiles::Codes()
+{
+    if (!m_codes) {
+        m_codes = std::make_unique<WeightCodes>(Words(), Characters());
+    }
+    return *m_codes;
 }
 
 } // namespace lexivo

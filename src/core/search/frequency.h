@@ -9,8 +9,11 @@
 #include "language/wordsplit.h"
 #include "search/hit.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,10 +35,51 @@ double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words
 /// equal weight keep their order.
 void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights);
 
-/// Orders hits[first, last) most common headword first (title gives a hit's headword, stored
-/// bytes); hits of equal weight keep their order.
-void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last,
-                      const std::function<std::string_view(const Hit &)> &title, const WordTable &words,
-                      const WordTable &characters);
+/// Small numbers in the order of headword weights, for a derived file that keeps the common-word
+/// order without the tables: every weight the two tables give, ranked, the heaviest 0, and a
+/// headword neither lists after them all. Codes made from the same tables compare exactly as the
+/// weights do (equal weights, equal codes).
+class WeightCodes
+{
+public:
+    /// Without tables: every headword has the same code.
+    WeightCodes() = default;
+    /// The tables must outlive the codes.
+    WeightCodes(const WordTable &words, const WordTable &characters);
+
+    uint32_t Code(std::string_view storedHeadword) const;
+
+private:
+    const WordTable *m_words = nullptr;
+    const WordTable *m_characters = nullptr;
+    std::vector<double> m_weights; // every weight the tables give, each once, the greatest first
+};
+
+/// The word and character tables of a program folder, each read at first need.
+class FrequencyTableFiles
+{
+public:
+    explicit FrequencyTableFiles(const std::string &programFolder);
+    ~FrequencyTableFiles();
+    FrequencyTableFiles(const FrequencyTableFiles &) = delete;
+    FrequencyTableFiles &operator=(const FrequencyTableFiles &) = delete;
+
+    /// Both files as they are now (device, inode, size and modification time of each, nothing of
+    /// a missing one) in one number: a file made with the tables records it, and is made again
+    /// when it differs. Never 0.
+    uint64_t Stamp() const;
+    /// The tables as read at first need (a missing or damaged one is empty).
+    const WordTable &Words();
+    const WordTable &Characters();
+    /// The codes of both tables.
+    const WeightCodes &Codes();
+
+private:
+    std::string m_wordsPath;
+    std::string m_charactersPath;
+    std::unique_ptr<WordTable> m_words;
+    std::unique_ptr<WordTable> m_characters;
+    std::unique_ptr<WeightCodes> m_codes;
+};
 
 } // namespace lexivo

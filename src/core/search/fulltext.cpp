@@ -123,16 +123,20 @@ uint32_t CharacterCount(std::string_view text)
     return count;
 }
 
-// The rowid of an entry in the index: its headword length in characters above its entry number,
-// so that FTS5, which hands out rows in rowid order, hands them out in the order a group is shown
-// in, and a search reads no more rows than it lists.
+// The rowid of an entry in the index: the order code of its headword's weight (frequency.h), its
+// headword length in characters and its entry number, most significant first, so that FTS5, which
+// hands out rows in rowid order, hands them out in the order a group is shown in (the common word
+// first, then the shorter headword), and a search reads no more rows than it lists.
 constexpr uint32_t kMaxLength = 0xFFFFF;
 constexpr int kEntryBits = 16;
+constexpr int kOrderShift = kEntryBits + 20;
+constexpr uint32_t kMaxCode = (uint32_t{1} << (62 - kOrderShift)) - 1;
 static_assert(kMaxEntries <= 1 << kEntryBits);
 
-int64_t RowOf(std::string_view title, int32_t entry)
+int64_t RowOf(std::string_view title, int32_t entry, const WeightCodes &codes)
 {
-    return static_cast<int64_t>(std::min(CharacterCount(title), kMaxLength)) << kEntryBits | entry;
+    return static_cast<int64_t>(std::min(codes.Code(title), kMaxCode)) << kOrderShift |
+           static_cast<int64_t>(std::min(CharacterCount(title), kMaxLength)) << kEntryBits | entry;
 }
 
 int32_t EntryOf(int64_t row)
@@ -140,17 +144,22 @@ int32_t EntryOf(int64_t row)
     return static_cast<int32_t>(row & ((1 << kEntryBits) - 1));
 }
 
-// An ordering key: group, headword length, slot, entry, most significant first.
-uint64_t Key(MatchGroup group, int64_t row, int32_t slot)
+// Where a hit stands among all: group, weight code and headword length (the rowid above its
+// entry number), slot, entry.
+struct RankKey
 {
-    return static_cast<uint64_t>(group) << 52 | static_cast<uint64_t>(row >> kEntryBits & kMaxLength) << 32 |
-           static_cast<uint64_t>(slot) << 24 | static_cast<uint64_t>(EntryOf(row));
-}
+    MatchGroup Group = MatchGroup::ExactSense;
+    int64_t Order = 0;
+    int32_t Slot = 0;
+    int32_t Entry = 0;
 
-Hit HitOf(uint64_t key)
-{
-    return {static_cast<int32_t>(key >> 24 & 0xFF), static_cast<int32_t>(key & 0xFFFFFF)};
-}
+    RankKey() = default;
+    RankKey(MatchGroup group, int64_t row, int32_t slot)
+        : Group(group), Order(row >> kEntryBits), Slot(slot), Entry(EntryOf(row))
+    {
+    }
+    auto operator<=>(const RankKey &) const = default;
+};
 
 } // namespace
 
@@ -160,15 +169,16 @@ struct FullTextIndexes::SlotIndex
 {
     std::string DictionaryIndexPath;
     SourceStamp Stamp;
+    uint64_t TablesStamp = 0; // of the frequency tables its order codes come from
     int32_t Entries = -1;
     Database Db; // empty: the dictionary is read entry by entry
 };
 
 namespace {
 
-/// Opens an index file and checks it against the dictionary as it is now: nullptr when it is
-/// missing, damaged, stale or for another number of entries.
-Database OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t entries)
+/// Opens an index file and checks it against the dictionary and the frequency tables as they are
+/// now: nullptr when it is missing, damaged, stale or for another number of entries.
+Database OpenExisting(const std::string &file, const SourceStamp &stamp, uint64_t tablesStamp, int32_t entries)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
@@ -184,12 +194,13 @@ Database OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t
         // A file cut short is found here without reading it all; other damage shows as an error
         // of SQLite when the index is read, and the index is then built again.
         Statement source(db.get(), "SELECT stamp, entries, (SELECT page_count FROM pragma_page_count) * "
-                                   "(SELECT page_size FROM pragma_page_size) FROM source");
+                                   "(SELECT page_size FROM pragma_page_size), tables FROM source");
         if (source && sqlite3_step(source.get()) == SQLITE_ROW) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(source.get(), 0));
             good = text != nullptr && SourceStamp::Parse(text) == stamp &&
                    sqlite3_column_int64(source.get(), 1) == entries &&
-                   static_cast<uint64_t>(sqlite3_column_int64(source.get(), 2)) == size;
+                   static_cast<uint64_t>(sqlite3_column_int64(source.get(), 2)) == size &&
+                   static_cast<uint64_t>(sqlite3_column_int64(source.get(), 3)) == tablesStamp;
         }
     }
     if (!good) {
@@ -200,11 +211,12 @@ Database OpenExisting(const std::string &file, const SourceStamp &stamp, int32_t
 
 /// Builds the index of a dictionary into an empty database. The explanations are converted to
 /// UTF-8 many at a time (entries joined by NULs, which no explanation holds).
-bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp, const FullTextObserver &observer)
+bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp, uint64_t tablesStamp,
+           const WeightCodes &codes, const FullTextObserver &observer)
 {
     if (!RegisterTokenizer(db) ||
         !Execute(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;"
-                     "CREATE TABLE source(stamp TEXT NOT NULL, entries INTEGER NOT NULL);"
+                     "CREATE TABLE source(stamp TEXT NOT NULL, entries INTEGER NOT NULL, tables INTEGER NOT NULL);"
                      "CREATE VIRTUAL TABLE text USING fts5(body, content='', columnsize=0, detail=full, "
                      "tokenize='lexivo');"
                      "BEGIN")) {
@@ -218,7 +230,7 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
     // Inserted in rowid order: FTS5 then appends to its lists instead of merging them.
     std::vector<int64_t> rows(static_cast<size_t>(count));
     for (int32_t entry = 0; entry < count; ++entry) {
-        rows[static_cast<size_t>(entry)] = RowOf(reader.TitleView(entry), entry);
+        rows[static_cast<size_t>(entry)] = RowOf(reader.TitleView(entry), entry, codes);
     }
     std::sort(rows.begin(), rows.end());
     constexpr size_t kBatch = 512;
@@ -249,13 +261,14 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
             observer.Progress(static_cast<int64_t>(end));
         }
     }
-    Statement source(db, "INSERT INTO source(stamp, entries) VALUES(?1, ?2)");
+    Statement source(db, "INSERT INTO source(stamp, entries, tables) VALUES(?1, ?2, ?3)");
     const std::string stampText = stamp.Serialise();
     if (!source) {
         return false;
     }
     sqlite3_bind_text(source.get(), 1, stampText.data(), static_cast<int>(stampText.size()), SQLITE_STATIC);
     sqlite3_bind_int64(source.get(), 2, count);
+    sqlite3_bind_int64(source.get(), 3, static_cast<int64_t>(tablesStamp));
     // One merged segment: smaller, and a query reads one list per word.
     return sqlite3_step(source.get()) == SQLITE_DONE && Execute(db, "INSERT INTO text(text) VALUES('optimize')") &&
            Execute(db, "COMMIT");
@@ -263,8 +276,8 @@ bool Build(sqlite3 *db, const DictionaryReader &reader, const SourceStamp &stamp
 
 /// Builds the index file through a temporary file renamed into place. False when it cannot be
 /// written (nothing is left behind).
-bool BuildFile(const std::string &file, const DictionaryReader &reader, const SourceStamp &stamp,
-               const FullTextObserver &observer)
+bool BuildFile(const std::string &file, const DictionaryReader &reader, const SourceStamp &stamp, uint64_t tablesStamp,
+               const WeightCodes &codes, const FullTextObserver &observer)
 {
     if (PrepareDerivedFolder(std::filesystem::path(file).parent_path().string()) != DerivedFolderState::Usable) {
         return false;
@@ -276,7 +289,7 @@ bool BuildFile(const std::string &file, const DictionaryReader &reader, const So
     Database db = OpenDatabase(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
     bool built = false;
     try {
-        built = db && Build(db.get(), reader, stamp, observer);
+        built = db && Build(db.get(), reader, stamp, tablesStamp, codes, observer);
     } catch (...) {
         // The observer stopped the build (or memory ran out): nothing half-built is left.
         CloseDatabase(db);
@@ -344,13 +357,13 @@ public:
         } else {
             return true;
         }
-        m_key = Key(m_group, row, m_slot);
+        m_key = RankKey(m_group, row, m_slot);
         m_at = true;
         return true;
     }
 
     bool At() const { return m_at; }
-    uint64_t CurrentKey() const { return m_key; }
+    const RankKey &CurrentKey() const { return m_key; }
     int32_t Slot() const { return m_slot; }
     MatchGroup Group() const { return m_group; }
 
@@ -363,12 +376,12 @@ private:
     std::vector<int64_t> m_rows;
     size_t m_next = 0;
     bool m_at = false;
-    uint64_t m_key = 0;
+    RankKey m_key;
 };
 
 } // namespace
 
-FullTextIndexes::FullTextIndexes() = default;
+FullTextIndexes::FullTextIndexes(FrequencyTableFiles *tables) : m_tables(tables) {}
 FullTextIndexes::~FullTextIndexes() = default;
 
 std::string FullTextIndexes::IndexFile(const std::string &dictionaryIndexPath)
@@ -384,7 +397,23 @@ TextSplitter &FullTextIndexes::Splitter()
     return *m_splitter;
 }
 
+const WeightCodes &FullTextIndexes::Codes()
+{
+    static const WeightCodes none;
+    return m_tables != nullptr ? m_tables->Codes() : none;
+}
+
+uint64_t FullTextIndexes::TablesStamp() const
+{
+    return m_tables != nullptr ? m_tables->Stamp() : 0;
+}
+
 bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
+{
+    return Prepare(slot, reader, TablesStamp());
+}
+
+bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader, uint64_t tablesStamp)
 {
     if (slot < 0 || slot >= kMaxSlots) {
         return false;
@@ -394,7 +423,7 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
     const SourceStamp stamp = SourceStamp::Of(paths, kFullTextBuilderVersion);
     auto &current = m_slots[static_cast<size_t>(slot)];
     if (current && current->DictionaryIndexPath == paths.IndexPath && current->Stamp == stamp &&
-        current->Entries == reader.EntryCount()) {
+        current->TablesStamp == tablesStamp && current->Entries == reader.EntryCount()) {
         return current->Db != nullptr;
     }
     if (m_observer.BeforeOpen) {
@@ -403,17 +432,18 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
     current = std::make_unique<SlotIndex>();
     current->DictionaryIndexPath = paths.IndexPath;
     current->Stamp = stamp;
+    current->TablesStamp = tablesStamp;
     current->Entries = reader.EntryCount();
     const std::string file = IndexFile(paths.IndexPath);
-    current->Db = OpenExisting(file, stamp, current->Entries);
+    current->Db = OpenExisting(file, stamp, tablesStamp, current->Entries);
     if (current->Db != nullptr) {
         return true;
     }
     if (m_observer.Started) {
         m_observer.Started(slot, current->Entries);
     }
-    if (BuildFile(file, reader, stamp, m_observer)) {
-        current->Db = OpenExisting(file, stamp, current->Entries);
+    if (BuildFile(file, reader, stamp, tablesStamp, Codes(), m_observer)) {
+        current->Db = OpenExisting(file, stamp, tablesStamp, current->Entries);
     }
     if (current->Db == nullptr) {
         // The cache folder cannot be written (or what was written cannot be read back): the
@@ -422,7 +452,7 @@ bool FullTextIndexes::Prepare(int32_t slot, DictionaryReader &reader)
             m_observer.Notice(msg::FullTextInMemory(file));
         }
         current->Db = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
-        if (!current->Db || !Build(current->Db.get(), reader, stamp, m_observer)) {
+        if (!current->Db || !Build(current->Db.get(), reader, stamp, tablesStamp, Codes(), m_observer)) {
             current->Db.reset();
             if (m_observer.Notice) {
                 m_observer.Notice(std::string(msg::kFullTextScan));
@@ -457,7 +487,7 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
         Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens, query.Folding);
         const MatchGroup group = MatchText(query, tokens);
         if (group != MatchGroup::None) {
-            groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry));
+            groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry, Codes()));
         }
     }
     for (auto &group : groups) {
@@ -489,10 +519,11 @@ FullTextHits FullTextIndexes::Search(std::string_view storedQuery, bool fold, in
     // index that fails a second time is not used: its dictionary is read entry by entry.
     std::vector<int32_t> failed;
     FullTextHits found;
+    const uint64_t tablesStamp = TablesStamp();
     for (int attempt = 0; attempt < 2; ++attempt) {
         failed.clear();
         found = SearchOnce(query, limit > 0 ? static_cast<size_t>(limit) : SIZE_MAX, slots, readerOf, beforeEach,
-                           attempt == 1, failed);
+                           tablesStamp, attempt == 1, failed);
         if (failed.empty()) {
             break;
         }
@@ -505,7 +536,7 @@ FullTextHits FullTextIndexes::Search(std::string_view storedQuery, bool fold, in
 
 FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limit, const std::vector<int32_t> &slots,
                                          const ReaderLookup &readerOf, const BeforeDictionary &beforeEach,
-                                         bool lastAttempt, std::vector<int32_t> &failed)
+                                         uint64_t tablesStamp, bool lastAttempt, std::vector<int32_t> &failed)
 {
     FullTextHits found;
     const std::array<std::string, 3> expressions = {query.ExactExpression(), query.BeginsExpression(),
@@ -524,7 +555,7 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         for (MatchGroup group : kGroups) {
             streams.push_back(std::make_unique<GroupStream>(slot, group));
         }
-        bool read = Prepare(slot, reader);
+        bool read = Prepare(slot, reader, tablesStamp);
         if (read) {
             sqlite3 *db = m_slots[static_cast<size_t>(slot)]->Db.get();
             // Most dictionaries hold no hit of a rare query: one look at all the parts saves
@@ -556,7 +587,7 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         return {}; // the caller drops the failed index and searches again
     }
     // Every stream merged, best first, up to the limit.
-    std::vector<uint64_t> ranked;
+    std::vector<RankKey> ranked;
     while (ranked.size() < limit) {
         GroupStream *best = nullptr;
         for (auto &stream : streams) {
@@ -580,7 +611,7 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
             if (reader != nullptr) {
                 Scan(*reader, query, scanned);
                 for (int64_t row : scanned[static_cast<size_t>(best->Group())]) {
-                    if (Key(best->Group(), row, best->Slot()) > ranked.back()) {
+                    if (RankKey(best->Group(), row, best->Slot()) > ranked.back()) {
                         rows.push_back(row);
                     }
                 }
@@ -589,10 +620,8 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         }
     }
     found.Hits.reserve(ranked.size());
-    found.Groups.reserve(ranked.size());
-    for (uint64_t key : ranked) {
-        found.Hits.push_back(HitOf(key));
-        found.Groups.push_back(static_cast<uint8_t>(key >> 52));
+    for (const RankKey &key : ranked) {
+        found.Hits.push_back({key.Slot, key.Entry});
     }
     return found;
 }

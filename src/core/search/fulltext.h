@@ -12,10 +12,13 @@
 // search modes never use any of it.
 //
 // Order of the hits, across all the dictionaries searched: entries with a sense that is exactly
-// the query, then entries with a sense beginning with it, then the rest; within each, shorter
-// headwords (in characters) first, then slot, then entry order.
+// the query, then entries with a sense beginning with it, then the rest; within each, the common
+// word first (frequency.h: the index stores each headword's weight as an order code, and records
+// the tables it came from: other tables, another index), then shorter headwords (in characters),
+// then slot, then entry order. With a limit, the first hits in that order are listed.
 #pragma once
 
+#include "search/frequency.h"
 #include "search/fulltextquery.h"
 #include "search/hit.h"
 #include "store/catalogue.h"
@@ -33,7 +36,7 @@ namespace lexivo {
 class DictionaryReader;
 
 /// Version of the index's layout and words: an index built by another version is built again.
-inline constexpr uint32_t kFullTextBuilderVersion = 1;
+inline constexpr uint32_t kFullTextBuilderVersion = 2;
 /// Most characters of a full-text query that are looked for: the work of a query grows faster than
 /// its length, so a longer one is cut here (with a notice) to keep every search short.
 inline constexpr size_t kMaxFullTextQueryChars = 256;
@@ -52,15 +55,15 @@ struct FullTextObserver
 struct FullTextHits
 {
     std::vector<Hit> Hits;
-    std::vector<uint8_t> Groups; // each hit's group: 0 a sense is the query, 1 a sense begins with it, 2 the rest
-    bool Stopped = false;        // the callback stopped the search; Hits holds what was found before
+    bool Stopped = false; // the callback stopped the search; Hits holds what was found before
 };
 
 /// The full-text indexes of one shelf's slots, opened (or built) on first use.
 class FullTextIndexes
 {
 public:
-    FullTextIndexes();
+    /// The order of the common word comes from tables (not owned; nullptr: no such order).
+    explicit FullTextIndexes(FrequencyTableFiles *tables = nullptr);
     ~FullTextIndexes();
     FullTextIndexes(const FullTextIndexes &) = delete;
     FullTextIndexes &operator=(const FullTextIndexes &) = delete;
@@ -84,8 +87,11 @@ private:
     /// One search; the slots whose index SQLite found damaged are added to failed (and the
     /// search ends there) unless it is the last attempt, when their dictionaries are read instead.
     FullTextHits SearchOnce(const FullTextQuery &query, size_t limit, const std::vector<int32_t> &slots,
-                            const ReaderLookup &readerOf, const BeforeDictionary &beforeEach, bool lastAttempt,
-                            std::vector<int32_t> &failed);
+                            const ReaderLookup &readerOf, const BeforeDictionary &beforeEach, uint64_t tablesStamp,
+                            bool lastAttempt, std::vector<int32_t> &failed);
+    bool Prepare(int32_t slot, DictionaryReader &reader, uint64_t tablesStamp);
+    const WeightCodes &Codes();
+    uint64_t TablesStamp() const;
     /// Reads every entry: the index rows of each group, ascending.
     void Scan(const DictionaryReader &reader, const FullTextQuery &query, std::array<std::vector<int64_t>, 3> &groups);
     /// Forgets a slot's index and removes its file.
@@ -93,6 +99,7 @@ private:
     TextSplitter &Splitter();
 
     FullTextObserver m_observer;
+    FrequencyTableFiles *m_tables;
     std::array<std::unique_ptr<SlotIndex>, kMaxSlots> m_slots;
     std::unique_ptr<TextSplitter> m_splitter;
 };

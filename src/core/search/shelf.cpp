@@ -380,14 +380,6 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
         if (found.Stopped) {
             outcome.status = SearchOutcome::Status::Stopped;
         }
-        for (size_t first = 0; first < outcome.Hits.size();) {
-            size_t last = first + 1;
-            while (last < outcome.Hits.size() && found.Groups[last] == found.Groups[first]) {
-                ++last;
-            }
-            OrderByFrequency(outcome.Hits, first, last);
-            first = last;
-        }
         return outcome;
     }
     const auto limit = request.Limit > 0 ? static_cast<size_t>(request.Limit) : SIZE_MAX;
@@ -522,12 +514,6 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
     }
     OrderByWeight(outcome.Hits, 0, whole, weights);
     OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights);
-}
-
-void DictionaryShelf::OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last)
-{
-    lexivo::OrderByFrequency(
-        hits, first, last, [this](const Hit &hit) { return TitleView(hit); }, Words(), Characters());
 }
 
 void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
@@ -936,22 +922,14 @@ ExportResult DictionaryShelf::Export(int32_t slot, const std::string &targetPath
 
 const WordTable &DictionaryShelf::Words()
 {
-    if (!m_words) {
-        m_words.emplace();
-        // A missing or damaged table leaves it empty: every word then weighs the same and the
-        // longest headwords win.
-        m_words->Load(m_folder + std::string(kWordTableFile));
-    }
-    return *m_words;
+    // A missing or damaged table leaves it empty: every word then weighs the same and the longest
+    // headwords win.
+    return m_tables.Words();
 }
 
 const WordTable &DictionaryShelf::Characters()
 {
-    if (!m_characters) {
-        m_characters.emplace();
-        m_characters->Load(m_folder + std::string(kCharacterTableFile)); // missing: no order by it
-    }
-    return *m_characters;
+    return m_tables.Characters();
 }
 
 uint32_t DictionaryShelf::SplitHeadwords::Find(std::string_view headword) const

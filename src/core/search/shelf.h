@@ -344,8 +344,6 @@ private:
     /// first.
     void SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
                       const BeforeDictionary &beforeEach, SearchOutcome &outcome);
-    /// Hits [first, last) most common headword first (frequency.h).
-    void OrderByFrequency(std::vector<Hit> &hits, size_t first, size_t last);
 
     std::string m_folder;
     std::vector<DictionarySlot> m_slots;
@@ -368,8 +366,6 @@ private:
         /// The slots holding a headword, 0 for none.
         uint32_t Find(std::string_view headword) const;
     } m_splitHeadwords;
-    std::optional<WordTable> m_words;
-    std::optional<WordTable> m_characters;
     void GatherHeadwords(uint32_t slotMask, const TraditionalFolder *folder);
     // The word tree of the last split: read from the cache folder, else built from the gathered
     // headwords and written there (splittree.h).
@@ -390,7 +386,8 @@ private:
     HeadwordIndexes m_headwords{m_folder};
     IndexBuildProgress m_indexProgress;
     std::function<void(int32_t slot, DerivedKind kind)> m_indexGate;
-    FullTextIndexes m_fullText;
+    FrequencyTableFiles m_tables{m_folder};
+    FullTextIndexes m_fullText{&m_tables};
 };
 
 /// A new reader of a slot's dictionary, of its kind (three data files, or an MDict file), for

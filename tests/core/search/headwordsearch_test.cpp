@@ -491,6 +491,30 @@ TEST_F(HeadwordSearchTest, CommonWordFirstWithinEachPinyinGroup)
     EXPECT_EQ(Hits(*shelf, "xian", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}, {0, 1}}));
 }
 
+TEST_F(HeadwordSearchTest, CommonWordFirstInTheExplanations)
+{
+    // Every explanation is "text": one group, ordered by weight, then length, slot and entry.
+    AddDictionary({"西安", "先", "水", "睡", "水果", "谁"});
+    AddDictionary({"谁", "睡"});
+    WriteBytes(m_folder.File("charfreq.txt"), FromUtf8("先\t900\n水\t50\n睡\t70\n"));
+    WriteBytes(m_folder.File("wordfreq.txt"), FromUtf8("西安\t10\n水果\t500\n"));
+    auto shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "text", SearchMode::FullText),
+              (std::vector<Hit>{{0, 1}, {0, 4}, {0, 3}, {1, 1}, {0, 2}, {0, 0}, {0, 5}, {1, 0}}));
+    // A limit keeps the most common, not the shortest.
+    EXPECT_EQ(Find(*shelf, "text", SearchMode::FullText, false, 2).Hits, (std::vector<Hit>{{0, 1}, {0, 4}}));
+    // The order is kept in the full-text index: changed tables build it again, missing ones too.
+    WriteBytes(m_folder.File("charfreq.txt"), FromUtf8("谁\t1000\n先\t900\n水\t50\n睡\t70\n"));
+    shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "text", SearchMode::FullText),
+              (std::vector<Hit>{{0, 5}, {1, 0}, {0, 1}, {0, 4}, {0, 3}, {1, 1}, {0, 2}, {0, 0}}));
+    std::filesystem::remove(m_folder.File("charfreq.txt"));
+    std::filesystem::remove(m_folder.File("wordfreq.txt"));
+    shelf = Shelf();
+    EXPECT_EQ(Hits(*shelf, "text", SearchMode::FullText),
+              (std::vector<Hit>{{0, 1}, {0, 2}, {0, 3}, {0, 5}, {1, 0}, {1, 1}, {0, 0}, {0, 4}}));
+}
+
 TEST_F(HeadwordSearchTest, AutoTriesPinyinThenTheExplanations)
 {
     AddDictionary({"西安", "先", "XIAOMI"});
