@@ -116,7 +116,9 @@ void DictionaryReader::OpenFiles()
 struct DictionaryReader::TitleMemory
 {
     PageBuffer Titles;
-    PageBuffer Offsets;       // not read for consecutive titles
+    PageBuffer Offsets;       // not read for consecutive titles until a search needs them
+    bool OffsetsRead = false; // Offsets holds every entry's
+    NulSamples Samples;       // consecutive titles kept by a reader: where each headword begins
     bool LaidOut = false;     // the headwords lie in entry order (LayoutCheck)
     bool Consecutive = false; // the titles alone were read, known consecutive (FindInConsecutiveTitles)
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
@@ -163,6 +165,24 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return false;
     }
     const auto count = static_cast<size_t>(m_entryCount);
+    memory.Consecutive = false;
+    memory.OffsetsRead = false;
+    memory.Samples = {};
+    if (KnownConsecutive() && TitleSize <= static_cast<size_t>(INT32_MAX)) {
+        // Each headword right after the NUL of the one before, as the verdict on these very files
+        // says: the index is not read, and where a headword begins is found from the NULs (all
+        // of them written out only for a search that needs them, CollectHits).
+        if (!ReadConsecutiveTitles(memory)) {
+            return false;
+        }
+        const std::string_view titles(memory.Titles.Data(), TitleSize);
+        memory.Samples = SampleNuls(titles);
+        if (memory.Samples.Total == count && titles.back() == '\0') {
+            return true;
+        }
+        memory.Samples = {};
+        memory.Consecutive = false;
+    }
     if (!Reserve(memory.Titles, TitleSize) || !Reserve(memory.Offsets, std::max<size_t>(count, 1) * sizeof(int32_t))) {
         FilesCut();
         return false;
@@ -183,21 +203,6 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return true;
     };
     auto *out = reinterpret_cast<int32_t *>(memory.Offsets.Data());
-    memory.Consecutive = false;
-    if (KnownConsecutive() && TitleSize <= static_cast<size_t>(INT32_MAX)) {
-        // Each headword right after the NUL of the one before, as the verdict on these very files
-        // says: the offsets are where the NULs leave them, and the index is not read.
-        if (!readTitlesTo(TitleSize)) {
-            FilesCut();
-            return false;
-        }
-        // The last headword's NUL ends the titles: the start after it is past them.
-        const size_t starts = TitleStarts({memory.Titles.Data(), TitleSize}, {out, count});
-        if (starts == count && (count == 0 || static_cast<size_t>(out[count - 1]) < TitleSize)) {
-            memory.LaidOut = true;
-            return true;
-        }
-    }
     LayoutCheck layout({memory.Titles.Data(), TitleSize});
     constexpr size_t kBlock = 4096;
     unsigned char block[kBlock * kIndexRecordSize];
@@ -228,6 +233,7 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         return false;
     }
     memory.LaidOut = layout.InOrder();
+    memory.OffsetsRead = true;
     if (Memo != nullptr && !KnownConsecutive() && !Recalled) {
         // Laid out with nothing between the headwords: the first at 0 and no NUL but their own.
         const bool consecutive =
@@ -260,6 +266,8 @@ bool DictionaryReader::ReadConsecutiveTitles(TitleMemory &memory) const
     }
     memory.LaidOut = true;
     memory.Consecutive = true;
+    memory.OffsetsRead = false;
+    memory.Samples = {};
     return true;
 }
 
@@ -321,7 +329,10 @@ IndexRecord DictionaryReader::Record(int32_t entry) const
 // The headword of an entry in range, from titles and offsets in memory.
 std::string_view DictionaryReader::Headword(const TitleMemory &memory, int32_t entry) const
 {
-    const int32_t offset = memory.OffsetData()[entry];
+    const int64_t offset =
+        memory.OffsetsRead ? memory.OffsetData()[entry]
+                           : static_cast<int64_t>(ConsecutiveTitleStart({memory.Titles.Data(), TitleSize},
+                                                                        memory.Samples, static_cast<size_t>(entry)));
     if (offset < 0 || static_cast<size_t>(offset) >= TitleSize) {
         return {};
     }
@@ -499,13 +510,25 @@ std::unique_ptr<DictionaryReader::CaselessTitles> DictionaryReader::FoldTitles(c
 // laid out in entry order, else entry by entry (a damaged dictionary, or one written by another
 // program) with the plain rule. A pattern holding a cased letter beyond ASCII is searched over
 // the headwords folded alike; in the reader's own memory they are folded once and kept.
-void DictionaryReader::CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident)
+void DictionaryReader::CollectHits(TitleMemory &memory, const ByteCounts &counts, bool resident)
 {
     HeadwordRule rule(Pattern, Mode);
-    if (memory.Consecutive) {
+    if (memory.Consecutive && !rule.Caseless()) {
         FindInConsecutiveTitles({memory.Titles.Data(), TitleSize}, m_entryCount, rule.Pattern(), Mode, counts, Hits,
                                 HitStarts);
         return;
+    }
+    if (!memory.OffsetsRead) {
+        // Consecutive titles searched without case: the folded copy is made entry by entry.
+        const auto count = static_cast<size_t>(m_entryCount);
+        if (!Reserve(memory.Offsets, std::max<size_t>(count, 1) * sizeof(int32_t))) {
+            return;
+        }
+        auto *out = reinterpret_cast<int32_t *>(memory.Offsets.Data());
+        if (TitleStarts({memory.Titles.Data(), TitleSize}, {out, count}) != count) {
+            return; // not as the verdict said: no hit
+        }
+        memory.OffsetsRead = true;
     }
     const CaselessTitles *folded = nullptr;
     std::unique_ptr<CaselessTitles> made;
@@ -542,7 +565,7 @@ void DictionaryReader::KeepHitHeadwords(const TitleMemory &memory)
     Kept.reserve(Hits.size());
     for (size_t i = 0; i < Hits.size() && KeptBytes.size() < kCopyLimit; ++i) {
         std::string_view headword;
-        if (memory.Consecutive) {
+        if (HitStarts.size() == Hits.size()) { // found by FindInConsecutiveTitles
             const std::string_view titles(memory.Titles.Data(), TitleSize);
             headword = titles.substr(HitStarts[i]);
             headword = headword.substr(0, headword.find('\0'));

@@ -146,7 +146,7 @@ private:
     void FilesCut() const;
     bool ReadConsecutiveTitles(TitleMemory &memory) const;
     bool KnownConsecutive() const;
-    void CollectHits(const TitleMemory &memory, const ByteCounts &counts, bool resident);
+    void CollectHits(TitleMemory &memory, const ByteCounts &counts, bool resident);
     void KeepHitHeadwords(const TitleMemory &memory);
     std::unique_ptr<CaselessTitles> FoldTitles(const TitleMemory &memory) const;
     int32_t FindNextFromCursor();

@@ -210,6 +210,37 @@ size_t TitleStarts(std::string_view titles, std::span<int32_t> starts)
     return found;
 }
 
+NulSamples SampleNuls(std::string_view titles)
+{
+    NulSamples samples;
+    samples.Before.reserve(titles.size() / kNulSamplePiece + 1);
+    for (size_t at = 0; at < titles.size(); at += kNulSamplePiece) {
+        samples.Before.push_back(static_cast<uint32_t>(samples.Total));
+        samples.Total += CountNuls(titles.substr(at, kNulSamplePiece));
+    }
+    return samples;
+}
+
+size_t ConsecutiveTitleStart(std::string_view titles, const NulSamples &samples, size_t entry)
+{
+    if (entry == 0) {
+        return titles.empty() ? std::string_view::npos : 0;
+    }
+    if (entry > samples.Total) {
+        return std::string_view::npos;
+    }
+    // The piece holding the entry-th NUL: the last with fewer NULs before it.
+    const auto piece =
+        std::lower_bound(samples.Before.begin(), samples.Before.end(), entry) - samples.Before.begin() - 1;
+    size_t seen = samples.Before[static_cast<size_t>(piece)];
+    for (size_t at = static_cast<size_t>(piece) * kNulSamplePiece; at < titles.size(); ++at) {
+        if (titles[at] == '\0' && ++seen == entry) {
+            return at + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 size_t CountNuls(std::string_view text)
 {
 #if defined(__x86_64__)

@@ -94,4 +94,17 @@ size_t CountNuls(std::string_view text);
 /// the size of the titles (after their last NUL) is written too.
 size_t TitleStarts(std::string_view titles, std::span<int32_t> starts);
 
+/// How many NULs lie before each piece of kNulSamplePiece bytes of consecutive titles, and in all:
+/// enough to find any headword's start with one short scan (ConsecutiveTitleStart).
+inline constexpr size_t kNulSamplePiece = 64;
+struct NulSamples
+{
+    std::vector<uint32_t> Before; // Before[k]: the NULs of titles[0, k × kNulSamplePiece)
+    size_t Total = 0;
+};
+NulSamples SampleNuls(std::string_view titles);
+/// Where the headword of an entry begins in the titles sampled (0 for the first; after the
+/// entry-th NUL for the others); npos when the titles hold fewer headwords.
+size_t ConsecutiveTitleStart(std::string_view titles, const NulSamples &samples, size_t entry);
+
 } // namespace lexivo

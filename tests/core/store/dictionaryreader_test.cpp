@@ -271,6 +271,44 @@ TEST(ReaderMatch, ScansAgreeWithPlainRuleOnRandomData)
     }
 }
 
+TEST(ReaderMatch, TrustedVerdictSearchesAsTheIndexDoes)
+{
+    // Consecutive titles with letters compared without case beyond ASCII: a reader trusting the
+    // verdict (first search, then its own memory) finds what a reader of the index finds.
+    std::mt19937 random(777);
+    const std::vector<std::string> alphabet = {Gb("Ω"), Gb("ω"), Gb("水"), "a", "A", ""};
+    auto word = [&](int chars) {
+        std::string w;
+        for (int i = 0; i < chars; ++i) {
+            w += alphabet[random() % alphabet.size()];
+        }
+        return w;
+    };
+    TempFolder dir;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 300; ++i) {
+        entries.emplace_back(word(1 + static_cast<int>(random() % 4)), "");
+    }
+    auto files = WriteDictionary(dir, entries);
+    MemoryMemo memo;
+    DictionaryReader(files.Index, files.Title, files.Content, &memo).FindFirst("x", kModeNormal);
+    ASSERT_TRUE(memo.Kept && memo.Kept->Consecutive);
+    DictionaryReader plain(files.Index, files.Title, files.Content);
+    for (int q = 0; q < 30; ++q) {
+        const std::string pattern = word(1 + q % 2);
+        for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
+            const std::vector<int32_t> expected = RunAll(plain, pattern, mode);
+            DictionaryReader trusting(files.Index, files.Title, files.Content, &memo);
+            for (int search = 0; search < 3; ++search) {
+                ASSERT_EQ(RunAll(trusting, pattern, mode), expected) << q << " mode " << int(mode) << " " << search;
+            }
+            for (int32_t e : expected) {
+                ASSERT_EQ(trusting.GetTitle(e), plain.GetTitle(e));
+            }
+        }
+    }
+}
+
 TEST(ReaderRead, ContentRules)
 {
     TempFolder dir;
