@@ -122,7 +122,9 @@ struct DictionaryReader::TitleMemory
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
 };
 
-thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch;
+// Read through for every dictionary a first search reads: in large pages.
+thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch{.Titles = PageBuffer(PageBuffer::Pages::Large),
+                                                                     .Offsets = PageBuffer()};
 
 namespace {
 
@@ -137,10 +139,7 @@ constexpr int kSingleRecordReads = 256;
 // Makes buffer hold at least size bytes, keeping it when it does. False when memory runs out.
 bool Reserve(PageBuffer &buffer, size_t size)
 {
-    if (buffer.Size() < size) {
-        buffer = PageBuffer(size);
-    }
-    return buffer.Size() >= size;
+    return buffer.Reserve(size);
 }
 
 } // namespace
