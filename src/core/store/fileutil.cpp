@@ -107,13 +107,19 @@ FileIdentity IdentityOf(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 ? Identity(st) : FileIdentity{};
 }
 
-FileVersion VersionOf(int fd)
+FileVersion VersionOf(int fd, bool *regular)
 {
     struct stat st
     {
     };
+    if (regular != nullptr) {
+        *regular = false;
+    }
     if (::fstat(fd, &st) != 0) {
         return {};
+    }
+    if (regular != nullptr) {
+        *regular = S_ISREG(st.st_mode);
     }
     return {Identity(st), static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};

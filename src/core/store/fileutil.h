@@ -84,8 +84,9 @@ struct FileVersion
     int64_t ChangedNs = 0;
     bool operator==(const FileVersion &) const = default;
 };
-/// The version of an open file (Identity.Exists false when it cannot be had).
-FileVersion VersionOf(int fd);
+/// The version of an open file (Identity.Exists false when it cannot be had); regular, when given,
+/// tells whether it is a regular file, from the same call.
+FileVersion VersionOf(int fd, bool *regular = nullptr);
 
 inline constexpr int64_t kAtFilePosition = -1;
 
