@@ -137,23 +137,31 @@ void Message(std::string_view text)
 }
 
 /// One line per hit: slot, entry, headword, dictionary name.
-std::string HitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
+void PrintHitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
 {
-    // Written in stored bytes and converted once: one conversion instead of two per line. A tab
-    // or a line break never joins the bytes before it into a character, so the lines read the
-    // same as converted one piece at a time.
-    std::string out;
+    // Written in stored bytes and converted a block of lines at a time: one conversion instead of
+    // two per line, and the same two blocks of memory for any number of hits (a list of 5000 built
+    // whole, then converted whole, took fresh pages for both, faulted in one by one). A tab or a
+    // line break never joins the bytes before it into a character, so the lines read the same as
+    // converted one piece at a time.
+    constexpr size_t kBlock = 32 * 1024;
+    std::string block;
+    block.reserve(kBlock + 1024);
     for (const Hit &hit : hits) {
-        out += std::to_string(hit.Slot);
-        out += '\t';
-        out += std::to_string(hit.Entry);
-        out += '\t';
-        out += shelf.TitleView(hit);
-        out += '\t';
-        out += shelf.Name(hit.Slot);
-        out += '\n';
+        block += std::to_string(hit.Slot);
+        block += '\t';
+        block += std::to_string(hit.Entry);
+        block += '\t';
+        block += shelf.TitleView(hit);
+        block += '\t';
+        block += shelf.Name(hit.Slot);
+        block += '\n';
+        if (block.size() >= kBlock) {
+            Print(terminal.Shown(block));
+            block.clear();
+        }
     }
-    return terminal.Shown(out);
+    Print(terminal.Shown(block));
 }
 
 // A progress bar on standard error, drawn only when it is a terminal.
@@ -275,7 +283,7 @@ int Search(DictionaryShelf &shelf, const Terminal &terminal, const std::string &
         Message(std::string(way) + std::to_string(outcome.Hits.size()) + std::string(msg::kSearchDoneSuffix));
     }
     // No hits is said by the exit status alone: the list is empty.
-    Print(HitLines(shelf, terminal, outcome.Hits));
+    PrintHitLines(shelf, terminal, outcome.Hits);
     return outcome.Hits.empty() ? kExitNoHits : kExitDone;
 }
 
@@ -360,7 +368,7 @@ int Browse(DictionaryShelf &shelf, const Terminal &terminal, int32_t slot, std::
     // Counted from 1 as the range chooser counts. A dictionary that is not open lists nothing.
     const int64_t first = from.value_or(1) - 1;
     const int64_t end = to.value_or(shelf.EntryCount(slot));
-    Print(HitLines(shelf, terminal, shelf.Browse(slot, first, end)));
+    PrintHitLines(shelf, terminal, shelf.Browse(slot, first, end));
     return kExitDone;
 }
 

@@ -186,7 +186,17 @@ class CliTest(unittest.TestCase):
         result = subprocess.run([CLI, "--folder", self.folder, "search", "--mode", "fulltext", "river"],
                                 stdout=subprocess.PIPE, stderr=follower, env=env)
         os.close(follower)
-        drawn = os.read(leader, 4096).decode()
+        # Read to the end: one read may return only what the terminal had passed on so far.
+        drawn = b""
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # EIO: the program has closed the terminal and all is read
+                break
+            if not chunk:
+                break
+            drawn += chunk
+        drawn = drawn.decode()
         os.close(leader)
         self.assertEqual(result.stdout.decode(), "0\t4\t河水\t测试\n")
         self.assertIn("建立全文索引 测试", drawn)

@@ -95,6 +95,7 @@ SplitPiece::Kind KindOf(const Character &c)
 std::string StoreChinese(std::string_view text, std::vector<Character> &characters)
 {
     std::string chinese;
+    chinese.reserve(text.size());
     for (const Character &c : characters) {
         if (c.Kind == SplitPiece::Kind::Chinese) {
             chinese.append(text.substr(c.Start, c.Length));
@@ -198,12 +199,12 @@ void AddPieces(std::string_view text, const std::vector<Character> &characters, 
     for (size_t i = 0; i < count; i = next[i]) {
         const Character &from = characters[first + i];
         const Character &to = characters[first + next[i] - 1];
-        SplitPiece piece;
+        // Made where it stays: a piece moved into the list would copy both its short strings again.
+        SplitPiece &piece = pieces.emplace_back();
         piece.PieceKind = SplitPiece::Kind::Chinese;
         piece.Start = from.Start;
-        piece.Text = std::string(text.substr(from.Start, to.Start + to.Length - from.Start));
-        piece.Key = std::string(run.Key(i, next[i]));
-        pieces.push_back(std::move(piece));
+        piece.Text.assign(text.substr(from.Start, to.Start + to.Length - from.Start));
+        piece.Key.assign(run.Key(i, next[i]));
     }
 }
 
@@ -642,7 +643,7 @@ template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view 
         if (kind == SplitPiece::Kind::Chinese) {
             splitRun(characters, i, end, scratch, pieces);
         } else {
-            SplitPiece piece;
+            SplitPiece &piece = pieces.emplace_back();
             const size_t start = characters[i].Start;
             piece.Text =
                 std::string(utf8.substr(start, characters[end - 1].Start + characters[end - 1].Length - start));
@@ -657,7 +658,6 @@ template <typename SplitRun> std::vector<SplitPiece> SplitWith(std::string_view 
             if (piece.PieceKind != SplitPiece::Kind::Separator) {
                 piece.Key = FoldCase(FromUtf8(piece.Text)); // as headwords store letters
             }
-            pieces.push_back(std::move(piece));
         }
         i = end;
     }

@@ -12,6 +12,7 @@
 #include "store/messages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -1072,6 +1073,7 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
     for (const SplitPiece &piece : outcome.Pieces) {
         std::vector<int32_t> held;
         const uint32_t mask = piece.Key.empty() ? 0 : tree.Holders(tree.Find(piece.Key));
+        held.reserve(static_cast<size_t>(std::popcount(mask))); // one allocation, not one a holder
         for (int32_t slot = 0; slot < SlotCount(); ++slot) {
             if ((mask & (1u << slot)) != 0) {
                 held.push_back(slot);

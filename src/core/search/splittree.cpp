@@ -70,7 +70,8 @@ std::unique_ptr<StoredWordTree> StoredWordTree::Read(const std::string &path, st
         return nullptr;
     }
     std::unique_ptr<StoredWordTree> stored(new StoredWordTree);
-    stored->m_file = PageBuffer(static_cast<size_t>(size));
+    // Walked at random a character at a time: in large pages, it takes few TLB misses.
+    stored->m_file = PageBuffer(static_cast<size_t>(size), PageBuffer::Pages::Large);
     char *bytes = stored->m_file.Data();
     if (!stored->m_file || ReadAt(file.Get(), bytes, static_cast<size_t>(size), 0) != size ||
         std::memcmp(bytes, &head, sizeof head) != 0 || std::string_view(bytes + sizeof head, source.size()) != source ||

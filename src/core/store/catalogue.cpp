@@ -418,8 +418,10 @@ std::vector<std::string> FindDescriptors(const std::string &folder)
         if (!EndsWithIni(name)) {
             continue;
         }
+        // The folder's listing tells a regular file from most others; a link, or a file system
+        // that does not say, is asked.
         struct stat st;
-        if (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (entry->d_type != DT_REG && (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
             continue;
         }
         names.push_back(name);

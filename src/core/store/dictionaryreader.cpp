@@ -86,23 +86,30 @@ void DictionaryReader::OpenFiles()
     IndexFile = OpenShared(IndexPath, O_RDONLY, Refused);
     TitleFile = OpenShared(TitlePath, O_RDONLY | O_CREAT, Refused);
     ContentFile = OpenShared(ContentPath, O_RDONLY, Refused);
+    // One fstat a file: its version, and whether it is a regular file, from the same call.
+    bool indexRegular = false;
+    bool titleRegular = false;
     if (IndexFile) {
-        IndexVersion = VersionOf(IndexFile.Get());
+        IndexVersion = VersionOf(IndexFile.Get(), &indexRegular);
     }
     if (TitleFile) {
-        TitleVersion = VersionOf(TitleFile.Get());
+        TitleVersion = VersionOf(TitleFile.Get(), &titleRegular);
     }
     IndexSeen = IndexFile ? IndexVersion.Identity : IdentityOf(IndexPath);
     TitleSeen = TitleFile ? TitleVersion.Identity : IdentityOf(TitlePath);
     ContentSeen = ContentFile ? IdentityOf(ContentFile.Get()) : IdentityOf(ContentPath);
 
     int64_t indexSize = 0;
-    if (IndexFile && !IsRegularFile(IndexFile.Get(), &indexSize)) {
+    if (IndexFile && !indexRegular) {
         IndexFile.Reset(); // a named pipe, a folder: no entries
+    } else if (IndexFile) {
+        indexSize = IndexVersion.Identity.Size;
     }
     int64_t titleSize = 0;
-    if (TitleFile && (!IsRegularFile(TitleFile.Get(), &titleSize) || titleSize <= 0)) {
+    if (TitleFile && (!titleRegular || TitleVersion.Identity.Size <= 0)) {
         TitleFile.Reset();
+    } else if (TitleFile) {
+        titleSize = TitleVersion.Identity.Size;
     }
     m_entryCount =
         static_cast<int32_t>(std::min<int64_t>(indexSize / static_cast<int64_t>(kIndexRecordSize), kMaxEntries));
@@ -124,7 +131,9 @@ struct DictionaryReader::TitleMemory
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
 };
 
-thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch;
+// Read through for every dictionary a first search reads: in large pages.
+thread_local DictionaryReader::TitleMemory DictionaryReader::Scratch{.Titles = PageBuffer(PageBuffer::Pages::Large),
+                                                                     .Offsets = PageBuffer()};
 
 namespace {
 
@@ -139,10 +148,7 @@ constexpr int kSingleRecordReads = 256;
 // Makes buffer hold at least size bytes, keeping it when it does. False when memory runs out.
 bool Reserve(PageBuffer &buffer, size_t size)
 {
-    if (buffer.Size() < size) {
-        buffer = PageBuffer(size);
-    }
-    return buffer.Size() >= size;
+    return buffer.Reserve(size);
 }
 
 } // namespace

@@ -107,13 +107,19 @@ FileIdentity IdentityOf(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 ? Identity(st) : FileIdentity{};
 }
 
-FileVersion VersionOf(int fd)
+FileVersion VersionOf(int fd, bool *regular)
 {
     struct stat st
     {
     };
+    if (regular != nullptr) {
+        *regular = false;
+    }
     if (::fstat(fd, &st) != 0) {
         return {};
+    }
+    if (regular != nullptr) {
+        *regular = S_ISREG(st.st_mode);
     }
     return {Identity(st), static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
@@ -278,19 +284,44 @@ bool AtomicFile::Commit()
     return false;
 }
 
-PageBuffer::PageBuffer(size_t size)
+PageBuffer::PageBuffer(size_t size, Pages pages) : Kind(pages)
 {
     if (size == 0) {
         return;
     }
-    void *pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (pages != MAP_FAILED) {
-        Bytes = static_cast<char *>(pages);
+    if (pages == Pages::Large) {
+        // Mapped with room to spare, so that whole 2 MB pages fit at a 2 MB boundary: the rest is
+        // given back. Each page is written once, which brings it in as one large page (or as small
+        // ones where the system has none).
+        constexpr size_t kLargePage = size_t{1} << 21;
+        const size_t length = (size + kLargePage - 1) & ~(kLargePage - 1);
+        void *area = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) {
+            return;
+        }
+        char *const first = static_cast<char *>(area);
+        char *const start = first + ((kLargePage - reinterpret_cast<uintptr_t>(first) % kLargePage) % kLargePage);
+        const auto before = static_cast<size_t>(start - first);
+        if (before > 0) {
+            ::munmap(first, before);
+        }
+        ::munmap(start + length, kLargePage - before);
+        ::madvise(start, length, MADV_HUGEPAGE);
+        for (size_t at = 0; at < length; at += kLargePage) {
+            start[at] = 0;
+        }
+        Bytes = start;
+        Length = length;
+        return;
+    }
+    void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mapped != MAP_FAILED) {
+        Bytes = static_cast<char *>(mapped);
         Length = size;
     }
 }
 
-PageBuffer::PageBuffer(PageBuffer &&other) noexcept : Bytes(other.Bytes), Length(other.Length)
+PageBuffer::PageBuffer(PageBuffer &&other) noexcept : Bytes(other.Bytes), Length(other.Length), Kind(other.Kind)
 {
     other.Bytes = nullptr;
     other.Length = 0;
@@ -302,6 +333,7 @@ PageBuffer &PageBuffer::operator=(PageBuffer &&other) noexcept
         Reset();
         std::swap(Bytes, other.Bytes);
         std::swap(Length, other.Length);
+        std::swap(Kind, other.Kind);
     }
     return *this;
 }
@@ -313,6 +345,14 @@ void PageBuffer::Reset()
         Bytes = nullptr;
         Length = 0;
     }
+}
+
+bool PageBuffer::Reserve(size_t size)
+{
+    if (Length < size) {
+        *this = PageBuffer(size, Kind);
+    }
+    return Length >= size;
 }
 
 bool ReplaceFile(const std::string &path, std::string_view data, LinkPolicy links)

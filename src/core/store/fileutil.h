@@ -84,8 +84,9 @@ struct FileVersion
     int64_t ChangedNs = 0;
     bool operator==(const FileVersion &) const = default;
 };
-/// The version of an open file (Identity.Exists false when it cannot be had).
-FileVersion VersionOf(int fd);
+/// The version of an open file (Identity.Exists false when it cannot be had); regular, when given,
+/// tells whether it is a regular file, from the same call.
+FileVersion VersionOf(int fd, bool *regular = nullptr);
 
 inline constexpr int64_t kAtFilePosition = -1;
 
@@ -148,8 +149,20 @@ private:
 class PageBuffer
 {
 public:
+    /// Large: 2 MB pages where the system gives them (transparent huge pages), the size rounded up
+    /// to whole ones, for memory a process reads through again and again, file after file. Where
+    /// every system call empties the TLB (some virtual machines), reading through small pages takes
+    /// a TLB miss every 4 KB, which cost more than the copying and the scan together.
+    enum class Pages
+    {
+        Small,
+        Large
+    };
+
     PageBuffer() = default;
-    explicit PageBuffer(size_t size);
+    explicit PageBuffer(size_t size, Pages pages = Pages::Small);
+    /// Empty, made of such pages when it is given a size (Reserve).
+    explicit PageBuffer(Pages pages) : Kind(pages) {}
     ~PageBuffer() { Reset(); }
     PageBuffer(PageBuffer &&other) noexcept;
     PageBuffer &operator=(PageBuffer &&other) noexcept;
@@ -160,10 +173,14 @@ public:
     size_t Size() const { return Length; }
     explicit operator bool() const { return Bytes != nullptr; }
     void Reset();
+    /// Holds at least size bytes, kept when it does, else made anew of the same pages (its bytes
+    /// are not kept). False when memory runs out.
+    bool Reserve(size_t size);
 
 private:
     char *Bytes = nullptr;
     size_t Length = 0;
+    Pages Kind = Pages::Small;
 };
 
 /// AtomicFile in one call.

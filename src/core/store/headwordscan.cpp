@@ -324,13 +324,36 @@ void LayoutCheck::Add(std::span<const int32_t> offsets)
 
 ByteCounts SampleByteCounts(std::string_view titles)
 {
-    // A few thousand positions spread over the whole file tell the rare bytes from the common
-    // ones; the step is odd so that it does not keep to one byte of two-byte characters.
-    constexpr size_t kSamples = 8192;
-    const size_t step = std::max<size_t>(7, titles.size() / kSamples) | 1;
+    // Eight runs of 1 KB spread over the whole file tell the rare bytes from the common ones. A
+    // run is read byte after byte, which the processor fetches ahead (single bytes spread over
+    // the file cost a cache and a TLB miss each: 8192 of them took longer than the scan), and four
+    // tallies take turns, so that a run of one byte does not wait on its own count.
+    constexpr size_t kRuns = 8;
+    constexpr size_t kRunLength = 1024;
+    std::array<ByteCounts, 4> tallies{};
+    auto tally = [&](const char *run, size_t length) {
+        size_t i = 0;
+        for (; i + 4 <= length; i += 4) {
+            ++tallies[0][static_cast<unsigned char>(run[i])];
+            ++tallies[1][static_cast<unsigned char>(run[i + 1])];
+            ++tallies[2][static_cast<unsigned char>(run[i + 2])];
+            ++tallies[3][static_cast<unsigned char>(run[i + 3])];
+        }
+        for (; i < length; ++i) {
+            ++tallies[0][static_cast<unsigned char>(run[i])];
+        }
+    };
+    if (titles.size() <= kRuns * kRunLength) {
+        tally(titles.data(), titles.size());
+    } else {
+        const size_t step = titles.size() / kRuns;
+        for (size_t run = 0; run < kRuns; ++run) {
+            tally(titles.data() + run * step, kRunLength);
+        }
+    }
     ByteCounts counts{};
-    for (size_t at = 0; at < titles.size(); at += step) {
-        ++counts[static_cast<unsigned char>(titles[at])];
+    for (size_t byte = 0; byte < counts.size(); ++byte) {
+        counts[byte] = tallies[0][byte] + tallies[1][byte] + tallies[2][byte] + tallies[3][byte];
     }
     return counts;
 }
