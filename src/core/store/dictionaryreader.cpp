@@ -125,7 +125,7 @@ struct DictionaryReader::TitleMemory
     PageBuffer Titles;
     PageBuffer Offsets;       // not read for consecutive titles until a search needs them
     bool OffsetsRead = false; // Offsets holds every entry's
-    NulSamples Samples;       // consecutive titles kept by a reader: where each headword begins
+    NulSamples Samples{};     // consecutive titles kept by a reader: where each headword begins
     bool LaidOut = false;     // the headwords lie in entry order (LayoutCheck)
     bool Consecutive = false; // the titles alone were read, known consecutive (FindInConsecutiveTitles)
     const int32_t *OffsetData() const { return reinterpret_cast<const int32_t *>(Offsets.Data()); }
