@@ -131,8 +131,6 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
     const int32_t entries = reader.EntryCount();
     index->m_entries = entries;
     index->m_tableStatus = table != nullptr ? ReadingTable::Status::Loaded : tableStatus;
-    index->m_folded.reserve(static_cast<size_t>(entries));
-    bool changed = false;
     std::vector<std::string_view> batch;
     if (progress) {
         progress(0, entries);
@@ -150,8 +148,7 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
             folded.assign(batch.begin(), batch.end());
         }
         for (int32_t entry = first; entry < end; ++entry) {
-            const std::string &headword = folded[static_cast<size_t>(entry - first)];
-            changed = changed || headword != batch[static_cast<size_t>(entry - first)];
+            std::string &headword = folded[static_cast<size_t>(entry - first)];
             // Readings of the folded headword: the table lists words in simplified characters. The
             // weight is that of the headword as stored, which the hits show.
             if (table != nullptr) {
@@ -168,18 +165,16 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
                 }
             }
-            index->m_folded.push_back(std::move(folded[static_cast<size_t>(entry - first)]));
+            if (headword != batch[static_cast<size_t>(entry - first)]) {
+                index->m_changedEntries.push_back(entry);
+                index->m_changedHeadwords.push_back(std::move(headword));
+            }
         }
         if (progress) {
             progress(end, entries);
         }
     }
-    if (changed) {
-        index->m_foldedState = Folded::InMemory;
-    } else {
-        index->m_folded.clear();
-        index->m_folded.shrink_to_fit();
-    }
+    index->m_foldedState = index->m_changedEntries.empty() ? Folded::Same : Folded::InMemory;
 
     // Sorted by syllable numbers, then by entry: one run of keys per reading without tones.
     const SyllableCode *codes = index->m_codes.data();
@@ -222,6 +217,43 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
     index->MakeBlocks();
     index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
     return index;
+}
+
+std::unique_ptr<HeadwordIndex> HeadwordIndex::BuildFolded(const DictionaryReader &reader,
+                                                          const TraditionalFolder *folder)
+{
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    index->m_entries = reader.EntryCount();
+    index->m_hasReadings = false;
+    index->FoldAgain(reader, folder);
+    return index;
+}
+
+// The changed headwords found again from the reader's own: only a headword holding something the
+// tables change goes through the converter, all of them in one conversion.
+void HeadwordIndex::FoldAgain(const DictionaryReader &reader, const TraditionalFolder *folder)
+{
+    m_changedEntries.clear();
+    m_changedHeadwords.clear();
+    if (folder != nullptr) {
+        std::vector<int32_t> candidates;
+        std::vector<std::string_view> titles;
+        for (int32_t entry = 0; entry < m_entries; ++entry) {
+            const std::string_view title = reader.TitleView(entry);
+            if (folder->MayChange(title)) {
+                candidates.push_back(entry);
+                titles.push_back(title);
+            }
+        }
+        std::vector<std::string> folded = folder->FoldAll(titles);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (folded[i] != titles[i]) {
+                m_changedEntries.push_back(candidates[i]);
+                m_changedHeadwords.push_back(std::move(folded[i]));
+            }
+        }
+    }
+    m_foldedState = m_changedEntries.empty() ? Folded::Same : Folded::InMemory;
 }
 
 void HeadwordIndex::MakeBlocks()
@@ -310,15 +342,18 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     header.Blocks = static_cast<uint32_t>(m_blocks.size());
     header.TableStatus = static_cast<uint32_t>(m_tableStatus);
     header.Folded = static_cast<uint32_t>(m_foldedState == Folded::Same ? Folded::Same : Folded::InFiles);
+    if (!m_hasReadings) {
+        return false; // the folded headwords alone are never written
+    }
     if (m_foldedState == Folded::InMemory) {
-        // The folded headwords one after another, each with its NUL, and a record for each.
+        // The changed headwords folded, one after another, each with its NUL, and their entry
+        // numbers.
         std::string titles, records;
-        records.reserve(m_folded.size() * kIndexRecordSize);
-        for (const std::string &headword : m_folded) {
-            unsigned char record[kIndexRecordSize];
-            EncodeRecord({static_cast<int32_t>(titles.size()), static_cast<uint16_t>(headword.size()), 0, 0}, record);
-            records.append(reinterpret_cast<const char *>(record), sizeof record);
-            titles += headword;
+        records.reserve(m_changedEntries.size() * sizeof(uint32_t));
+        for (size_t i = 0; i < m_changedEntries.size(); ++i) {
+            const auto entry = static_cast<uint32_t>(m_changedEntries[i]);
+            records.append(reinterpret_cast<const char *>(&entry), sizeof entry);
+            titles += m_changedHeadwords[i];
             titles += '\0';
         }
         if (!ReplaceFile(titlePath, titles, LinkPolicy::Replace) ||
@@ -351,9 +386,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
         m_titleHash = header.TitleHash;
         m_recordsSize = header.RecordsSize;
         m_recordsHash = header.RecordsHash;
-        m_foldedChecked = 0;
-        m_folded.clear();
-        m_folded.shrink_to_fit();
+        m_foldedChecked = 1; // what was written is what is in memory
     }
     return written;
 }
@@ -411,26 +444,47 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
         index->m_titleHash = header.TitleHash;
         index->m_recordsSize = header.RecordsSize;
         index->m_recordsHash = header.RecordsHash;
-        if (header.RecordsSize != uint64_t{header.Entries} * kIndexRecordSize) {
+        if (header.RecordsSize == 0 || header.RecordsSize % sizeof(uint32_t) != 0 ||
+            header.RecordsSize / sizeof(uint32_t) > header.Entries) {
             return nullptr;
         }
     }
     return index;
 }
 
-// The folded pair is checked whole before its reader opens; a pair that differs from what the
-// .idx recorded is never searched.
+// The folded pair (a few kilobytes: the changed headwords alone) is read and checked whole at the
+// first folded search; a pair that differs from what the .idx recorded is never used.
 bool HeadwordIndex::OpenFolded()
 {
     if (m_foldedChecked == 0) {
-        std::string title, records;
-        const bool whole = ReadWholeFile(m_foldedTitlePath, title) && ReadWholeFile(m_foldedRecordsPath, records) &&
-                           title.size() == m_titleSize && records.size() == m_recordsSize &&
-                           ChecksumBytes(title) == m_titleHash && ChecksumBytes(records) == m_recordsHash;
-        if (whole) {
-            m_foldedReader = std::make_unique<DictionaryReader>(m_foldedRecordsPath, m_foldedTitlePath, std::string());
+        std::string titles, records;
+        bool whole = ReadWholeFile(m_foldedTitlePath, titles) && ReadWholeFile(m_foldedRecordsPath, records) &&
+                     titles.size() == m_titleSize && records.size() == m_recordsSize &&
+                     ChecksumBytes(titles) == m_titleHash && ChecksumBytes(records) == m_recordsHash &&
+                     !titles.empty() && titles.back() == '\0';
+        const size_t count = records.size() / sizeof(uint32_t);
+        m_changedEntries.clear();
+        m_changedHeadwords.clear();
+        size_t at = 0;
+        for (size_t i = 0; whole && i < count; ++i) {
+            uint32_t entry = 0;
+            std::memcpy(&entry, records.data() + i * sizeof entry, sizeof entry);
+            const size_t end = titles.find('\0', at);
+            whole = entry < static_cast<uint32_t>(m_entries) &&
+                    (m_changedEntries.empty() || entry > static_cast<uint32_t>(m_changedEntries.back())) &&
+                    end != std::string::npos;
+            if (whole) {
+                m_changedEntries.push_back(static_cast<int32_t>(entry));
+                m_changedHeadwords.emplace_back(titles, at, end - at);
+                at = end + 1;
+            }
         }
-        m_foldedChecked = whole && m_foldedReader->IsOpen() && m_foldedReader->EntryCount() == m_entries ? 1 : -1;
+        whole = whole && at == titles.size();
+        if (!whole) {
+            m_changedEntries.clear();
+            m_changedHeadwords.clear();
+        }
+        m_foldedChecked = whole ? 1 : -1;
     }
     return m_foldedChecked > 0;
 }
@@ -534,32 +588,36 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
     foldedQuery = foldedQuery.substr(0, std::min(foldedQuery.size(), foldedQuery.find('\0')));
     if (m_foldedState == Folded::InFiles && !OpenFolded()) {
         // The pair on disk is not what was written: fold again in memory rather than trust it.
-        m_foldedState = Folded::InMemory;
-        m_folded.clear();
-        std::vector<std::string_view> titles;
-        for (int32_t entry = 0; entry < m_entries; ++entry) {
-            titles.push_back(original.TitleView(entry));
-        }
-        if (TraditionalFolder *folder = TraditionalFolder::Shared()) {
-            m_folded = folder->FoldAll(titles);
-        } else {
-            m_folded.assign(titles.begin(), titles.end());
-        }
+        FoldAgain(original, TraditionalFolder::Shared());
     }
-    if (m_foldedState == Folded::InMemory) {
-        // The per-entry rule of the reader's searches, on the folded headwords in memory.
+    // The changed headwords by the per-entry rule of the reader's searches, on their folded forms.
+    std::vector<int32_t> changedHits;
+    if (!m_changedEntries.empty()) {
         HeadwordRule rule(foldedQuery, mode);
-        for (int32_t entry = 0; entry < static_cast<int32_t>(m_folded.size()) && entries.size() < limit; ++entry) {
-            if (rule.Matches(m_folded[static_cast<size_t>(entry)])) {
-                entries.push_back(entry);
+        for (size_t i = 0; i < m_changedEntries.size(); ++i) {
+            if (rule.Matches(m_changedHeadwords[i])) {
+                changedHits.push_back(m_changedEntries[i]);
             }
         }
-        return;
     }
-    DictionaryReader &reader = m_foldedState == Folded::InFiles ? *m_foldedReader : original;
-    for (int32_t entry = reader.FindFirst(foldedQuery, mode); entry >= 0 && entries.size() < limit;
-         entry = reader.FindNext()) {
-        entries.push_back(entry);
+    // Every other headword is its own folded form: the reader's search finds those, and the two
+    // runs are merged in entry order.
+    size_t nextHit = 0, nextChanged = 0;
+    for (int32_t entry = original.FindFirst(foldedQuery, mode); entry >= 0 && entries.size() < limit;
+         entry = original.FindNext()) {
+        while (nextHit < changedHits.size() && changedHits[nextHit] < entry && entries.size() < limit) {
+            entries.push_back(changedHits[nextHit++]);
+        }
+        while (nextChanged < m_changedEntries.size() && m_changedEntries[nextChanged] < entry) {
+            ++nextChanged;
+        }
+        const bool changed = nextChanged < m_changedEntries.size() && m_changedEntries[nextChanged] == entry;
+        if (!changed && entries.size() < limit) {
+            entries.push_back(entry);
+        }
+    }
+    while (nextHit < changedHits.size() && entries.size() < limit) {
+        entries.push_back(changedHits[nextHit++]);
     }
 }
 
@@ -603,16 +661,10 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
         return nullptr;
     }
-    if (!m_refreshed) {
-        Refresh();
-    }
-    // The index is made from the reading table and the frequency tables: a change to any of them
-    // makes it stale.
-    const uint64_t stamps[] = {m_tableStamp, m_weightStamp};
-    const uint64_t tableStamp =
-        ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
+    const uint64_t tableStamp = TablesStamp();
     Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (!rebuild && cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+    if (!rebuild && cached.Index && cached.Index->HasReadings() && cached.Reader == &reader &&
+        cached.TableStamp == tableStamp) {
         return cached.Index.get();
     }
     DictionaryPaths paths;
@@ -641,6 +693,41 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
+}
+
+HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &reader)
+{
+    if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
+        return nullptr;
+    }
+    const uint64_t tableStamp = TablesStamp();
+    Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+        return cached.Index.get();
+    }
+    DictionaryPaths paths;
+    reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    std::unique_ptr<HeadwordIndex> index = HeadwordIndex::Read(
+        DerivedPath(paths.IndexPath, "headwords", ".idx"), SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion),
+        tableStamp);
+    if (!index || index->EntryCount() != reader.EntryCount()) {
+        index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
+    }
+    cached.Index = std::move(index);
+    cached.Reader = &reader;
+    cached.TableStamp = tableStamp;
+    return cached.Index.get();
+}
+
+// The index is made from the reading table and the frequency tables: a change to any of them
+// makes it stale.
+uint64_t HeadwordIndexes::TablesStamp()
+{
+    if (!m_refreshed) {
+        Refresh();
+    }
+    const uint64_t stamps[] = {m_tableStamp, m_weightStamp};
+    return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
 }
 
 void HeadwordIndexes::Refresh()

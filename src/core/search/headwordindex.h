@@ -6,12 +6,14 @@
 //                         character tables, then the readings sorted by their syllables without
 //                         tones, each with the frequency weight of its headword (frequency.h), with
 //                         checksums of everything, and of the two files below
-//   headwords-<hash>.ttl  the folded headwords, laid out as an import lays out a title file
-//   headwords-<hash>.rec  index records pointing at them, one per entry
-// The folded pair is a dictionary without explanations, so a folded search runs the reader's own
-// search rules over it and answers with the same entry numbers; it is left out when folding
-// changes no headword. Nothing of it is trusted: a stamp, a size or a checksum that differs, or a
-// record that points outside the data, means: build it again.
+//   headwords-<hash>.ttl  the folded forms of the headwords that folding changes, each ending in a NUL
+//   headwords-<hash>.rec  their entry numbers, ascending (4 bytes each)
+// Folding changes few headwords (about one in five hundred of CC-CEDICT's), so a folded search
+// runs the reader's own search rules over the dictionary's own headwords, leaves out the entries
+// whose headword folding changes, and takes those by their folded forms: the same entry numbers
+// as a search over every headword folded. The pair is left out when folding changes no headword.
+// Nothing of it is trusted: a stamp, a size or a checksum that differs, or an entry number out of
+// order or out of range, means: build it again.
 #pragma once
 
 #include "language/pinyin.h"
@@ -58,7 +60,7 @@ class HeadwordIndex
 {
 public:
     /// Changes whenever what is built changes: older indexes are then rebuilt.
-    static constexpr uint32_t kBuilderVersion = 3;
+    static constexpr uint32_t kBuilderVersion = 4;
 
     /// Builds the index of an open reader. Without a table the index has no readings; without a
     /// folder the headwords are kept unfolded; without frequency tables every headword weighs
@@ -67,6 +69,10 @@ public:
                                                 ReadingTable::Status tableStatus, const TraditionalFolder *folder,
                                                 const FrequencyTables &weights = {},
                                                 const IndexProgress &progress = {});
+    /// The folded headwords alone, without readings (HasReadings false), kept in memory and never
+    /// written: what a folded search needs, made in a small part of the time a whole index takes.
+    static std::unique_ptr<HeadwordIndex> BuildFolded(const DictionaryReader &reader,
+                                                      const TraditionalFolder *folder);
     /// Writes the index files (the folded pair first, the .idx last, each through a temporary
     /// file). False when any could not be written; the index in memory stays usable.
     bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
@@ -80,6 +86,8 @@ public:
     HeadwordIndex &operator=(const HeadwordIndex &) = delete;
 
     int32_t EntryCount() const { return m_entries; }
+    /// False for an index of folded headwords alone (BuildFolded).
+    bool HasReadings() const { return m_hasReadings; }
     size_t KeyCount() const { return m_keyCount; }
     /// How the reading table was when the index was built.
     ReadingTable::Status TableStatus() const { return m_tableStatus; }
@@ -91,14 +99,15 @@ public:
     bool FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
 
     /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
-    /// in entry order, at most limit of them appended. original is the dictionary's own reader,
-    /// searched when folding changed no headword.
+    /// in entry order, at most limit of them appended. original is the dictionary's own reader:
+    /// its search finds the entries whose headword folding leaves as it is.
     void FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
                     std::vector<int32_t> &entries);
 
 private:
     HeadwordIndex() = default;
     bool OpenFolded();
+    void FoldAgain(const DictionaryReader &reader, const TraditionalFolder *folder);
 
     struct Key
     {
@@ -111,8 +120,8 @@ private:
     enum class Folded : uint32_t
     {
         Same = 0,     // folding changes no headword: the dictionary's own headwords serve
-        InFiles = 1,  // the folded pair on disk, searched through m_foldedReader
-        InMemory = 2, // the folded headwords in m_folded only (the index could not be written)
+        InFiles = 1,  // the folded pair on disk, read into m_changed at the first folded search
+        InMemory = 2, // the changed headwords in m_changed only (not written yet, or not writable)
     };
 
     int32_t m_entries = 0;
@@ -155,12 +164,14 @@ private:
     uint64_t m_keysAt = 0, m_codesAt = 0;
     mutable std::vector<std::vector<uint64_t>> m_blockBytes; // 8-byte words: the keys hold doubles
     mutable std::vector<uint8_t> m_blockState;               // 0 not checked yet, 1 whole, 2 damaged
+    bool m_hasReadings = true;
     Folded m_foldedState = Folded::Same;
-    std::vector<std::string> m_folded;
+    // The entries whose headword folding changes, ascending, and their folded headwords.
+    std::vector<int32_t> m_changedEntries;
+    std::vector<std::string> m_changedHeadwords;
     std::string m_foldedTitlePath, m_foldedRecordsPath;
     uint64_t m_titleSize = 0, m_titleHash = 0, m_recordsSize = 0, m_recordsHash = 0;
-    std::unique_ptr<DictionaryReader> m_foldedReader;
-    int m_foldedChecked = 0; // 0 not yet, 1 verified and open, -1 damaged
+    int m_foldedChecked = 0; // 0 not yet, 1 verified and read, -1 damaged
 };
 
 /// The headword indexes of the slots of a program folder, loaded or built at first need and
@@ -178,12 +189,17 @@ public:
     /// at the last Refresh: the owner forgets a slot whenever it gives the slot a new reader.
     HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {},
                        bool rebuild = false);
+    /// An index for a folded search: the slot's index as Get keeps it, or read from the cache
+    /// folder; when neither is there, the folded headwords alone (HeadwordIndex::BuildFolded), kept
+    /// until Get makes the whole index. nullptr only when the reader is not open.
+    HeadwordIndex *GetFolded(int32_t slot, const DictionaryReader &reader);
     /// Looks at the reading table again (once a search, not once a dictionary).
     void Refresh();
-    /// A slot has an index in memory.
+    /// A slot has a whole index in memory (not the folded headwords alone).
     bool Has(int32_t slot) const
     {
-        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr;
+        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr &&
+               m_cached[static_cast<size_t>(slot)].Index->HasReadings();
     }
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
@@ -191,6 +207,7 @@ public:
 
 private:
     const ReadingTable *Table(uint64_t tableStamp);
+    uint64_t TablesStamp();
     FrequencyTables Weights(uint64_t weightStamp);
 
     struct Cached

@@ -412,7 +412,7 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
     const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     const auto full = [&] { return outcome.Hits.size() >= limit; };
     const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
-        if (HeadwordIndex *index = folder != nullptr ? Index(slot, reader) : nullptr) {
+        if (HeadwordIndex *index = folder != nullptr ? FoldedIndex(slot, reader) : nullptr) {
             std::vector<int32_t> entries;
             index->FindFolded(folded, mode, reader, limit - outcome.Hits.size(), entries);
             for (int32_t entry : entries) {
@@ -444,6 +444,14 @@ HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &read
         m_indexGate(slot, DerivedKind::Headwords);
     }
     return m_headwords.Get(slot, reader, progress, rebuild);
+}
+
+// With the indexes built in the background, a folded search that finds no index takes the
+// folded headwords alone (fast) and leaves the whole index to the background; without, it builds
+// the whole index and keeps it for later processes.
+HeadwordIndex *DictionaryShelf::FoldedIndex(int32_t slot, const DictionaryReader &reader)
+{
+    return m_indexGate ? m_headwords.GetFolded(slot, reader) : Index(slot, reader);
 }
 
 std::vector<IndexJob> DictionaryShelf::IndexJobs() const
