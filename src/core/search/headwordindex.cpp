@@ -40,8 +40,9 @@ struct Header
     uint32_t Blocks;                                         // entries of the directory that follows the header
     uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
     uint64_t DirectoryHash;                                  // of the directory
+    uint64_t HeadwordBytes;                                  // after the readings
 };
-static_assert(sizeof(Header) == 80);
+static_assert(sizeof(Header) == 88);
 
 // The first six syllable numbers of a reading packed most significant first, each plus one so
 // that a shorter reading sorts before a longer one it begins: what the keys are sorted by, with
@@ -153,16 +154,22 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
             // weight is that of the headword as stored, which the hits show.
             if (table != nullptr) {
                 const std::vector<Syllables> readings = table->ReadingsOf(headword);
-                const double weight =
-                    readings.empty() ? 0
-                                     : HeadwordLogWeight(batch[static_cast<size_t>(entry - first)], words, characters);
+                const std::string_view stored = batch[static_cast<size_t>(entry - first)];
+                const double weight = readings.empty() ? 0 : HeadwordLogWeight(stored, words, characters);
+                const auto storedAt = static_cast<uint32_t>(index->m_headwords.size());
+                bool keyed = false;
                 for (const Syllables &reading : readings) {
                     if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
                         continue;
                     }
                     index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
-                                             static_cast<uint8_t>(reading.size()), 0, weight});
+                                             static_cast<uint8_t>(reading.size()), 0, weight, storedAt,
+                                             static_cast<uint32_t>(stored.size())});
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
+                    keyed = true;
+                }
+                if (keyed) {
+                    index->m_headwords += stored;
                 }
             }
             if (headword != batch[static_cast<size_t>(entry - first)]) {
@@ -198,9 +205,10 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         }
         return a.second < b.second;
     });
-    // The keys in that order, each reading moved to follow the one before.
+    // The keys in that order, each reading and headword moved to follow the one before.
     std::vector<Key> sorted;
     std::vector<SyllableCode> codesInOrder;
+    std::string headwordsInOrder;
     sorted.reserve(keys.size());
     codesInOrder.reserve(index->m_codes.size());
     for (const auto &o : order) {
@@ -208,12 +216,17 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         const uint32_t offset = key.Offset;
         key.Offset = static_cast<uint32_t>(codesInOrder.size());
         codesInOrder.insert(codesInOrder.end(), codes + offset, codes + offset + key.Length);
+        const uint32_t headword = key.Headword;
+        key.Headword = static_cast<uint32_t>(headwordsInOrder.size());
+        headwordsInOrder.append(index->m_headwords, headword, key.HeadwordBytes);
         sorted.push_back(key);
     }
     index->m_keys = std::move(sorted);
     index->m_codes = std::move(codesInOrder);
+    index->m_headwords = std::move(headwordsInOrder);
     index->m_keyCount = index->m_keys.size();
     index->m_codeCount = index->m_codes.size();
+    index->m_headwordBytes = index->m_headwords.size();
     index->MakeBlocks();
     index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
     return index;
@@ -265,9 +278,12 @@ void HeadwordIndex::MakeBlocks()
         block.FirstPacked = Packed(m_codes.data() + m_keys[first].Offset, m_keys[first].Length);
         block.CodeStart = m_keys[first].Offset;
         block.CodeEnd = end < m_keyCount ? m_keys[end].Offset : static_cast<uint32_t>(m_codeCount);
+        block.HeadwordStart = m_keys[first].Headword;
+        block.HeadwordEnd = end < m_keyCount ? m_keys[end].Headword : static_cast<uint32_t>(m_headwordBytes);
         std::string bytes(reinterpret_cast<const char *>(m_keys.data() + first), (end - first) * sizeof(Key));
         bytes.append(reinterpret_cast<const char *>(m_codes.data() + block.CodeStart),
                      (block.CodeEnd - block.CodeStart) * sizeof(SyllableCode));
+        bytes.append(m_headwords, block.HeadwordStart, block.HeadwordEnd - block.HeadwordStart);
         block.Checksum = ChecksumBytes(bytes);
         m_blocks.push_back(block);
     }
@@ -281,33 +297,41 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
     const Block &b = m_blocks[block];
     const size_t first = block * kBlockKeys;
     const size_t count = std::min(m_keyCount, first + kBlockKeys) - first;
+    const size_t keyBytes = count * sizeof(Key);
+    const size_t codeBytes = size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode);
     if (!m_file) {
         // Built here: the vectors.
-        view = {m_keys.data() + first, count, m_codes.data() + b.CodeStart, b.CodeStart};
+        view = {m_keys.data() + first, count, m_codes.data() + b.CodeStart, b.CodeStart,
+                m_headwords.data() + b.HeadwordStart, b.HeadwordStart};
         return true;
     }
     if (m_blockState[block] == 0) {
-        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount;
+        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount && b.HeadwordStart <= b.HeadwordEnd &&
+                     b.HeadwordEnd <= m_headwordBytes;
         std::vector<uint64_t> &words = m_blockBytes[block];
-        const size_t keyBytes = count * sizeof(Key);
-        const size_t bytes = whole ? keyBytes + size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode) : 0;
+        const size_t headwordBytes = whole ? size_t{b.HeadwordEnd - b.HeadwordStart} : 0;
+        const size_t bytes = whole ? keyBytes + codeBytes + headwordBytes : 0;
         if (whole) {
-            // The keys and their readings: two reads, one buffer (the checksum covers them in turn).
+            // The keys, their readings and headwords: three reads, one buffer (the checksum covers
+            // them in turn).
             words.assign((bytes + 7) / 8, 0);
             char *data = reinterpret_cast<char *>(words.data());
-            const size_t codeBytes = bytes - keyBytes;
             whole = ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
                         static_cast<int64_t>(keyBytes) &&
                     ReadAt(m_file.Get(), data + keyBytes, codeBytes,
                            static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
                         static_cast<int64_t>(codeBytes) &&
+                    ReadAt(m_file.Get(), data + keyBytes + codeBytes, headwordBytes,
+                           static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) ==
+                        static_cast<int64_t>(headwordBytes) &&
                     ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
         const Key *keys = reinterpret_cast<const Key *>(words.data());
         for (size_t k = 0; whole && k < count; ++k) {
             const Key &key = keys[k];
             whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
-                    uint64_t{key.Offset} + key.Length <= b.CodeEnd;
+                    uint64_t{key.Offset} + key.Length <= b.CodeEnd && key.Headword >= b.HeadwordStart &&
+                    uint64_t{key.Headword} + key.HeadwordBytes <= b.HeadwordEnd;
         }
         if (!whole) {
             words.clear();
@@ -319,8 +343,8 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
         return false;
     }
     const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
-    view = {reinterpret_cast<const Key *>(data), count,
-            reinterpret_cast<const SyllableCode *>(data + count * sizeof(Key)), b.CodeStart};
+    view = {reinterpret_cast<const Key *>(data), count, reinterpret_cast<const SyllableCode *>(data + keyBytes),
+            b.CodeStart, data + keyBytes + codeBytes, b.HeadwordStart};
     return true;
 }
 
@@ -369,6 +393,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     header.DirectoryHash = ChecksumBytes(directory);
     const std::string_view keys(reinterpret_cast<const char *>(m_keys.data()), m_keyCount * sizeof(Key));
     const std::string_view codes(reinterpret_cast<const char *>(m_codes.data()), m_codeCount * sizeof(SyllableCode));
+    header.HeadwordBytes = m_headwordBytes;
     // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
     // file are aligned.
     std::string head = stamp.Serialise();
@@ -377,7 +402,8 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     AtomicFile file(idxPath, LinkPolicy::Replace);
     const bool written = file.Open() && file.Write(head) &&
                          file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
-                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Commit();
+                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Write(m_headwords) &&
+                         file.Commit();
     if (written && m_foldedState == Folded::InMemory) {
         m_foldedState = Folded::InFiles;
         m_foldedTitlePath = titlePath;
@@ -412,10 +438,11 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     const uint64_t directoryAt = head.size();
     const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
     const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
+    const uint64_t headwordsAt = codesAt + uint64_t{header.Codes} * sizeof(SyllableCode);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
         header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
-        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != static_cast<uint64_t>(size)) {
+        header.HeadwordBytes > UINT32_MAX || headwordsAt + header.HeadwordBytes != static_cast<uint64_t>(size)) {
         return nullptr;
     }
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
@@ -435,6 +462,8 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     index->m_codeCount = header.Codes;
     index->m_keysAt = keysAt;
     index->m_codesAt = codesAt;
+    index->m_headwordsAt = headwordsAt;
+    index->m_headwordBytes = header.HeadwordBytes;
     index->m_file = std::move(file);
     if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
         index->m_foldedState = Folded::InFiles;
@@ -495,10 +524,10 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
-    std::vector<std::pair<int32_t, double>> weights; // of every key found
+    std::vector<Found> found; // every key found
     bool ok = true;
     for (const Syllables &query : divisions) {
-        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, weights));
+        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, found));
     }
     hits.Whole.clear();
     hits.Prefix.clear();
@@ -515,24 +544,30 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
     }
-    // Every key of an entry carries the same weight: the last one found stands.
+    // Every key of an entry carries the same weight and headword: the last one found stands.
     hits.WholeWeights.assign(hits.Whole.size(), 0);
     hits.PrefixWeights.assign(hits.Prefix.size(), 0);
-    for (const auto &[entry, weight] : weights) {
-        const size_t w = static_cast<size_t>(entry) / 64;
-        const uint64_t below = (uint64_t{1} << (entry % 64)) - 1;
-        if (whole[w] >> (entry % 64) & 1) {
-            hits.WholeWeights[wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below))] = weight;
+    hits.WholeHeadwords.assign(hits.Whole.size(), {});
+    hits.PrefixHeadwords.assign(hits.Prefix.size(), {});
+    for (const Found &key : found) {
+        const size_t w = static_cast<size_t>(key.Entry) / 64;
+        const uint64_t below = (uint64_t{1} << (key.Entry % 64)) - 1;
+        if (whole[w] >> (key.Entry % 64) & 1) {
+            const size_t at = wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below));
+            hits.WholeWeights[at] = key.Weight;
+            hits.WholeHeadwords[at] = key.Headword;
         } else {
             const uint64_t only = prefix[w] & ~whole[w];
-            hits.PrefixWeights[prefixBefore[w] + static_cast<size_t>(std::popcount(only & below))] = weight;
+            const size_t at = prefixBefore[w] + static_cast<size_t>(std::popcount(only & below));
+            hits.PrefixWeights[at] = key.Weight;
+            hits.PrefixHeadwords[at] = key.Headword;
         }
     }
     return ok;
 }
 
 bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                                 std::vector<uint64_t> &prefix, std::vector<std::pair<int32_t, double>> &weights) const
+                                 std::vector<uint64_t> &prefix, std::vector<Found> &found) const
 {
     // The first block that may hold the run of keys beginning with the query: the one before
     // the first block whose first key sorts at or after the query's own sort value.
@@ -575,7 +610,7 @@ bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std:
             }
             auto &bits = key.Length == query.size() ? whole : prefix;
             bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
-            weights.emplace_back(key.Entry, key.Weight);
+            found.push_back({key.Entry, key.Weight, view.Headword(key)});
         }
     }
     return true;
@@ -690,6 +725,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
 #endif
     }
     cached.Index = std::move(index);
+    cached.Listed.clear(); // they were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -714,6 +750,7 @@ HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &
         index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
     }
     cached.Index = std::move(index);
+    cached.Listed.clear(); // they were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -736,6 +773,33 @@ void HeadwordIndexes::Refresh()
     const uint64_t stamps[] = {FileStamp(m_wordsPath), FileStamp(m_charactersPath)};
     m_weightStamp = ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps));
     m_refreshed = true;
+}
+
+void HeadwordIndexes::KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed)
+{
+    if (slot < 0 || slot >= kMaxSlots) {
+        return;
+    }
+    std::sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_cached[static_cast<size_t>(slot)].Listed = std::move(listed);
+}
+
+std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const DictionaryReader *reader,
+                                                        int32_t entry) const
+{
+    if (slot < 0 || slot >= kMaxSlots || reader == nullptr) {
+        return std::nullopt;
+    }
+    const Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (cached.Reader != reader || cached.Listed.empty()) {
+        return std::nullopt;
+    }
+    const auto found = std::lower_bound(cached.Listed.begin(), cached.Listed.end(), entry,
+                                        [](const auto &listed, int32_t e) { return listed.first < e; });
+    if (found == cached.Listed.end() || found->first != entry) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 void HeadwordIndexes::Forget(int32_t slot)

@@ -506,14 +506,18 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             index = Index(slot, reader, true);
             index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         }
+        std::vector<std::pair<int32_t, std::string_view>> listed;
         for (size_t i = 0; i < found.Whole.size() && outcome.Hits.size() < limit; ++i) {
             outcome.Hits.push_back({slot, found.Whole[i]});
             weights.push_back(found.WholeWeights[i]);
+            listed.emplace_back(found.Whole[i], found.WholeHeadwords[i]);
         }
         for (size_t i = 0; i < found.Prefix.size() && prefixHits.size() < limit; ++i) {
             prefixHits.push_back({slot, found.Prefix[i]});
             prefixWeights.push_back(found.PrefixWeights[i]);
+            listed.emplace_back(found.Prefix[i], found.PrefixHeadwords[i]);
         }
+        m_headwords.KeepListed(slot, std::move(listed)); // listing the hits then reads no titles
         return true;
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
@@ -594,6 +598,9 @@ std::string DictionaryShelf::Title(const Hit &hit) const
 std::string_view DictionaryShelf::TitleView(const Hit &hit) const
 {
     const DictionaryReader *reader = Current(hit.Slot);
+    if (const std::optional<std::string_view> listed = m_headwords.Listed(hit.Slot, reader, hit.Entry)) {
+        return *listed;
+    }
     return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
 }
 
