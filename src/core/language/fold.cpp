@@ -182,8 +182,7 @@ const TraditionalFolder::Tables &TraditionalFolder::Keys() const
                 tables->StartsPhrase[code] = true;
             }
             const size_t second = CharLength(key.data() + first, key.size() - first);
-            tables->PhraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 |
-                                        Packed(key.data() + first, second));
+            tables->PhraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 | Packed(key.data() + first, second));
             tables->Phrases.emplace(key);
             size_t characters = 0;
             for (size_t i = 0; i < key.size(); i += CharLength(key.data() + i, key.size() - i)) {

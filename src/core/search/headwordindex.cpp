@@ -301,8 +301,12 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
     const size_t codeBytes = size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode);
     if (!m_file) {
         // Built here: the vectors.
-        view = {m_keys.data() + first, count, m_codes.data() + b.CodeStart, b.CodeStart,
-                m_headwords.data() + b.HeadwordStart, b.HeadwordStart};
+        view = {m_keys.data() + first,
+                count,
+                m_codes.data() + b.CodeStart,
+                b.CodeStart,
+                m_headwords.data() + b.HeadwordStart,
+                b.HeadwordStart};
         return true;
     }
     if (m_blockState[block] == 0) {
@@ -316,15 +320,15 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
             // them in turn).
             words.assign((bytes + 7) / 8, 0);
             char *data = reinterpret_cast<char *>(words.data());
-            whole = ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
-                        static_cast<int64_t>(keyBytes) &&
-                    ReadAt(m_file.Get(), data + keyBytes, codeBytes,
-                           static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
-                        static_cast<int64_t>(codeBytes) &&
-                    ReadAt(m_file.Get(), data + keyBytes + codeBytes, headwordBytes,
-                           static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) ==
-                        static_cast<int64_t>(headwordBytes) &&
-                    ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
+            whole =
+                ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
+                    static_cast<int64_t>(keyBytes) &&
+                ReadAt(m_file.Get(), data + keyBytes, codeBytes,
+                       static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
+                    static_cast<int64_t>(codeBytes) &&
+                ReadAt(m_file.Get(), data + keyBytes + codeBytes, headwordBytes,
+                       static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) == static_cast<int64_t>(headwordBytes) &&
+                ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
         const Key *keys = reinterpret_cast<const Key *>(words.data());
         for (size_t k = 0; whole && k < count; ++k) {
@@ -343,8 +347,12 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
         return false;
     }
     const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
-    view = {reinterpret_cast<const Key *>(data), count, reinterpret_cast<const SyllableCode *>(data + keyBytes),
-            b.CodeStart, data + keyBytes + codeBytes, b.HeadwordStart};
+    view = {reinterpret_cast<const Key *>(data),
+            count,
+            reinterpret_cast<const SyllableCode *>(data + keyBytes),
+            b.CodeStart,
+            data + keyBytes + codeBytes,
+            b.HeadwordStart};
     return true;
 }
 
@@ -441,8 +449,8 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     const uint64_t headwordsAt = codesAt + uint64_t{header.Codes} * sizeof(SyllableCode);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
-        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
-        header.HeadwordBytes > UINT32_MAX || headwordsAt + header.HeadwordBytes != static_cast<uint64_t>(size)) {
+        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys || header.HeadwordBytes > UINT32_MAX ||
+        headwordsAt + header.HeadwordBytes != static_cast<uint64_t>(size)) {
         return nullptr;
     }
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
@@ -743,9 +751,9 @@ HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &
     }
     DictionaryPaths paths;
     reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
-    std::unique_ptr<HeadwordIndex> index = HeadwordIndex::Read(
-        DerivedPath(paths.IndexPath, "headwords", ".idx"), SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion),
-        tableStamp);
+    std::unique_ptr<HeadwordIndex> index =
+        HeadwordIndex::Read(DerivedPath(paths.IndexPath, "headwords", ".idx"),
+                            SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion), tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
         index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
     }

@@ -76,8 +76,7 @@ public:
                                                 const IndexProgress &progress = {});
     /// The folded headwords alone, without readings (HasReadings false), kept in memory and never
     /// written: what a folded search needs, made in a small part of the time a whole index takes.
-    static std::unique_ptr<HeadwordIndex> BuildFolded(const DictionaryReader &reader,
-                                                      const TraditionalFolder *folder);
+    static std::unique_ptr<HeadwordIndex> BuildFolded(const DictionaryReader &reader, const TraditionalFolder *folder);
     /// Writes the index files (the folded pair first, the .idx last, each through a temporary
     /// file). False when any could not be written; the index in memory stays usable.
     bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
