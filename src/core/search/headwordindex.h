@@ -133,8 +133,8 @@ private:
     enum class Folded : uint32_t
     {
         Same = 0,     // folding changes no headword: the dictionary's own headwords serve
-        InFiles = 1,  // the folded pair on disk, read into m_changed at the first folded search
-        InMemory = 2, // the changed headwords in m_changed only (not written yet, or not writable)
+        InFiles = 1,  // the folded pair on disk, read into the lists below at the first folded search
+        InMemory = 2, // the changed headwords in the lists below only (not written yet, or not writable)
     };
 
     int32_t m_entries = 0;
