@@ -20,6 +20,13 @@
 //
 // The cost of the common word first: pinyin and full-text searches of the shelf over the folder
 // as it is and with its word and character tables set aside for a while.
+//
+//   live_bench --fresh [--folder DIR] [--runs N] [--query TEXT] [--wait MS]
+//
+// The first search of a fresh profile: each run opens a window with new settings (简繁通查 on, as
+// a fresh store has it) and an empty cache folder, waits MS after it is shown (300; the indexes
+// are built in the background from 1 s on), and times Enter on the query (中) to the list filled
+// and painted, with the window thread's CPU time.
 #include "benchdata.h"
 #include "mainwindow.h"
 #include "resultmodel.h"
@@ -222,6 +229,39 @@ int OrderCost(const QString &folder, int runs)
     return 0;
 }
 
+int FirstFoldedSearch(const QString &folder, int runs, const QString &query, int wait)
+{
+    std::vector<double> wall, cpu;
+    int hits = 0;
+    for (int run = 0; run < runs; ++run) {
+        QTemporaryDir cache, settingsFolder;
+        qputenv("LEXIVO_CACHE_DIR", cache.path().toUtf8());
+        const QString settings = settingsFolder.filePath(QStringLiteral("settings.ini"));
+        SilentUi ui;
+        MainWindow form(
+            folder, [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); }, &ui);
+        form.show();
+        WaitUntil([] { return false; }, wait);
+        auto *searchBox = form.findChild<QComboBox *>(QStringLiteral("Edit1"));
+        auto *list = form.findChild<QTreeView *>(QStringLiteral("ListView1"));
+        const auto *rows = form.findChild<ResultModel *>(QStringLiteral("ListModel"));
+        searchBox->setEditText(query);
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = ThreadCpuMs();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(searchBox->lineEdit(), &press);
+        list->viewport()->repaint();
+        wall.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+        hits = rows->totalRows();
+        std::printf("run %d: %d rows, %.1f ms, window thread %.1f ms CPU\n", run + 1, hits, wall.back(), cpu.back());
+    }
+    std::printf("first search of a fresh profile (%s, folded): p50 %.1f ms wall, %.1f ms CPU over %d runs\n",
+                query.toUtf8().constData(), Percentile(wall, 0.5), Percentile(cpu, 0.5), runs);
+    return hits > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,6 +271,9 @@ int main(int argc, char **argv)
     bool generated = false;
     bool rss = false;
     bool order = false;
+    bool fresh = false;
+    QString freshQuery = QStringLiteral("中");
+    int freshWait = 300;
     int runs = 30;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -247,7 +290,16 @@ int main(int argc, char **argv)
             rss = true;
         } else if (args[i] == QLatin1String("--order")) {
             order = true;
+        } else if (args[i] == QLatin1String("--fresh")) {
+            fresh = true;
+        } else if (args[i] == QLatin1String("--query") && i + 1 < args.size()) {
+            freshQuery = args[++i];
+        } else if (args[i] == QLatin1String("--wait") && i + 1 < args.size()) {
+            freshWait = args[++i].toInt();
         }
+    }
+    if (fresh) {
+        return FirstFoldedSearch(folder, runs, freshQuery, freshWait);
     }
     if (order) {
         return OrderCost(folder, runs);

@@ -104,91 +104,100 @@ TraditionalFolder::~TraditionalFolder() = default;
 TraditionalFolder *TraditionalFolder::Shared()
 {
     static std::once_flag once;
-    static std::unique_ptr<TraditionalFolder> shared;
+    // Kept for the process and never taken apart: its end frees nothing it would need.
+    static TraditionalFolder *shared = nullptr;
     std::call_once(once, [] {
         try {
             auto converter = std::make_unique<Converter>();
             if (!converter->Module.Load() || (converter->Handle = converter->Module.Open("t2s.json")) == nullptr) {
                 return;
             }
-            std::unique_ptr<TraditionalFolder> folder(new TraditionalFolder(std::move(converter)));
-            folder->m_changes.assign(kDoubleByteCodes, false);
-            folder->m_startsPhrase.assign(kDoubleByteCodes, false);
-            // Every key the tables change, in one conversion to stored bytes: a single character
-            // goes to the characters, a longer key to the phrases.
-            struct Gathered
-            {
-                std::string Keys;
-                TraditionalFolder *Folder;
-            } gathered{{}, folder.get()};
-            folder->m_converter->Module.EachChange(
-                folder->m_converter->Handle,
-                [](void *context, const char *key, const char *folded) {
-                    auto &into = *static_cast<Gathered *>(context);
-                    into.Keys += key;
-                    into.Keys += '\n';
-                    if (Utf8Characters(key) == 1 && Utf8Characters(folded) == 1) {
-                        into.Folder->m_characterFold.emplace(key, folded);
-                    }
-                },
-                &gathered);
-            std::string &keys = gathered.Keys;
-            // A character folds to the end of its chain in the table, so that it and what it
-            // folds to fold alike.
-            for (auto &[key, folded] : folder->m_characterFold) {
-                for (int step = 0; step < 4; ++step) {
-                    const auto next = folder->m_characterFold.find(folded);
-                    if (next == folder->m_characterFold.end() || next->second == folded || next->first == key) {
-                        break;
-                    }
-                    folded = next->second;
-                }
-            }
-            for (const auto &[key, folded] : folder->m_characterFold) {
-                if (key != folded) {
-                    folder->m_characterVariants[folded].push_back(key);
-                }
-            }
-            for (auto &[folded, variants] : folder->m_characterVariants) {
-                std::sort(variants.begin(), variants.end());
-            }
-            folder->m_phraseText = FromUtf8(keys);
-            const std::string &stored = folder->m_phraseText;
-            for (size_t at = 0; at < stored.size();) {
-                const size_t end = stored.find('\n', at);
-                const std::string_view key = std::string_view(stored).substr(at, end - at);
-                at = end + 1;
-                const size_t first = CharLength(key.data(), key.size());
-                if (first == key.size()) {
-                    folder->m_characters.insert(Packed(key.data(), first));
-                    if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
-                        folder->m_changes[code] = true;
-                    }
-                    continue;
-                }
-                if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
-                    folder->m_startsPhrase[code] = true;
-                }
-                const size_t second = CharLength(key.data() + first, key.size() - first);
-                folder->m_phraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 |
-                                              Packed(key.data() + first, second));
-                folder->m_phrases.emplace(key);
-                size_t characters = 0;
-                for (size_t i = 0; i < key.size(); i += CharLength(key.data() + i, key.size() - i)) {
-                    ++characters;
-                }
-                folder->m_longestPhrase = std::max(folder->m_longestPhrase, characters);
-            }
-            shared = std::move(folder);
+            shared = new TraditionalFolder(std::move(converter));
         } catch (...) {
             // OpenCC's tables could not be loaded: no folding (the caller searches as stored).
         }
     });
-    return shared.get();
+    return shared;
+}
+
+const TraditionalFolder::Tables &TraditionalFolder::Keys() const
+{
+    std::call_once(m_tablesGathered, [this] {
+        auto tables = std::make_unique<Tables>();
+        tables->Changes.assign(kDoubleByteCodes, false);
+        tables->StartsPhrase.assign(kDoubleByteCodes, false);
+        // Every key the tables change, in one conversion to stored bytes: a single character
+        // goes to the characters, a longer key to the phrases.
+        struct Gathered
+        {
+            std::string Keys;
+            Tables *Into;
+        } gathered{{}, tables.get()};
+        m_converter->Module.EachChange(
+            m_converter->Handle,
+            [](void *context, const char *key, const char *folded) {
+                auto &into = *static_cast<Gathered *>(context);
+                into.Keys += key;
+                into.Keys += '\n';
+                if (Utf8Characters(key) == 1 && Utf8Characters(folded) == 1) {
+                    into.Into->CharacterFold.emplace(key, folded);
+                }
+            },
+            &gathered);
+        std::string &keys = gathered.Keys;
+        // A character folds to the end of its chain in the table, so that it and what it folds
+        // to fold alike.
+        for (auto &[key, folded] : tables->CharacterFold) {
+            for (int step = 0; step < 4; ++step) {
+                const auto next = tables->CharacterFold.find(folded);
+                if (next == tables->CharacterFold.end() || next->second == folded || next->first == key) {
+                    break;
+                }
+                folded = next->second;
+            }
+        }
+        for (const auto &[key, folded] : tables->CharacterFold) {
+            if (key != folded) {
+                tables->CharacterVariants[folded].push_back(key);
+            }
+        }
+        for (auto &[folded, variants] : tables->CharacterVariants) {
+            std::sort(variants.begin(), variants.end());
+        }
+        tables->PhraseText = FromUtf8(keys);
+        const std::string &stored = tables->PhraseText;
+        for (size_t at = 0; at < stored.size();) {
+            const size_t end = stored.find('\n', at);
+            const std::string_view key = std::string_view(stored).substr(at, end - at);
+            at = end + 1;
+            const size_t first = CharLength(key.data(), key.size());
+            if (first == key.size()) {
+                tables->Characters.insert(Packed(key.data(), first));
+                if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                    tables->Changes[code] = true;
+                }
+                continue;
+            }
+            if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
+                tables->StartsPhrase[code] = true;
+            }
+            const size_t second = CharLength(key.data() + first, key.size() - first);
+            tables->PhraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 | Packed(key.data() + first, second));
+            tables->Phrases.emplace(key);
+            size_t characters = 0;
+            for (size_t i = 0; i < key.size(); i += CharLength(key.data() + i, key.size() - i)) {
+                ++characters;
+            }
+            tables->LongestPhrase = std::max(tables->LongestPhrase, characters);
+        }
+        m_tables = std::move(tables);
+    });
+    return *m_tables;
 }
 
 bool TraditionalFolder::MayChange(std::string_view stored) const
 {
+    const Tables &tables = Keys();
     size_t at = 0;
     size_t length = CharLength(stored.data(), stored.size());
     while (at < stored.size()) {
@@ -197,19 +206,19 @@ bool TraditionalFolder::MayChange(std::string_view stored) const
         const uint32_t character = Packed(stored.data() + at, length);
         bool mayStartPhrase = true;
         if (const size_t code = DoubleByteCode(stored.data() + at, length); code != kNoCode) {
-            if (m_changes[code]) {
+            if (tables.Changes[code]) {
                 return true;
             }
-            mayStartPhrase = m_startsPhrase[code];
-        } else if (m_characters.contains(character)) {
+            mayStartPhrase = tables.StartsPhrase[code];
+        } else if (tables.Characters.contains(character)) {
             return true;
         }
         if (mayStartPhrase && nextLength > 0 &&
-            m_phraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
+            tables.PhraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
             // A phrase of the tables may start here: look for each length of one.
             size_t end = next + nextLength;
-            for (size_t characters = 2; characters <= m_longestPhrase; ++characters) {
-                if (m_phrases.contains(stored.substr(at, end - at))) {
+            for (size_t characters = 2; characters <= tables.LongestPhrase; ++characters) {
+                if (tables.Phrases.contains(stored.substr(at, end - at))) {
                     return true;
                 }
                 if (end >= stored.size()) {
@@ -239,22 +248,27 @@ std::string TraditionalFolder::Convert(std::string_view stored) const
 
 std::string TraditionalFolder::Fold(std::string_view stored) const
 {
-    if (!MayChange(stored)) {
+    // What the conversion leaves as it is stays so either way; what it changes is taken only from
+    // text holding a key the tables change, as always.
+    std::string converted = Convert(stored);
+    if (converted == stored || !MayChange(stored)) {
         return std::string(stored);
     }
-    return Keep(stored, Convert(stored));
+    return Keep(stored, std::move(converted));
 }
 
 std::string TraditionalFolder::FoldCharacter(std::string_view utf8) const
 {
-    const auto found = m_characterFold.find(std::string(utf8));
-    return found != m_characterFold.end() ? found->second : std::string(utf8);
+    const Tables &tables = Keys();
+    const auto found = tables.CharacterFold.find(std::string(utf8));
+    return found != tables.CharacterFold.end() ? found->second : std::string(utf8);
 }
 
 std::vector<std::string> TraditionalFolder::CharacterVariants(std::string_view foldedUtf8) const
 {
     std::vector<std::string> variants{std::string(foldedUtf8)};
-    if (const auto found = m_characterVariants.find(variants.front()); found != m_characterVariants.end()) {
+    const Tables &tables = Keys();
+    if (const auto found = tables.CharacterVariants.find(variants.front()); found != tables.CharacterVariants.end()) {
         variants.insert(variants.end(), found->second.begin(), found->second.end());
     }
     return variants;

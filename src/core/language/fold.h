@@ -6,11 +6,13 @@
 // are folded once, when their derived index is built (headwordindex.h), never at search time.
 // Only text holding a character or a phrase that t2s's tables change goes through OpenCC: any
 // other text comes out of it unchanged anyway, and most headwords are such text, so a dictionary
-// folds in a fraction of the time a conversion of every headword would take.
+// folds in a fraction of the time a conversion of every headword would take. Those keys are
+// gathered from the tables at their first use: folding one query needs only the conversion.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +32,8 @@ public:
     TraditionalFolder(const TraditionalFolder &) = delete;
     TraditionalFolder &operator=(const TraditionalFolder &) = delete;
 
-    /// One text folded. Bytes that are not GB18030 stay as they are.
+    /// One text folded. Bytes that are not GB18030 stay as they are. Converted at once: the keys
+    /// of the tables are gathered only when the conversion changed something.
     std::string Fold(std::string_view stored) const;
     /// Many texts folded in one conversion (the headwords of a dictionary); the same answers as
     /// Fold on each, in the same order.
@@ -48,21 +51,28 @@ public:
 
 private:
     struct Converter;
+    // What the tables change, gathered once (Keys).
+    struct Tables
+    {
+        std::unordered_set<uint32_t> Characters; // characters t2s changes, stored bytes packed
+        // For double-byte characters, looked up most, the same two facts as bits by code: t2s
+        // changes the character; a phrase of the tables starts with it.
+        std::vector<bool> Changes, StartsPhrase;
+        std::string PhraseText;                       // the stored bytes Phrases points into
+        std::unordered_set<std::string_view> Phrases; // phrases t2s changes, stored bytes
+        std::unordered_set<uint64_t> PhraseStarts;    // their first two characters, packed
+        size_t LongestPhrase = 0;                     // in characters
+        // t2s's single characters (UTF-8): each changed one to its folded form, and each folded
+        // form to the characters that fold to it.
+        std::unordered_map<std::string, std::string> CharacterFold;
+        std::unordered_map<std::string, std::vector<std::string>> CharacterVariants;
+    };
     explicit TraditionalFolder(std::unique_ptr<Converter> converter);
     std::string Convert(std::string_view stored) const;
+    const Tables &Keys() const;
     std::unique_ptr<Converter> m_converter;
-    std::unordered_set<uint32_t> m_characters; // characters t2s changes, stored bytes packed
-    // For double-byte characters, looked up most, the same two facts as bits by code: t2s
-    // changes the character; a phrase of the tables starts with it.
-    std::vector<bool> m_changes, m_startsPhrase;
-    std::string m_phraseText;                       // the stored bytes m_phrases points into
-    std::unordered_set<std::string_view> m_phrases; // phrases t2s changes, stored bytes
-    std::unordered_set<uint64_t> m_phraseStarts;    // their first two characters, packed
-    size_t m_longestPhrase = 0;                     // in characters
-    // t2s's single characters (UTF-8): each changed one to its folded form, and each folded form
-    // to the characters that fold to it.
-    std::unordered_map<std::string, std::string> m_characterFold;
-    std::unordered_map<std::string, std::vector<std::string>> m_characterVariants;
+    mutable std::once_flag m_tablesGathered;
+    mutable std::unique_ptr<Tables> m_tables;
 };
 
 } // namespace lexivo

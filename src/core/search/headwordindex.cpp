@@ -40,8 +40,9 @@ struct Header
     uint32_t Blocks;                                         // entries of the directory that follows the header
     uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
     uint64_t DirectoryHash;                                  // of the directory
+    uint64_t HeadwordBytes;                                  // after the readings
 };
-static_assert(sizeof(Header) == 80);
+static_assert(sizeof(Header) == 88);
 
 // The first six syllable numbers of a reading packed most significant first, each plus one so
 // that a shorter reading sorts before a longer one it begins: what the keys are sorted by, with
@@ -131,8 +132,6 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
     const int32_t entries = reader.EntryCount();
     index->m_entries = entries;
     index->m_tableStatus = table != nullptr ? ReadingTable::Status::Loaded : tableStatus;
-    index->m_folded.reserve(static_cast<size_t>(entries));
-    bool changed = false;
     std::vector<std::string_view> batch;
     if (progress) {
         progress(0, entries);
@@ -150,36 +149,39 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
             folded.assign(batch.begin(), batch.end());
         }
         for (int32_t entry = first; entry < end; ++entry) {
-            const std::string &headword = folded[static_cast<size_t>(entry - first)];
-            changed = changed || headword != batch[static_cast<size_t>(entry - first)];
+            std::string &headword = folded[static_cast<size_t>(entry - first)];
             // Readings of the folded headword: the table lists words in simplified characters. The
             // weight is that of the headword as stored, which the hits show.
             if (table != nullptr) {
                 const std::vector<Syllables> readings = table->ReadingsOf(headword);
-                const double weight =
-                    readings.empty() ? 0
-                                     : HeadwordLogWeight(batch[static_cast<size_t>(entry - first)], words, characters);
+                const std::string_view stored = batch[static_cast<size_t>(entry - first)];
+                const double weight = readings.empty() ? 0 : HeadwordLogWeight(stored, words, characters);
+                const auto storedAt = static_cast<uint32_t>(index->m_headwords.size());
+                bool keyed = false;
                 for (const Syllables &reading : readings) {
                     if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
                         continue;
                     }
                     index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
-                                             static_cast<uint8_t>(reading.size()), 0, weight});
+                                             static_cast<uint8_t>(reading.size()), 0, weight, storedAt,
+                                             static_cast<uint32_t>(stored.size())});
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
+                    keyed = true;
+                }
+                if (keyed) {
+                    index->m_headwords += stored;
                 }
             }
-            index->m_folded.push_back(std::move(folded[static_cast<size_t>(entry - first)]));
+            if (headword != batch[static_cast<size_t>(entry - first)]) {
+                index->m_changedEntries.push_back(entry);
+                index->m_changedHeadwords.push_back(std::move(headword));
+            }
         }
         if (progress) {
             progress(end, entries);
         }
     }
-    if (changed) {
-        index->m_foldedState = Folded::InMemory;
-    } else {
-        index->m_folded.clear();
-        index->m_folded.shrink_to_fit();
-    }
+    index->m_foldedState = index->m_changedEntries.empty() ? Folded::Same : Folded::InMemory;
 
     // Sorted by syllable numbers, then by entry: one run of keys per reading without tones.
     const SyllableCode *codes = index->m_codes.data();
@@ -203,9 +205,10 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         }
         return a.second < b.second;
     });
-    // The keys in that order, each reading moved to follow the one before.
+    // The keys in that order, each reading and headword moved to follow the one before.
     std::vector<Key> sorted;
     std::vector<SyllableCode> codesInOrder;
+    std::string headwordsInOrder;
     sorted.reserve(keys.size());
     codesInOrder.reserve(index->m_codes.size());
     for (const auto &o : order) {
@@ -213,15 +216,57 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         const uint32_t offset = key.Offset;
         key.Offset = static_cast<uint32_t>(codesInOrder.size());
         codesInOrder.insert(codesInOrder.end(), codes + offset, codes + offset + key.Length);
+        const uint32_t headword = key.Headword;
+        key.Headword = static_cast<uint32_t>(headwordsInOrder.size());
+        headwordsInOrder.append(index->m_headwords, headword, key.HeadwordBytes);
         sorted.push_back(key);
     }
     index->m_keys = std::move(sorted);
     index->m_codes = std::move(codesInOrder);
+    index->m_headwords = std::move(headwordsInOrder);
     index->m_keyCount = index->m_keys.size();
     index->m_codeCount = index->m_codes.size();
+    index->m_headwordBytes = index->m_headwords.size();
     index->MakeBlocks();
     index->m_blockState.assign(index->m_blocks.size(), 1); // made here: whole
     return index;
+}
+
+std::unique_ptr<HeadwordIndex> HeadwordIndex::BuildFolded(const DictionaryReader &reader,
+                                                          const TraditionalFolder *folder)
+{
+    std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    index->m_entries = reader.EntryCount();
+    index->m_hasReadings = false;
+    index->FoldAgain(reader, folder);
+    return index;
+}
+
+// The changed headwords found again from the reader's own: only a headword holding something the
+// tables change goes through the converter, all of them in one conversion.
+void HeadwordIndex::FoldAgain(const DictionaryReader &reader, const TraditionalFolder *folder)
+{
+    m_changedEntries.clear();
+    m_changedHeadwords.clear();
+    if (folder != nullptr) {
+        std::vector<int32_t> candidates;
+        std::vector<std::string_view> titles;
+        for (int32_t entry = 0; entry < m_entries; ++entry) {
+            const std::string_view title = reader.TitleView(entry);
+            if (folder->MayChange(title)) {
+                candidates.push_back(entry);
+                titles.push_back(title);
+            }
+        }
+        std::vector<std::string> folded = folder->FoldAll(titles);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (folded[i] != titles[i]) {
+                m_changedEntries.push_back(candidates[i]);
+                m_changedHeadwords.push_back(std::move(folded[i]));
+            }
+        }
+    }
+    m_foldedState = m_changedEntries.empty() ? Folded::Same : Folded::InMemory;
 }
 
 void HeadwordIndex::MakeBlocks()
@@ -233,9 +278,12 @@ void HeadwordIndex::MakeBlocks()
         block.FirstPacked = Packed(m_codes.data() + m_keys[first].Offset, m_keys[first].Length);
         block.CodeStart = m_keys[first].Offset;
         block.CodeEnd = end < m_keyCount ? m_keys[end].Offset : static_cast<uint32_t>(m_codeCount);
+        block.HeadwordStart = m_keys[first].Headword;
+        block.HeadwordEnd = end < m_keyCount ? m_keys[end].Headword : static_cast<uint32_t>(m_headwordBytes);
         std::string bytes(reinterpret_cast<const char *>(m_keys.data() + first), (end - first) * sizeof(Key));
         bytes.append(reinterpret_cast<const char *>(m_codes.data() + block.CodeStart),
                      (block.CodeEnd - block.CodeStart) * sizeof(SyllableCode));
+        bytes.append(m_headwords, block.HeadwordStart, block.HeadwordEnd - block.HeadwordStart);
         block.Checksum = ChecksumBytes(bytes);
         m_blocks.push_back(block);
     }
@@ -249,33 +297,45 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
     const Block &b = m_blocks[block];
     const size_t first = block * kBlockKeys;
     const size_t count = std::min(m_keyCount, first + kBlockKeys) - first;
+    const size_t keyBytes = count * sizeof(Key);
+    const size_t codeBytes = size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode);
     if (!m_file) {
         // Built here: the vectors.
-        view = {m_keys.data() + first, count, m_codes.data() + b.CodeStart, b.CodeStart};
+        view = {m_keys.data() + first,
+                count,
+                m_codes.data() + b.CodeStart,
+                b.CodeStart,
+                m_headwords.data() + b.HeadwordStart,
+                b.HeadwordStart};
         return true;
     }
     if (m_blockState[block] == 0) {
-        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount;
+        bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount && b.HeadwordStart <= b.HeadwordEnd &&
+                     b.HeadwordEnd <= m_headwordBytes;
         std::vector<uint64_t> &words = m_blockBytes[block];
-        const size_t keyBytes = count * sizeof(Key);
-        const size_t bytes = whole ? keyBytes + size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode) : 0;
+        const size_t headwordBytes = whole ? size_t{b.HeadwordEnd - b.HeadwordStart} : 0;
+        const size_t bytes = whole ? keyBytes + codeBytes + headwordBytes : 0;
         if (whole) {
-            // The keys and their readings: two reads, one buffer (the checksum covers them in turn).
+            // The keys, their readings and headwords: three reads, one buffer (the checksum covers
+            // them in turn).
             words.assign((bytes + 7) / 8, 0);
             char *data = reinterpret_cast<char *>(words.data());
-            const size_t codeBytes = bytes - keyBytes;
-            whole = ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
-                        static_cast<int64_t>(keyBytes) &&
-                    ReadAt(m_file.Get(), data + keyBytes, codeBytes,
-                           static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
-                        static_cast<int64_t>(codeBytes) &&
-                    ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
+            whole =
+                ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
+                    static_cast<int64_t>(keyBytes) &&
+                ReadAt(m_file.Get(), data + keyBytes, codeBytes,
+                       static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
+                    static_cast<int64_t>(codeBytes) &&
+                ReadAt(m_file.Get(), data + keyBytes + codeBytes, headwordBytes,
+                       static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) == static_cast<int64_t>(headwordBytes) &&
+                ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
         const Key *keys = reinterpret_cast<const Key *>(words.data());
         for (size_t k = 0; whole && k < count; ++k) {
             const Key &key = keys[k];
             whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
-                    uint64_t{key.Offset} + key.Length <= b.CodeEnd;
+                    uint64_t{key.Offset} + key.Length <= b.CodeEnd && key.Headword >= b.HeadwordStart &&
+                    uint64_t{key.Headword} + key.HeadwordBytes <= b.HeadwordEnd;
         }
         if (!whole) {
             words.clear();
@@ -287,8 +347,12 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
         return false;
     }
     const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
-    view = {reinterpret_cast<const Key *>(data), count,
-            reinterpret_cast<const SyllableCode *>(data + count * sizeof(Key)), b.CodeStart};
+    view = {reinterpret_cast<const Key *>(data),
+            count,
+            reinterpret_cast<const SyllableCode *>(data + keyBytes),
+            b.CodeStart,
+            data + keyBytes + codeBytes,
+            b.HeadwordStart};
     return true;
 }
 
@@ -310,15 +374,18 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     header.Blocks = static_cast<uint32_t>(m_blocks.size());
     header.TableStatus = static_cast<uint32_t>(m_tableStatus);
     header.Folded = static_cast<uint32_t>(m_foldedState == Folded::Same ? Folded::Same : Folded::InFiles);
+    if (!m_hasReadings) {
+        return false; // the folded headwords alone are never written
+    }
     if (m_foldedState == Folded::InMemory) {
-        // The folded headwords one after another, each with its NUL, and a record for each.
+        // The changed headwords folded, one after another, each with its NUL, and their entry
+        // numbers.
         std::string titles, records;
-        records.reserve(m_folded.size() * kIndexRecordSize);
-        for (const std::string &headword : m_folded) {
-            unsigned char record[kIndexRecordSize];
-            EncodeRecord({static_cast<int32_t>(titles.size()), static_cast<uint16_t>(headword.size()), 0, 0}, record);
-            records.append(reinterpret_cast<const char *>(record), sizeof record);
-            titles += headword;
+        records.reserve(m_changedEntries.size() * sizeof(uint32_t));
+        for (size_t i = 0; i < m_changedEntries.size(); ++i) {
+            const auto entry = static_cast<uint32_t>(m_changedEntries[i]);
+            records.append(reinterpret_cast<const char *>(&entry), sizeof entry);
+            titles += m_changedHeadwords[i];
             titles += '\0';
         }
         if (!ReplaceFile(titlePath, titles, LinkPolicy::Replace) ||
@@ -334,6 +401,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     header.DirectoryHash = ChecksumBytes(directory);
     const std::string_view keys(reinterpret_cast<const char *>(m_keys.data()), m_keyCount * sizeof(Key));
     const std::string_view codes(reinterpret_cast<const char *>(m_codes.data()), m_codeCount * sizeof(SyllableCode));
+    header.HeadwordBytes = m_headwordBytes;
     // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
     // file are aligned.
     std::string head = stamp.Serialise();
@@ -342,7 +410,8 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     AtomicFile file(idxPath, LinkPolicy::Replace);
     const bool written = file.Open() && file.Write(head) &&
                          file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
-                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Commit();
+                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Write(m_headwords) &&
+                         file.Commit();
     if (written && m_foldedState == Folded::InMemory) {
         m_foldedState = Folded::InFiles;
         m_foldedTitlePath = titlePath;
@@ -351,9 +420,7 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
         m_titleHash = header.TitleHash;
         m_recordsSize = header.RecordsSize;
         m_recordsHash = header.RecordsHash;
-        m_foldedChecked = 0;
-        m_folded.clear();
-        m_folded.shrink_to_fit();
+        m_foldedChecked = 1; // what was written is what is in memory
     }
     return written;
 }
@@ -379,10 +446,11 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     const uint64_t directoryAt = head.size();
     const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
     const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
+    const uint64_t headwordsAt = codesAt + uint64_t{header.Codes} * sizeof(SyllableCode);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
-        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys ||
-        codesAt + uint64_t{header.Codes} * sizeof(SyllableCode) != static_cast<uint64_t>(size)) {
+        header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys || header.HeadwordBytes > UINT32_MAX ||
+        headwordsAt + header.HeadwordBytes != static_cast<uint64_t>(size)) {
         return nullptr;
     }
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
@@ -402,6 +470,8 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     index->m_codeCount = header.Codes;
     index->m_keysAt = keysAt;
     index->m_codesAt = codesAt;
+    index->m_headwordsAt = headwordsAt;
+    index->m_headwordBytes = header.HeadwordBytes;
     index->m_file = std::move(file);
     if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
         index->m_foldedState = Folded::InFiles;
@@ -411,26 +481,47 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
         index->m_titleHash = header.TitleHash;
         index->m_recordsSize = header.RecordsSize;
         index->m_recordsHash = header.RecordsHash;
-        if (header.RecordsSize != uint64_t{header.Entries} * kIndexRecordSize) {
+        if (header.RecordsSize == 0 || header.RecordsSize % sizeof(uint32_t) != 0 ||
+            header.RecordsSize / sizeof(uint32_t) > header.Entries) {
             return nullptr;
         }
     }
     return index;
 }
 
-// The folded pair is checked whole before its reader opens; a pair that differs from what the
-// .idx recorded is never searched.
+// The folded pair (a few kilobytes: the changed headwords alone) is read and checked whole at the
+// first folded search; a pair that differs from what the .idx recorded is never used.
 bool HeadwordIndex::OpenFolded()
 {
     if (m_foldedChecked == 0) {
-        std::string title, records;
-        const bool whole = ReadWholeFile(m_foldedTitlePath, title) && ReadWholeFile(m_foldedRecordsPath, records) &&
-                           title.size() == m_titleSize && records.size() == m_recordsSize &&
-                           ChecksumBytes(title) == m_titleHash && ChecksumBytes(records) == m_recordsHash;
-        if (whole) {
-            m_foldedReader = std::make_unique<DictionaryReader>(m_foldedRecordsPath, m_foldedTitlePath, std::string());
+        std::string titles, records;
+        bool whole = ReadWholeFile(m_foldedTitlePath, titles) && ReadWholeFile(m_foldedRecordsPath, records) &&
+                     titles.size() == m_titleSize && records.size() == m_recordsSize &&
+                     ChecksumBytes(titles) == m_titleHash && ChecksumBytes(records) == m_recordsHash &&
+                     !titles.empty() && titles.back() == '\0';
+        const size_t count = records.size() / sizeof(uint32_t);
+        m_changedEntries.clear();
+        m_changedHeadwords.clear();
+        size_t at = 0;
+        for (size_t i = 0; whole && i < count; ++i) {
+            uint32_t entry = 0;
+            std::memcpy(&entry, records.data() + i * sizeof entry, sizeof entry);
+            const size_t end = titles.find('\0', at);
+            whole = entry < static_cast<uint32_t>(m_entries) &&
+                    (m_changedEntries.empty() || entry > static_cast<uint32_t>(m_changedEntries.back())) &&
+                    end != std::string::npos;
+            if (whole) {
+                m_changedEntries.push_back(static_cast<int32_t>(entry));
+                m_changedHeadwords.emplace_back(titles, at, end - at);
+                at = end + 1;
+            }
         }
-        m_foldedChecked = whole && m_foldedReader->IsOpen() && m_foldedReader->EntryCount() == m_entries ? 1 : -1;
+        whole = whole && at == titles.size();
+        if (!whole) {
+            m_changedEntries.clear();
+            m_changedHeadwords.clear();
+        }
+        m_foldedChecked = whole ? 1 : -1;
     }
     return m_foldedChecked > 0;
 }
@@ -441,10 +532,10 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
-    std::vector<std::pair<int32_t, double>> weights; // of every key found
+    std::vector<Found> found; // every key found
     bool ok = true;
     for (const Syllables &query : divisions) {
-        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, weights));
+        ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, found));
     }
     hits.Whole.clear();
     hits.Prefix.clear();
@@ -461,24 +552,30 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
     }
-    // Every key of an entry carries the same weight: the last one found stands.
+    // Every key of an entry carries the same weight and headword: the last one found stands.
     hits.WholeWeights.assign(hits.Whole.size(), 0);
     hits.PrefixWeights.assign(hits.Prefix.size(), 0);
-    for (const auto &[entry, weight] : weights) {
-        const size_t w = static_cast<size_t>(entry) / 64;
-        const uint64_t below = (uint64_t{1} << (entry % 64)) - 1;
-        if (whole[w] >> (entry % 64) & 1) {
-            hits.WholeWeights[wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below))] = weight;
+    hits.WholeHeadwords.assign(hits.Whole.size(), {});
+    hits.PrefixHeadwords.assign(hits.Prefix.size(), {});
+    for (const Found &key : found) {
+        const size_t w = static_cast<size_t>(key.Entry) / 64;
+        const uint64_t below = (uint64_t{1} << (key.Entry % 64)) - 1;
+        if (whole[w] >> (key.Entry % 64) & 1) {
+            const size_t at = wholeBefore[w] + static_cast<size_t>(std::popcount(whole[w] & below));
+            hits.WholeWeights[at] = key.Weight;
+            hits.WholeHeadwords[at] = key.Headword;
         } else {
             const uint64_t only = prefix[w] & ~whole[w];
-            hits.PrefixWeights[prefixBefore[w] + static_cast<size_t>(std::popcount(only & below))] = weight;
+            const size_t at = prefixBefore[w] + static_cast<size_t>(std::popcount(only & below));
+            hits.PrefixWeights[at] = key.Weight;
+            hits.PrefixHeadwords[at] = key.Headword;
         }
     }
     return ok;
 }
 
 bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                                 std::vector<uint64_t> &prefix, std::vector<std::pair<int32_t, double>> &weights) const
+                                 std::vector<uint64_t> &prefix, std::vector<Found> &found) const
 {
     // The first block that may hold the run of keys beginning with the query: the one before
     // the first block whose first key sorts at or after the query's own sort value.
@@ -521,7 +618,7 @@ bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std:
             }
             auto &bits = key.Length == query.size() ? whole : prefix;
             bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
-            weights.emplace_back(key.Entry, key.Weight);
+            found.push_back({key.Entry, key.Weight, view.Headword(key)});
         }
     }
     return true;
@@ -534,32 +631,36 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
     foldedQuery = foldedQuery.substr(0, std::min(foldedQuery.size(), foldedQuery.find('\0')));
     if (m_foldedState == Folded::InFiles && !OpenFolded()) {
         // The pair on disk is not what was written: fold again in memory rather than trust it.
-        m_foldedState = Folded::InMemory;
-        m_folded.clear();
-        std::vector<std::string_view> titles;
-        for (int32_t entry = 0; entry < m_entries; ++entry) {
-            titles.push_back(original.TitleView(entry));
-        }
-        if (TraditionalFolder *folder = TraditionalFolder::Shared()) {
-            m_folded = folder->FoldAll(titles);
-        } else {
-            m_folded.assign(titles.begin(), titles.end());
-        }
+        FoldAgain(original, TraditionalFolder::Shared());
     }
-    if (m_foldedState == Folded::InMemory) {
-        // The per-entry rule of the reader's searches, on the folded headwords in memory.
+    // The changed headwords by the per-entry rule of the reader's searches, on their folded forms.
+    std::vector<int32_t> changedHits;
+    if (!m_changedEntries.empty()) {
         HeadwordRule rule(foldedQuery, mode);
-        for (int32_t entry = 0; entry < static_cast<int32_t>(m_folded.size()) && entries.size() < limit; ++entry) {
-            if (rule.Matches(m_folded[static_cast<size_t>(entry)])) {
-                entries.push_back(entry);
+        for (size_t i = 0; i < m_changedEntries.size(); ++i) {
+            if (rule.Matches(m_changedHeadwords[i])) {
+                changedHits.push_back(m_changedEntries[i]);
             }
         }
-        return;
     }
-    DictionaryReader &reader = m_foldedState == Folded::InFiles ? *m_foldedReader : original;
-    for (int32_t entry = reader.FindFirst(foldedQuery, mode); entry >= 0 && entries.size() < limit;
-         entry = reader.FindNext()) {
-        entries.push_back(entry);
+    // Every other headword is its own folded form: the reader's search finds those, and the two
+    // runs are merged in entry order.
+    size_t nextHit = 0, nextChanged = 0;
+    for (int32_t entry = original.FindFirst(foldedQuery, mode); entry >= 0 && entries.size() < limit;
+         entry = original.FindNext()) {
+        while (nextHit < changedHits.size() && changedHits[nextHit] < entry && entries.size() < limit) {
+            entries.push_back(changedHits[nextHit++]);
+        }
+        while (nextChanged < m_changedEntries.size() && m_changedEntries[nextChanged] < entry) {
+            ++nextChanged;
+        }
+        const bool changed = nextChanged < m_changedEntries.size() && m_changedEntries[nextChanged] == entry;
+        if (!changed && entries.size() < limit) {
+            entries.push_back(entry);
+        }
+    }
+    while (nextHit < changedHits.size() && entries.size() < limit) {
+        entries.push_back(changedHits[nextHit++]);
     }
 }
 
@@ -603,16 +704,10 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
         return nullptr;
     }
-    if (!m_refreshed) {
-        Refresh();
-    }
-    // The index is made from the reading table and the frequency tables: a change to any of them
-    // makes it stale.
-    const uint64_t stamps[] = {m_tableStamp, m_weightStamp};
-    const uint64_t tableStamp =
-        ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
+    const uint64_t tableStamp = TablesStamp();
     Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (!rebuild && cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+    if (!rebuild && cached.Index && cached.Index->HasReadings() && cached.Reader == &reader &&
+        cached.TableStamp == tableStamp) {
         return cached.Index.get();
     }
     DictionaryPaths paths;
@@ -638,9 +733,46 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
 #endif
     }
     cached.Index = std::move(index);
+    cached.Listed.clear(); // they were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
+}
+
+HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &reader)
+{
+    if (slot < 0 || slot >= kMaxSlots || !reader.IsOpen()) {
+        return nullptr;
+    }
+    const uint64_t tableStamp = TablesStamp();
+    Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (cached.Index && cached.Reader == &reader && cached.TableStamp == tableStamp) {
+        return cached.Index.get();
+    }
+    DictionaryPaths paths;
+    reader.GetPaths(paths.IndexPath, paths.TitlePath, paths.ContentPath);
+    std::unique_ptr<HeadwordIndex> index =
+        HeadwordIndex::Read(DerivedPath(paths.IndexPath, "headwords", ".idx"),
+                            SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion), tableStamp);
+    if (!index || index->EntryCount() != reader.EntryCount()) {
+        index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
+    }
+    cached.Index = std::move(index);
+    cached.Listed.clear(); // they were views into the index replaced
+    cached.Reader = &reader;
+    cached.TableStamp = tableStamp;
+    return cached.Index.get();
+}
+
+// The index is made from the reading table and the frequency tables: a change to any of them
+// makes it stale.
+uint64_t HeadwordIndexes::TablesStamp()
+{
+    if (!m_refreshed) {
+        Refresh();
+    }
+    const uint64_t stamps[] = {m_tableStamp, m_weightStamp};
+    return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
 }
 
 void HeadwordIndexes::Refresh()
@@ -649,6 +781,33 @@ void HeadwordIndexes::Refresh()
     const uint64_t stamps[] = {FileStamp(m_wordsPath), FileStamp(m_charactersPath)};
     m_weightStamp = ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps));
     m_refreshed = true;
+}
+
+void HeadwordIndexes::KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed)
+{
+    if (slot < 0 || slot >= kMaxSlots) {
+        return;
+    }
+    std::sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_cached[static_cast<size_t>(slot)].Listed = std::move(listed);
+}
+
+std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const DictionaryReader *reader,
+                                                        int32_t entry) const
+{
+    if (slot < 0 || slot >= kMaxSlots || reader == nullptr) {
+        return std::nullopt;
+    }
+    const Cached &cached = m_cached[static_cast<size_t>(slot)];
+    if (cached.Reader != reader || cached.Listed.empty()) {
+        return std::nullopt;
+    }
+    const auto found = std::lower_bound(cached.Listed.begin(), cached.Listed.end(), entry,
+                                        [](const auto &listed, int32_t e) { return listed.first < e; });
+    if (found == cached.Listed.end() || found->first != entry) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 void HeadwordIndexes::Forget(int32_t slot)

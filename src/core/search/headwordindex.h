@@ -4,14 +4,18 @@
 // (derived.h) as three files:
 //   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading, word and
 //                         character tables, then the readings sorted by their syllables without
-//                         tones, each with the frequency weight of its headword (frequency.h), with
-//                         checksums of everything, and of the two files below
-//   headwords-<hash>.ttl  the folded headwords, laid out as an import lays out a title file
-//   headwords-<hash>.rec  index records pointing at them, one per entry
-// The folded pair is a dictionary without explanations, so a folded search runs the reader's own
-// search rules over it and answers with the same entry numbers; it is left out when folding
-// changes no headword. Nothing of it is trusted: a stamp, a size or a checksum that differs, or a
-// record that points outside the data, means: build it again.
+//                         tones, each with the frequency weight of its headword (frequency.h) and
+//                         the headword as stored (a pinyin search's hits are then listed without
+//                         reading the dictionary's titles), with checksums of everything, and of the
+//                         two files below
+//   headwords-<hash>.ttl  the folded forms of the headwords that folding changes, each ending in a NUL
+//   headwords-<hash>.rec  their entry numbers, ascending (4 bytes each)
+// Folding changes few headwords (about one in five hundred of CC-CEDICT's), so a folded search
+// runs the reader's own search rules over the dictionary's own headwords, leaves out the entries
+// whose headword folding changes, and takes those by their folded forms: the same entry numbers
+// as a search over every headword folded. The pair is left out when folding changes no headword.
+// Nothing of it is trusted: a stamp, a size or a checksum that differs, or an entry number out of
+// order or out of range, means: build it again.
 #pragma once
 
 #include "language/pinyin.h"
@@ -26,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,11 +45,13 @@ using IndexProgress = std::function<void(int64_t done, int64_t total)>;
 
 /// Entries a pinyin search found in one dictionary, in entry order, none twice: those whose whole
 /// reading matches, and those whose reading only begins with the query; beside each, the
-/// frequency weight of its headword as the index stored it (HeadwordLogWeight).
+/// frequency weight of its headword as the index stored it (HeadwordLogWeight), and the headword
+/// as stored (valid while the index lives).
 struct PinyinHits
 {
     std::vector<int32_t> Whole, Prefix;
     std::vector<double> WholeWeights, PrefixWeights;
+    std::vector<std::string_view> WholeHeadwords, PrefixHeadwords;
 };
 
 /// The tables a headword's frequency weight is taken from when an index is built (frequency.h).
@@ -58,7 +65,7 @@ class HeadwordIndex
 {
 public:
     /// Changes whenever what is built changes: older indexes are then rebuilt.
-    static constexpr uint32_t kBuilderVersion = 3;
+    static constexpr uint32_t kBuilderVersion = 4;
 
     /// Builds the index of an open reader. Without a table the index has no readings; without a
     /// folder the headwords are kept unfolded; without frequency tables every headword weighs
@@ -67,6 +74,9 @@ public:
                                                 ReadingTable::Status tableStatus, const TraditionalFolder *folder,
                                                 const FrequencyTables &weights = {},
                                                 const IndexProgress &progress = {});
+    /// The folded headwords alone, without readings (HasReadings false), kept in memory and never
+    /// written: what a folded search needs, made in a small part of the time a whole index takes.
+    static std::unique_ptr<HeadwordIndex> BuildFolded(const DictionaryReader &reader, const TraditionalFolder *folder);
     /// Writes the index files (the folded pair first, the .idx last, each through a temporary
     /// file). False when any could not be written; the index in memory stays usable.
     bool Write(const std::string &idxPath, const SourceStamp &stamp, uint64_t tableStamp);
@@ -80,6 +90,8 @@ public:
     HeadwordIndex &operator=(const HeadwordIndex &) = delete;
 
     int32_t EntryCount() const { return m_entries; }
+    /// False for an index of folded headwords alone (BuildFolded).
+    bool HasReadings() const { return m_hasReadings; }
     size_t KeyCount() const { return m_keyCount; }
     /// How the reading table was when the index was built.
     ReadingTable::Status TableStatus() const { return m_tableStatus; }
@@ -91,14 +103,15 @@ public:
     bool FindPinyin(const std::vector<Syllables> &divisions, bool withPrefixes, PinyinHits &hits) const;
 
     /// Entries whose folded headword matches the folded query by the reader's rule of the mode,
-    /// in entry order, at most limit of them appended. original is the dictionary's own reader,
-    /// searched when folding changed no headword.
+    /// in entry order, at most limit of them appended. original is the dictionary's own reader:
+    /// its search finds the entries whose headword folding leaves as it is.
     void FindFolded(std::string_view foldedQuery, uint8_t mode, DictionaryReader &original, size_t limit,
                     std::vector<int32_t> &entries);
 
 private:
     HeadwordIndex() = default;
     bool OpenFolded();
+    void FoldAgain(const DictionaryReader &reader, const TraditionalFolder *folder);
 
     struct Key
     {
@@ -106,13 +119,22 @@ private:
         uint16_t Entry;
         uint8_t Length; // syllables
         uint8_t Unused;
-        double Weight; // HeadwordLogWeight of the entry's headword
+        double Weight;          // HeadwordLogWeight of the entry's headword
+        uint32_t Headword;      // into the headwords
+        uint32_t HeadwordBytes; // the entry's headword as stored
+    };
+    // What a search collects of each key it finds.
+    struct Found
+    {
+        int32_t Entry;
+        double Weight;
+        std::string_view Headword;
     };
     enum class Folded : uint32_t
     {
         Same = 0,     // folding changes no headword: the dictionary's own headwords serve
-        InFiles = 1,  // the folded pair on disk, searched through m_foldedReader
-        InMemory = 2, // the folded headwords in m_folded only (the index could not be written)
+        InFiles = 1,  // the folded pair on disk, read into the lists below at the first folded search
+        InMemory = 2, // the changed headwords in the lists below only (not written yet, or not writable)
     };
 
     int32_t m_entries = 0;
@@ -125,42 +147,53 @@ private:
     struct Block
     {
         uint64_t FirstPacked; // the sort value of the block's first key
-        uint64_t Checksum;    // of its keys and their readings
+        uint64_t Checksum;    // of its keys, their readings and their headwords
         uint32_t CodeStart, CodeEnd;
+        uint32_t HeadwordStart, HeadwordEnd;
     };
     static constexpr size_t kBlockKeys = 512;
-    // One block's keys and their readings (Codes[0] is the reading at CodeStart).
+    // One block's keys, their readings (Codes[0] is the reading at CodeStart) and headwords.
     struct BlockView
     {
         const Key *Keys = nullptr;
         size_t Count = 0;
         const SyllableCode *Codes = nullptr;
         uint32_t CodeStart = 0;
+        const char *Headwords = nullptr;
+        uint32_t HeadwordStart = 0;
         const SyllableCode *Reading(const Key &key) const { return Codes + (key.Offset - CodeStart); }
+        std::string_view Headword(const Key &key) const
+        {
+            return {Headwords + (key.Headword - HeadwordStart), key.HeadwordBytes};
+        }
     };
     void MakeBlocks();
     // A block whose checksum and keys were checked; false when it is damaged.
     bool View(size_t block, BlockView &view) const;
     bool FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                      std::vector<uint64_t> &prefix, std::vector<std::pair<int32_t, double>> &weights) const;
+                      std::vector<uint64_t> &prefix, std::vector<Found> &found) const;
 
-    std::vector<Key> m_keys; // an index built here owns its keys and readings
+    std::vector<Key> m_keys; // an index built here owns its keys, readings and headwords
     std::vector<SyllableCode> m_codes;
+    std::string m_headwords;
     size_t m_keyCount = 0;
     size_t m_codeCount = 0;
+    size_t m_headwordBytes = 0;
     std::vector<Block> m_blocks;
     // An index opened from disk: the file, where its keys and readings begin, and the blocks
     // read so far (empty: not read yet).
     FileDescriptor m_file;
-    uint64_t m_keysAt = 0, m_codesAt = 0;
+    uint64_t m_keysAt = 0, m_codesAt = 0, m_headwordsAt = 0;
     mutable std::vector<std::vector<uint64_t>> m_blockBytes; // 8-byte words: the keys hold doubles
     mutable std::vector<uint8_t> m_blockState;               // 0 not checked yet, 1 whole, 2 damaged
+    bool m_hasReadings = true;
     Folded m_foldedState = Folded::Same;
-    std::vector<std::string> m_folded;
+    // The entries whose headword folding changes, ascending, and their folded headwords.
+    std::vector<int32_t> m_changedEntries;
+    std::vector<std::string> m_changedHeadwords;
     std::string m_foldedTitlePath, m_foldedRecordsPath;
     uint64_t m_titleSize = 0, m_titleHash = 0, m_recordsSize = 0, m_recordsHash = 0;
-    std::unique_ptr<DictionaryReader> m_foldedReader;
-    int m_foldedChecked = 0; // 0 not yet, 1 verified and open, -1 damaged
+    int m_foldedChecked = 0; // 0 not yet, 1 verified and read, -1 damaged
 };
 
 /// The headword indexes of the slots of a program folder, loaded or built at first need and
@@ -178,19 +211,31 @@ public:
     /// at the last Refresh: the owner forgets a slot whenever it gives the slot a new reader.
     HeadwordIndex *Get(int32_t slot, const DictionaryReader &reader, const IndexProgress &progress = {},
                        bool rebuild = false);
+    /// An index for a folded search: the slot's index as Get keeps it, or read from the cache
+    /// folder; when neither is there, the folded headwords alone (HeadwordIndex::BuildFolded), kept
+    /// until Get makes the whole index. nullptr only when the reader is not open.
+    HeadwordIndex *GetFolded(int32_t slot, const DictionaryReader &reader);
     /// Looks at the reading table again (once a search, not once a dictionary).
     void Refresh();
-    /// A slot has an index in memory.
+    /// A slot has a whole index in memory (not the folded headwords alone).
     bool Has(int32_t slot) const
     {
-        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr;
+        return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr &&
+               m_cached[static_cast<size_t>(slot)].Index->HasReadings();
     }
+    /// Keeps the headwords a pinyin search took from a slot's index for its hits (entry and view
+    /// into the index), in place of those kept before for the slot.
+    void KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed);
+    /// The headword of an entry kept so for a slot whose index was made for this very reader;
+    /// nullopt when none is kept.
+    std::optional<std::string_view> Listed(int32_t slot, const DictionaryReader *reader, int32_t entry) const;
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
     void ForgetAll();
 
 private:
     const ReadingTable *Table(uint64_t tableStamp);
+    uint64_t TablesStamp();
     FrequencyTables Weights(uint64_t weightStamp);
 
     struct Cached
@@ -198,6 +243,7 @@ private:
         std::unique_ptr<HeadwordIndex> Index;
         const DictionaryReader *Reader = nullptr;
         uint64_t TableStamp = 0;
+        std::vector<std::pair<int32_t, std::string_view>> Listed; // by entry; views into Index
     };
     std::string m_tablePath, m_wordsPath, m_charactersPath;
     uint64_t m_tableStamp = 0;  // of the reading table

@@ -405,7 +405,7 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
     const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     const auto full = [&] { return outcome.Hits.size() >= limit; };
     const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
-        if (HeadwordIndex *index = folder != nullptr ? Index(slot, reader) : nullptr) {
+        if (HeadwordIndex *index = folder != nullptr ? FoldedIndex(slot, reader) : nullptr) {
             std::vector<int32_t> entries;
             index->FindFolded(folded, mode, reader, limit - outcome.Hits.size(), entries);
             for (int32_t entry : entries) {
@@ -437,6 +437,14 @@ HeadwordIndex *DictionaryShelf::Index(int32_t slot, const DictionaryReader &read
         m_indexGate(slot, DerivedKind::Headwords);
     }
     return m_headwords.Get(slot, reader, progress, rebuild);
+}
+
+// With the indexes built in the background, a folded search that finds no index takes the
+// folded headwords alone (fast) and leaves the whole index to the background; without, it builds
+// the whole index and keeps it for later processes.
+HeadwordIndex *DictionaryShelf::FoldedIndex(int32_t slot, const DictionaryReader &reader)
+{
+    return m_indexGate ? m_headwords.GetFolded(slot, reader) : Index(slot, reader);
 }
 
 std::vector<IndexJob> DictionaryShelf::IndexJobs() const
@@ -491,14 +499,18 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             index = Index(slot, reader, true);
             index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         }
+        std::vector<std::pair<int32_t, std::string_view>> listed;
         for (size_t i = 0; i < found.Whole.size() && outcome.Hits.size() < limit; ++i) {
             outcome.Hits.push_back({slot, found.Whole[i]});
             weights.push_back(found.WholeWeights[i]);
+            listed.emplace_back(found.Whole[i], found.WholeHeadwords[i]);
         }
         for (size_t i = 0; i < found.Prefix.size() && prefixHits.size() < limit; ++i) {
             prefixHits.push_back({slot, found.Prefix[i]});
             prefixWeights.push_back(found.PrefixWeights[i]);
+            listed.emplace_back(found.Prefix[i], found.PrefixHeadwords[i]);
         }
+        m_headwords.KeepListed(slot, std::move(listed)); // listing the hits then reads no titles
         return true;
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
@@ -573,6 +585,9 @@ std::string DictionaryShelf::Title(const Hit &hit) const
 std::string_view DictionaryShelf::TitleView(const Hit &hit) const
 {
     const DictionaryReader *reader = Current(hit.Slot);
+    if (const std::optional<std::string_view> listed = m_headwords.Listed(hit.Slot, reader, hit.Entry)) {
+        return *listed;
+    }
     return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
 }
 

@@ -338,6 +338,7 @@ private:
     /// The slot's reader as it is when open and not busy, else nullptr; nothing rebuilt.
     const DictionaryReader *Current(int32_t slot) const;
     HeadwordIndex *Index(int32_t slot, const DictionaryReader &reader, bool rebuild = false);
+    HeadwordIndex *FoldedIndex(int32_t slot, const DictionaryReader &reader);
     /// One search in the request's mode, without the tries of Auto.
     SearchOutcome SearchInMode(const SearchRequest &request, const BeforeDictionary &beforeEach);
     /// The hits that read wholly as the query first, then the others; each group the common word

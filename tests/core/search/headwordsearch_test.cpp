@@ -299,6 +299,58 @@ TEST_F(HeadwordSearchTest, FoldingOverSimplifiedHeadwordsGivesWhatTheByteRulesGi
     EXPECT_TRUE(shelf->Search(request).Hits.empty());
 }
 
+// The index keeps only the headwords folding changes and merges them with what the reader's own
+// search finds among the others: the same hits, in entry order and up to the limit, from the
+// files written, from the index kept in memory, and from the folded headwords alone (what a
+// window whose indexes are built in the background searches before they are there). A pinyin
+// search's hits are listed with the headwords the index keeps, which are the dictionary's own.
+TEST_F(HeadwordSearchTest, FoldedHitsAreTheSameHoweverTheFoldedHeadwordsWereFound)
+{
+    AddDictionary({"汉字", "漢語", "汉堡", "頭髮", "头", "長髮", "发展", "發展", "银行", "銀行家", "水", "头發"});
+    const struct
+    {
+        const char *query;
+        SearchMode mode;
+        std::vector<Hit> hits; // without a limit
+    } cases[] = {
+        {"汉", SearchMode::Normal, {{0, 0}, {0, 1}, {0, 2}}},
+        {"漢", SearchMode::Normal, {{0, 0}, {0, 1}, {0, 2}}},
+        {"头", SearchMode::Normal, {{0, 3}, {0, 4}, {0, 11}}},
+        {"发展", SearchMode::Exact, {{0, 6}, {0, 7}}},
+        {"髮", SearchMode::Include, {{0, 3}, {0, 5}, {0, 6}, {0, 7}, {0, 11}}},
+        {"银行", SearchMode::Normal, {{0, 8}, {0, 9}}},
+        {"行家", SearchMode::Include, {{0, 9}}},
+        {"水", SearchMode::Exact, {{0, 10}}},
+        {"無", SearchMode::Include, {}},
+    };
+    const std::string unwritable = m_cache.Path() + "/file/cache";
+    WriteBytes(m_cache.Path() + "/file", "x");
+    for (const char *way : {"written", "in memory", "folded alone"}) {
+        if (std::string_view(way) == "in memory") {
+            ::setenv("LEXIVO_CACHE_DIR", unwritable.c_str(), 1);
+        }
+        auto shelf = Shelf();
+        if (std::string_view(way) == "folded alone") {
+            shelf->SetIndexGate([](int32_t, DerivedKind) {});
+        }
+        for (const auto &c : cases) {
+            for (size_t limit = 1; limit <= c.hits.size() + 1; ++limit) {
+                const std::vector<Hit> expected(c.hits.begin(), c.hits.begin() + std::min(limit, c.hits.size()));
+                EXPECT_EQ(Hits(*shelf, c.query, c.mode, true, static_cast<int64_t>(limit)), expected)
+                    << c.query << " limit " << limit << " " << way;
+            }
+        }
+        auto plain = Shelf(); // its titles come from the reader
+        for (const char *query : {"fa", "tou", "yinhang", "shui"}) {
+            const std::vector<Hit> hits = Hits(*shelf, query, SearchMode::Pinyin);
+            EXPECT_FALSE(hits.empty()) << query;
+            for (const Hit &hit : hits) {
+                EXPECT_EQ(ToUtf8(shelf->Title(hit)), ToUtf8(plain->Title(hit))) << query << " " << way;
+            }
+        }
+    }
+}
+
 TEST_F(HeadwordSearchTest, TheIndexIsBuiltOnceKeptAndBuiltAgainWhenItsSourcesChange)
 {
     AddDictionary({"漢字", "水"});
