@@ -74,24 +74,6 @@ uint32_t WeightCodes::Code(std::string_view storedHeadword) const
     return static_cast<uint32_t>(at - m_weights.begin()); // unlisted (-infinity): after them all
 }
 
-namespace {
-
-void AddFileVersion(const std::string &path, std::vector<uint64_t> &parts)
-{
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) != 0) {
-        parts.push_back(0);
-        return;
-    }
-    parts.insert(parts.end(),
-                 {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
-                  static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec)});
-}
-
-} // namespace
-
 FrequencyTableFiles::FrequencyTableFiles(const std::string &programFolder)
 {
     std::string folder = programFolder;
@@ -106,17 +88,31 @@ FrequencyTableFiles::~FrequencyTableFiles() = default;
 
 uint64_t FrequencyTableFiles::Stamp() const
 {
-    std::vector<uint64_t> parts;
-    AddFileVersion(m_wordsPath, parts);
-    AddFileVersion(m_charactersPath, parts);
-    return ChecksumBytes(
-               std::string_view(reinterpret_cast<const char *>(parts.data()), parts.size() * sizeof parts[0])) |
-           1;
+    const uint64_t stamps[] = {FileStamp(m_wordsPath), FileStamp(m_charactersPath)};
+    return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps)) | 1;
+}
+
+void FrequencyTableFiles::NoteLoaded()
+{
+    if (!m_words && !m_characters) {
+        m_loadedStamp = Stamp();
+    }
+}
+
+void FrequencyTableFiles::Refresh()
+{
+    if (m_loadedStamp != 0 && m_loadedStamp != Stamp()) {
+        m_codes.reset();
+        m_words.reset();
+        m_characters.reset();
+        m_loadedStamp = 0;
+    }
 }
 
 const WordTable &FrequencyTableFiles::Words()
 {
     if (!m_words) {
+        NoteLoaded();
         // A missing or damaged table leaves it empty: every word then weighs the same.
         m_words = std::make_unique<WordTable>();
         m_words->Load(m_wordsPath);
@@ -127,6 +123,7 @@ const WordTable &FrequencyTableFiles::Words()
 const WordTable &FrequencyTableFiles::Characters()
 {
     if (!m_characters) {
+        NoteLoaded();
         m_characters = std::make_unique<WordTable>();
         m_characters->Load(m_charactersPath); // missing: no order by it
     }

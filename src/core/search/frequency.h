@@ -73,8 +73,14 @@ public:
     const WordTable &Characters();
     /// The codes of both tables.
     const WeightCodes &Codes();
+    /// Forgets what was read from files that have changed since (Stamp() differs from theirs):
+    /// the tables are read again at next need, and what the getters gave before is gone.
+    void Refresh();
 
 private:
+    void NoteLoaded();
+
+    uint64_t m_loadedStamp = 0; // Stamp() when the first table was read; 0 with none read
     std::string m_wordsPath;
     std::string m_charactersPath;
     std::unique_ptr<WordTable> m_words;

@@ -400,7 +400,11 @@ TextSplitter &FullTextIndexes::Splitter()
 const WeightCodes &FullTextIndexes::Codes()
 {
     static const WeightCodes none;
-    return m_tables != nullptr ? m_tables->Codes() : none;
+    if (m_tables == nullptr) {
+        return none;
+    }
+    m_tables->Refresh(); // the tables of the stamp the index records
+    return m_tables->Codes();
 }
 
 uint64_t FullTextIndexes::TablesStamp() const
@@ -480,6 +484,7 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
                            std::array<std::vector<int64_t>, 3> &groups)
 {
     std::vector<TextToken> tokens;
+    const WeightCodes &codes = Codes();
     for (auto &group : groups) {
         group.clear();
     }
@@ -487,7 +492,7 @@ void FullTextIndexes::Scan(const DictionaryReader &reader, const FullTextQuery &
         Splitter().Split(ToUtf8(reader.GetContent(entry)), tokens, query.Folding);
         const MatchGroup group = MatchText(query, tokens);
         if (group != MatchGroup::None) {
-            groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry, Codes()));
+            groups[static_cast<size_t>(group)].push_back(RowOf(reader.TitleView(entry), entry, codes));
         }
     }
     for (auto &group : groups) {

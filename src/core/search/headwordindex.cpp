@@ -70,6 +70,14 @@ int CompareNumbers(const SyllableCode *a, size_t aLength, const SyllableCode *b,
     return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
 }
 
+std::string SiblingPath(const std::string &idxPath, std::string_view suffix)
+{
+    const size_t dot = idxPath.rfind('.');
+    return idxPath.substr(0, dot) + std::string(suffix);
+}
+
+} // namespace
+
 uint64_t FileStamp(const std::string &path)
 {
     struct stat st
@@ -83,14 +91,6 @@ uint64_t FileStamp(const std::string &path)
         static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec)};
     return ChecksumBytes(std::string_view(reinterpret_cast<const char *>(parts), sizeof parts)) | 1;
 }
-
-std::string SiblingPath(const std::string &idxPath, std::string_view suffix)
-{
-    const size_t dot = idxPath.rfind('.');
-    return idxPath.substr(0, dot) + std::string(suffix);
-}
-
-} // namespace
 
 uint64_t ChecksumBytes(std::string_view bytes)
 {
@@ -667,25 +667,17 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
 // ---- The indexes of a shelf ------------------------------------------------------------------
 
 HeadwordIndexes::HeadwordIndexes(std::string programFolder)
-    : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName)),
-      m_wordsPath(NormaliseFolder(programFolder) + std::string(kWordTableFile)),
-      m_charactersPath(NormaliseFolder(programFolder) + std::string(kCharacterTableFile))
+    : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName)), m_frequency(programFolder)
 {
 }
 
 HeadwordIndexes::~HeadwordIndexes() = default;
 
-FrequencyTables HeadwordIndexes::Weights(uint64_t weightStamp)
+FrequencyTables HeadwordIndexes::Weights()
 {
-    if (!m_words || m_weightsLoadedStamp != weightStamp) {
-        // A missing or damaged table is empty: its headwords weigh least, as when ordering by it.
-        m_weightsLoadedStamp = weightStamp;
-        m_words = std::make_unique<WordTable>();
-        m_words->Load(m_wordsPath);
-        m_characters = std::make_unique<WordTable>();
-        m_characters->Load(m_charactersPath);
-    }
-    return {m_words.get(), m_characters.get()};
+    // A missing or damaged table is empty: its headwords weigh least, as when ordering by it.
+    m_frequency.Refresh();
+    return {&m_frequency.Words(), &m_frequency.Characters()};
 }
 
 const ReadingTable *HeadwordIndexes::Table(uint64_t tableStamp)
@@ -717,8 +709,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     std::unique_ptr<HeadwordIndex> index = rebuild ? nullptr : HeadwordIndex::Read(idxPath, stamp, tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
         const ReadingTable *table = Table(m_tableStamp);
-        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), Weights(m_weightStamp),
-                                     progress);
+        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), Weights(), progress);
         // A cache folder that cannot be written leaves the index in memory for this process.
         SweepDerivedFolderOnce();
         if (index->Write(idxPath, stamp, tableStamp)) {
@@ -778,8 +769,7 @@ uint64_t HeadwordIndexes::TablesStamp()
 void HeadwordIndexes::Refresh()
 {
     m_tableStamp = FileStamp(m_tablePath);
-    const uint64_t stamps[] = {FileStamp(m_wordsPath), FileStamp(m_charactersPath)};
-    m_weightStamp = ChecksumBytes(std::string_view(reinterpret_cast<const char *>(stamps), sizeof stamps));
+    m_weightStamp = m_frequency.Stamp();
     m_refreshed = true;
 }
 

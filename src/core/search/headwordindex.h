@@ -22,6 +22,7 @@
 #include "language/readingtable.h"
 #include "language/wordsplit.h"
 #include "search/derived.h"
+#include "search/frequency.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
 #include "store/fileutil.h"
@@ -236,7 +237,7 @@ public:
 private:
     const ReadingTable *Table(uint64_t tableStamp);
     uint64_t TablesStamp();
-    FrequencyTables Weights(uint64_t weightStamp);
+    FrequencyTables Weights();
 
     struct Cached
     {
@@ -245,11 +246,10 @@ private:
         uint64_t TableStamp = 0;
         std::vector<std::pair<int32_t, std::string_view>> Listed; // by entry; views into Index
     };
-    std::string m_tablePath, m_wordsPath, m_charactersPath;
-    uint64_t m_tableStamp = 0;  // of the reading table
-    uint64_t m_weightStamp = 0; // of the word and character tables
-    uint64_t m_weightsLoadedStamp = 0;
-    std::unique_ptr<WordTable> m_words, m_characters; // loaded only to build an index
+    std::string m_tablePath;
+    uint64_t m_tableStamp = 0;       // of the reading table
+    uint64_t m_weightStamp = 0;      // of the word and character tables
+    FrequencyTableFiles m_frequency; // read only to build an index
     bool m_refreshed = false;
     std::array<Cached, kMaxSlots> m_cached;
     std::unique_ptr<ReadingTable> m_table;
@@ -260,5 +260,7 @@ private:
 
 /// A fast 64-bit checksum of bytes (not a security measure), for derived files.
 uint64_t ChecksumBytes(std::string_view bytes);
+/// A file as it is now in one number (device, inode, size and modification time; 0 when missing).
+uint64_t FileStamp(const std::string &path);
 
 } // namespace lexivo
