@@ -36,12 +36,23 @@ void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std:
                                             weights.begin() + static_cast<std::ptrdiff_t>(last), std::greater<>())) {
         return; // already in order (every hit unlisted, say)
     }
+    // Hits that neither table lists (most of those of a short pinyin query) weigh least and keep
+    // their order after all the others: only the listed ones are sorted.
     std::vector<std::pair<double, Hit>> weighed;
     weighed.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
-        weighed.emplace_back(weights[i], hits[i]);
+        if (weights[i] != -std::numeric_limits<double>::infinity()) {
+            weighed.emplace_back(weights[i], hits[i]);
+        }
     }
-    std::stable_sort(weighed.begin(), weighed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto listed = static_cast<std::ptrdiff_t>(weighed.size());
+    for (size_t i = first; i < last; ++i) {
+        if (weights[i] == -std::numeric_limits<double>::infinity()) {
+            weighed.emplace_back(weights[i], hits[i]);
+        }
+    }
+    std::stable_sort(weighed.begin(), weighed.begin() + listed,
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     for (size_t i = first; i < last; ++i) {
         hits[i] = weighed[i - first].second;
     }
