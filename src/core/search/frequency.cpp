@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <sys/stat.h>
 #include <utility>
 
 namespace lexivo {
