@@ -63,24 +63,41 @@ private:
 
 using Files = DataFiles;
 
-// Layout verdicts kept in memory, as the cache folder keeps them between processes.
+// Layout verdicts kept in memory, as the cache folder keeps them between processes, with the
+// sorted headwords of consecutive titles.
 class MemoryMemo : public LayoutMemo
 {
 public:
-    std::optional<bool> Recall(const std::string &, const FileVersion &index, const FileVersion &title) override
+    std::optional<LayoutVerdict> Recall(const std::string &, const FileVersion &index,
+                                        const FileVersion &title) override
     {
-        return Index == index && Title == title ? Verdict : std::nullopt;
+        if (!(Index == index && Title == title && Verdict)) {
+            return std::nullopt;
+        }
+        LayoutVerdict verdict{*Verdict, nullptr};
+        if (*Verdict) {
+            verdict.Sorted = SortedHeadwords::Open(Sorted, [this](char *out, size_t size, uint64_t offset) {
+                const std::string_view image(Sorted);
+                const std::string_view part = offset < image.size() ? image.substr(offset, size) : std::string_view();
+                std::copy(part.begin(), part.end(), out);
+                return static_cast<int64_t>(part.size());
+            });
+        }
+        return verdict;
     }
-    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive) override
+    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive,
+                  std::string_view titles) override
     {
         Index = index;
         Title = title;
         Verdict = consecutive;
+        Sorted = consecutive ? SortedHeadwords::Build(titles, static_cast<int32_t>(CountNuls(titles))) : "";
     }
 
 private:
     FileVersion Index, Title;
     std::optional<bool> Verdict;
+    std::string Sorted;
 };
 
 void SetTitleOffset(Files &files, size_t entry, int32_t offset)

@@ -244,7 +244,8 @@ bool DictionaryReader::ReadTitles(TitleMemory &memory) const
         // Laid out with nothing between the headwords: the first at 0 and no NUL but their own.
         const bool consecutive =
             memory.LaidOut && out[0] == 0 && CountNuls({memory.Titles.Data(), TitleSize}) == static_cast<size_t>(count);
-        Memo->Remember(IndexPath, IndexVersion, TitleVersion, consecutive);
+        Memo->Remember(IndexPath, IndexVersion, TitleVersion, consecutive,
+                       consecutive ? std::string_view(memory.Titles.Data(), TitleSize) : std::string_view());
         Recalled = consecutive;
     }
     return true;
@@ -254,7 +255,12 @@ bool DictionaryReader::KnownConsecutive() const
 {
     if (!MemoAsked && Memo != nullptr && IndexVersion.Identity.Exists && TitleVersion.Identity.Exists) {
         MemoAsked = true;
-        Recalled = Memo->Recall(IndexPath, IndexVersion, TitleVersion);
+        if (std::optional<LayoutVerdict> verdict = Memo->Recall(IndexPath, IndexVersion, TitleVersion)) {
+            Recalled = verdict->Consecutive;
+            if (Recalled && verdict->Sorted && verdict->Sorted->EntryCount() == m_entryCount) {
+                Sorted = std::move(verdict->Sorted);
+            }
+        }
     }
     return Recalled.value_or(false);
 }
@@ -433,12 +439,24 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         // Titles known consecutive need no index, but for a pattern compared without case (whose
         // folded copy of the headwords is made entry by entry).
         const bool consecutive = !HasCasedLetterBeyondAscii(Pattern) && KnownConsecutive();
+        // Headwords that begin with the pattern or equal it are found among the sorted ones,
+        // when the memo keeps them whole: neither the titles nor the index are read.
+        const bool sortable = consecutive && (Mode == kModeNormal || Mode == kModeExact);
+        const bool found = sortable && FindSorted();
+        Sorted.reset(); // a reader searches its first time once
+        if (found) {
+            return FindNextFromCursor();
+        }
         if (!(consecutive ? ReadConsecutiveTitles(Scratch) : ReadTitles(Scratch))) {
             return kNotOpen;
         }
         CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{},
                     false);
         KeepHitHeadwords(Scratch);
+        if (sortable && Memo != nullptr) {
+            // The sorted headwords were missing or found damaged: made again from these titles.
+            Memo->Remember(IndexPath, IndexVersion, TitleVersion, true, {Scratch.Titles.Data(), TitleSize});
+        }
     }
     return FindNextFromCursor();
 }
@@ -564,6 +582,33 @@ void DictionaryReader::CollectHits(TitleMemory &memory, const ByteCounts &counts
             }
         }
     }
+}
+
+// The hits of a first search from the sorted headwords, their headwords kept as a scan keeps
+// them. False when none are kept, or what was read of them is damaged (they are then dropped).
+bool DictionaryReader::FindSorted()
+{
+    if (!Sorted) {
+        return false;
+    }
+    std::vector<SortedHeadwords::Hit> found;
+    if (!Sorted->Find(Pattern, Mode, found)) {
+        Sorted.reset();
+        return false;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const SortedHeadwords::Hit &a, const SortedHeadwords::Hit &b) { return a.Entry < b.Entry; });
+    Hits.reserve(found.size());
+    Kept.reserve(found.size());
+    for (const SortedHeadwords::Hit &hit : found) {
+        Hits.push_back(hit.Entry);
+        if (KeptBytes.size() < kCopyLimit) {
+            Kept.push_back(
+                {hit.Entry, static_cast<uint32_t>(KeptBytes.size()), static_cast<uint32_t>(hit.Headword.size())});
+            KeptBytes += hit.Headword;
+        }
+    }
+    return true;
 }
 
 void DictionaryReader::KeepHitHeadwords(const TitleMemory &memory)

@@ -25,6 +25,7 @@
 
 #include "store/fileutil.h"
 #include "store/headwordscan.h"
+#include "store/sortedheadwords.h"
 
 #include <array>
 #include <cstddef>
@@ -64,19 +65,30 @@ void EncodeRecord(const IndexRecord &record, unsigned char out[kIndexRecordSize]
 /// Decodes 12 stored bytes.
 IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 
-/// Keeps, between processes, whether a dictionary's title file holds its headwords one right after
-/// another in entry order, nothing between (as the import writes them), for one version of its
-/// index and title files: a search can then find its hits without reading the index. A verdict is
-/// only ever recalled for the very versions it was made for.
+/// What a layout memo keeps for one version of a dictionary's index and title files: whether the
+/// title file holds the headwords one right after another in entry order, nothing between (as the
+/// import writes them), so that a search can find its hits without reading the index; and for
+/// such titles, their headwords sorted (sortedheadwords.h), so that a search for the headwords
+/// that begin with a pattern or equal it reads neither.
+struct LayoutVerdict
+{
+    bool Consecutive = false;
+    std::unique_ptr<SortedHeadwords> Sorted; // nullptr: none kept
+};
+
+/// Keeps layout verdicts between processes. A verdict is only ever recalled for the very versions
+/// of the files it was made for.
 class LayoutMemo
 {
 public:
     virtual ~LayoutMemo() = default;
     /// The verdict kept for these versions of the files; nullopt when none is kept for them.
-    virtual std::optional<bool> Recall(const std::string &indexPath, const FileVersion &index,
-                                       const FileVersion &title) = 0;
+    virtual std::optional<LayoutVerdict> Recall(const std::string &indexPath, const FileVersion &index,
+                                                const FileVersion &title) = 0;
+    /// Keeps a verdict; with consecutive titles, the titles themselves are given, for the sorted
+    /// headwords.
     virtual void Remember(const std::string &indexPath, const FileVersion &index, const FileVersion &title,
-                          bool consecutive) = 0;
+                          bool consecutive, std::string_view titles) = 0;
 };
 
 class DictionaryReader
@@ -148,6 +160,7 @@ private:
     bool KnownConsecutive() const;
     void CollectHits(TitleMemory &memory, const ByteCounts &counts, bool resident);
     void KeepHitHeadwords(const TitleMemory &memory);
+    bool FindSorted();
     std::unique_ptr<CaselessTitles> FoldTitles(const TitleMemory &memory) const;
     int32_t FindNextFromCursor();
     std::string_view Headword(const TitleMemory &memory, int32_t entry) const;
@@ -165,7 +178,8 @@ private:
     FileVersion IndexVersion; // of the files opened, for the layout memo
     FileVersion TitleVersion;
     LayoutMemo *Memo = nullptr;
-    mutable std::optional<bool> Recalled; // the memo's verdict, asked once
+    mutable std::optional<bool> Recalled;            // the memo's verdict, asked once
+    mutable std::unique_ptr<SortedHeadwords> Sorted; // and the sorted headwords kept with it
     mutable bool MemoAsked = false;
     bool Refused = false; // a file was there but held by a writer: worth trying again
     size_t TitleSize = 0; // bytes of the title file when it was opened

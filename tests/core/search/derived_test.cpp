@@ -76,9 +76,13 @@ TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
     ::setenv("LEXIVO_CACHE_DIR", cache.Path.c_str(), 1);
     const test::DictFiles files = test::WriteDictionary(folder, {{"AB", "x"}, {"B", "y"}, {"BA", "z"}});
     CachedLayoutMemo memo;
-    auto recall = [&] {
+    auto recall = [&]() -> std::optional<bool> {
         const FileDescriptor index = OpenFile(files.Index, O_RDONLY), title = OpenFile(files.Title, O_RDONLY);
-        return memo.Recall(files.Index, VersionOf(index.Get()), VersionOf(title.Get()));
+        const auto verdict = memo.Recall(files.Index, VersionOf(index.Get()), VersionOf(title.Get()));
+        if (verdict && verdict->Consecutive != (verdict->Sorted != nullptr)) {
+            ADD_FAILURE() << "consecutive titles are recalled with their sorted headwords, and only they";
+        }
+        return verdict ? std::optional<bool>(verdict->Consecutive) : std::nullopt;
     };
     EXPECT_FALSE(recall());
     {
@@ -89,6 +93,12 @@ TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
     DictionaryReader trusting(files.Index, files.Title, files.Content, ProcessLayoutMemo());
     EXPECT_EQ(Hits(trusting, "B"), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(trusting.GetTitle(2), "BA");
+    // Cut inside its sorted headwords, the memo is none.
+    const std::string path = DerivedPath(files.Index, "layout", "");
+    const std::string whole = test::ReadBytes(path);
+    test::WriteBytes(path, whole.substr(0, whole.size() - 40));
+    EXPECT_FALSE(recall());
+    test::WriteBytes(path, whole);
 
     // The index rewritten in place, its size and modification time put back: the headwords are
     // no longer consecutive (the first two records swapped), the verdict is not trusted.
@@ -103,7 +113,6 @@ TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
     EXPECT_EQ(recall(), std::optional<bool>(false));
 
     // A damaged memo is no memo.
-    const std::string path = DerivedPath(files.Index, "layout", "");
     const std::string kept = test::ReadBytes(path);
     for (const std::string &damaged :
          {kept.substr(0, kept.size() - 1), kept + "x", std::string(kept).replace(kept.size() - 2, 1, "7"),

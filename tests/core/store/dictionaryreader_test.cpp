@@ -53,29 +53,44 @@ bool PlainMatch(std::string_view headword, std::string_view pattern, uint8_t mod
     }
 }
 
-// Verdicts kept in memory, as the cache folder keeps them between processes.
+// Verdicts kept in memory, as the cache folder keeps them between processes, with the sorted
+// headwords of consecutive titles.
 class MemoryMemo : public LayoutMemo
 {
 public:
-    std::optional<bool> Recall(const std::string &, const FileVersion &index, const FileVersion &title) override
+    std::optional<LayoutVerdict> Recall(const std::string &, const FileVersion &index,
+                                        const FileVersion &title) override
     {
-        if (Kept && Kept->Index == index && Kept->Title == title) {
-            return Kept->Consecutive;
+        if (!Kept || Kept->Index != index || Kept->Title != title) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        LayoutVerdict verdict{Kept->Consecutive, nullptr};
+        if (Kept->Consecutive && KeepSorted) {
+            verdict.Sorted = SortedHeadwords::Open(Kept->Sorted, [this](char *out, size_t size, uint64_t offset) {
+                const std::string_view image(Kept->Sorted);
+                const std::string_view part = offset < image.size() ? image.substr(offset, size) : std::string_view();
+                std::copy(part.begin(), part.end(), out);
+                return static_cast<int64_t>(part.size());
+            });
+        }
+        return verdict;
     }
-    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive) override
+    void Remember(const std::string &, const FileVersion &index, const FileVersion &title, bool consecutive,
+                  std::string_view titles) override
     {
-        Kept = Verdict{index, title, consecutive};
+        Kept = Verdict{index, title, consecutive,
+                       consecutive ? SortedHeadwords::Build(titles, static_cast<int32_t>(CountNuls(titles))) : ""};
         ++Writes;
     }
     struct Verdict
     {
         FileVersion Index, Title;
         bool Consecutive;
+        std::string Sorted;
     };
     std::optional<Verdict> Kept;
     int Writes = 0;
+    bool KeepSorted = true;
 };
 
 } // namespace
@@ -307,6 +322,43 @@ TEST(ReaderMatch, TrustedVerdictSearchesAsTheIndexDoes)
             }
         }
     }
+}
+
+// The sorted headwords kept with the verdict answer a first search that begins with or equals a
+// pattern; kept damaged, or not kept at all, the search reads the titles, finds the same hits and
+// keeps them made again.
+TEST(ReaderMatch, SortedHeadwordsDamagedOrMissingAreMadeAgain)
+{
+    TempFolder dir;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 2000; ++i) {
+        entries.emplace_back("H" + std::to_string(i * 37 % 2000), "");
+    }
+    auto files = WriteDictionary(dir, entries);
+    MemoryMemo memo;
+    DictionaryReader(files.Index, files.Title, files.Content, &memo).FindFirst("x", kModeNormal);
+    ASSERT_TRUE(memo.Kept && memo.Kept->Consecutive);
+    const std::string sorted = memo.Kept->Sorted;
+    auto search = [&] {
+        DictionaryReader later(files.Index, files.Title, files.Content, &memo);
+        std::vector<int32_t> hits = RunAll(later, "H199", kModeNormal);
+        for (int32_t e : hits) {
+            EXPECT_EQ(later.GetTitle(e).substr(0, 4), "H199");
+        }
+        return hits;
+    };
+    const std::vector<int32_t> found = search();
+    ASSERT_EQ(found.size(), 11u); // H199, H1990 to H1999
+    EXPECT_EQ(memo.Writes, 1);
+
+    memo.Kept->Sorted[sorted.rfind("H199") + 3] ^= 1; // in the block the search reads
+    EXPECT_EQ(search(), found);
+    EXPECT_EQ(memo.Writes, 2);
+    EXPECT_EQ(memo.Kept->Sorted, sorted);
+
+    memo.KeepSorted = false;
+    EXPECT_EQ(search(), found);
+    EXPECT_EQ(memo.Writes, 3);
 }
 
 TEST(ReaderRead, ContentRules)
