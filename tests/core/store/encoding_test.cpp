@@ -5,6 +5,7 @@
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,60 @@ TEST(EncodingTest, BadSequenceInNamedEncodingIsFoundWithItsOffset)
                       TextEncoding::Auto);
     EXPECT_FALSE(stored.Ok);
     EXPECT_EQ(stored.FirstBadByte, 4u);
+}
+
+// iconv's own conversion, every bad sequence one U+FFFD (or "?") and one byte skipped.
+std::string Iconv(const char *to, const char *from, std::string_view input, std::string_view replacement)
+{
+    iconv_t cd = ::iconv_open(to, from);
+    std::string out;
+    char *in = const_cast<char *>(input.data());
+    size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char buffer[256];
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            out += replacement;
+            ++in;
+            --inLeft;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    ::iconv_close(cd);
+    return out;
+}
+
+// The two-byte characters are converted from tables made of iconv's answers: every one of them,
+// and text mixing them with what iconv still converts, comes out exactly as iconv makes it.
+TEST(EncodingTest, StoredTextConvertsAsIconvDoes)
+{
+    std::string every;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            every += bytes;
+            const std::string utf8 = Iconv("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD");
+            ASSERT_EQ(ToUtf8(bytes), utf8) << lead << " " << trail;
+            ASSERT_EQ(FromUtf8(utf8), Iconv("GB18030", "UTF-8", utf8, "?")) << lead << " " << trail;
+        }
+    }
+    const std::vector<std::string> stored = {"A" + kNiHaoGbk + kBeyondBmpGb + kNiHaoGbk, kNiHaoGbk + "\x81",
+                                             kNiHaoGbk + "\xFF\x80" + kNiHaoGbk, "\x81\x30" + kNiHaoGbk, every};
+    for (const std::string &text : stored) {
+        EXPECT_EQ(ToUtf8(text), Iconv("UTF-8", "GB18030", text, "\xEF\xBF\xBD"));
+    }
+    const std::vector<std::string> utf8 = {kNiHaoUtf8 + kBeyondBmpUtf8 + kNiHaoUtf8, kNiHaoUtf8 + "\xE4\xBD",
+                                           "\xC0\x80" + kNiHaoUtf8, "\xED\xA0\x80x", "\xC2\xA4\xE2\x82\xAC"};
+    for (const std::string &text : utf8) {
+        bool ok = true, expectedOk = true;
+        const std::string expected = Iconv("GB18030", "UTF-8", text, "?");
+        expectedOk = expected.find('?') == std::string::npos;
+        EXPECT_EQ(FromUtf8(text, &ok), expected);
+        EXPECT_EQ(ok, expectedOk);
+    }
 }
 
 TEST(EncodingTest, StoredBytesWrittenInEachEncodingReadBack)
