@@ -7,6 +7,7 @@
 #include "appsetup.h"
 #include "icons.h"
 #include "mainwindow.h"
+#include "search/layoutmemo.h"
 #include "uiservices.h"
 
 #include <QApplication>
@@ -46,6 +47,10 @@ int main(int argc, char *argv[])
     lexivo::installQtTranslations(application);
     lexivo::installHanFallbacks();
     Application::setWindowIcon(lexivo::themeIcon(lexivo::Picture::Program));
+    // The window's readers keep their titles after a first search: the sorted headwords serve
+    // processes that search each dictionary once, and making them would slow the first search
+    // after an import. Those another process made are still used.
+    lexivo::ProcessLayoutMemo()->KeepSortedHeadwords(false);
 
     std::unique_ptr<lexivo::MainWindow> window;
     try {

@@ -79,7 +79,11 @@ std::optional<LayoutVerdict> CachedLayoutMemo::Recall(const std::string &indexPa
         }
         return LayoutVerdict{false, nullptr};
     }
-    // Consecutive titles: their sorted headwords follow, whole in their head and directory.
+    // Consecutive titles: their sorted headwords follow, where they were kept, whole in their
+    // head and directory.
+    if (kept.size() == expected.size()) {
+        return LayoutVerdict{true, nullptr};
+    }
     const auto base = static_cast<int64_t>(expected.size());
     SortedHeadwords::Source source = [file, base](char *out, size_t size, uint64_t offset) {
         return ReadAt(file->Get(), out, size, base + static_cast<int64_t>(offset));
@@ -100,7 +104,7 @@ void CachedLayoutMemo::Remember(const std::string &indexPath, const FileVersion 
     }
     SweepDerivedFolderOnce();
     std::string memo = Line(index, title, consecutive);
-    if (consecutive) {
+    if (consecutive && m_keepSorted) {
         const std::string sorted = SortedHeadwords::Build(titles, static_cast<int32_t>(CountNuls(titles)));
         if (sorted.empty()) {
             return; // not as consecutive as said: nothing kept, checked again by the next search
@@ -110,7 +114,7 @@ void CachedLayoutMemo::Remember(const std::string &indexPath, const FileVersion 
     ReplaceFile(MemoPath(indexPath), memo, LinkPolicy::Replace);
 }
 
-LayoutMemo *ProcessLayoutMemo()
+CachedLayoutMemo *ProcessLayoutMemo()
 {
     static CachedLayoutMemo memo;
     return &memo;

@@ -439,9 +439,10 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         // Titles known consecutive need no index, but for a pattern compared without case (whose
         // folded copy of the headwords is made entry by entry).
         const bool consecutive = !HasCasedLetterBeyondAscii(Pattern) && KnownConsecutive();
-        // Headwords that begin with the pattern or equal it are found among the sorted ones,
-        // when the memo keeps them whole: neither the titles nor the index are read.
-        const bool sortable = consecutive && (Mode == kModeNormal || Mode == kModeExact);
+        // The hits are found among the sorted headwords, or for include among the entries of
+        // one of the pattern's characters, when the memo keeps them whole: neither the titles
+        // nor the index are read.
+        const bool sortable = consecutive && Mode <= kModeInclude && SortedHeadwords::Answers(Pattern, Mode);
         const bool found = sortable && FindSorted();
         Sorted.reset(); // a reader searches its first time once
         if (found) {
@@ -453,7 +454,7 @@ int32_t DictionaryReader::FindFirst(std::string_view pattern, uint8_t mode)
         CollectHits(Scratch, Scratch.LaidOut ? SampleByteCounts({Scratch.Titles.Data(), TitleSize}) : ByteCounts{},
                     false);
         KeepHitHeadwords(Scratch);
-        if (sortable && Memo != nullptr) {
+        if (sortable && Memo != nullptr && Memo->KeepsSorted()) {
             // The sorted headwords were missing or found damaged: made again from these titles.
             Memo->Remember(IndexPath, IndexVersion, TitleVersion, true, {Scratch.Titles.Data(), TitleSize});
         }

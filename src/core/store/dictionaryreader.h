@@ -89,6 +89,9 @@ public:
     /// headwords.
     virtual void Remember(const std::string &indexPath, const FileVersion &index, const FileVersion &title,
                           bool consecutive, std::string_view titles) = 0;
+    /// Whether Remember keeps sorted headwords with a verdict of consecutive titles: a first search
+    /// then makes them again when it finds them missing or damaged.
+    virtual bool KeepsSorted() const { return true; }
 };
 
 class DictionaryReader

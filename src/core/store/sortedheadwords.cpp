@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "store/sortedheadwords.h"
 
+#include "store/gbtext.h"
+#include "store/headwordscan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <xxhash.h>
@@ -10,6 +13,8 @@ namespace lexivo {
 namespace {
 
 constexpr std::string_view kMagic = "LXSORTED";
+constexpr std::string_view kCharactersMagic = "LXCHARS1";
+constexpr size_t kFirstRead = size_t{1} << 14;
 constexpr size_t kHeadSize = 32;
 constexpr size_t kPlaceSize = 16;
 constexpr size_t kBlockTarget = 4096;
@@ -51,6 +56,187 @@ bool Matches(std::string_view headword, std::string_view pattern, uint8_t mode)
     return mode == 0 ? headword.starts_with(pattern) : headword == pattern;
 }
 
+// One headword of a block as it is stored: entry, length, bytes.
+void AppendHeadword(std::string &out, uint32_t entry, std::string_view headword)
+{
+    Append<uint16_t>(out, static_cast<uint16_t>(entry));
+    if (headword.size() < kLongLength) {
+        Append<uint8_t>(out, static_cast<uint8_t>(headword.size()));
+    } else {
+        Append<uint8_t>(out, kLongLength);
+        Append<uint32_t>(out, static_cast<uint32_t>(headword.size()));
+    }
+    out += headword;
+}
+
+// Reads the headword at `at` of a block ending at end; false when it runs past the block or names
+// an entry past entries.
+bool ReadHeadword(std::string_view bytes, size_t &at, size_t end, int32_t entries, SortedHeadwords::Hit &hit)
+{
+    if (end - at < 3) {
+        return false;
+    }
+    const auto entry = Load<uint16_t>(bytes.data() + at);
+    size_t length = static_cast<unsigned char>(bytes[at + 2]);
+    at += 3;
+    if (length == kLongLength) {
+        if (end - at < 4) {
+            return false;
+        }
+        length = Load<uint32_t>(bytes.data() + at);
+        at += 4;
+    }
+    if (length > end - at || entry >= entries) {
+        return false;
+    }
+    hit = {entry, bytes.substr(at, length)};
+    at += length;
+    return true;
+}
+
+// A character's bytes as one number: one, two or four bytes, big endian.
+uint32_t CharacterKey(const char *text, size_t length)
+{
+    uint32_t key = 0;
+    for (size_t i = 0; i < length; ++i) {
+        key = key << 8 | static_cast<unsigned char>(text[i]);
+    }
+    return key;
+}
+
+// The characters of a headword as CharLength walks it from its start, each once.
+void HeadwordCharacters(std::string_view headword, std::vector<uint32_t> &keys)
+{
+    keys.clear();
+    for (size_t at = 0; at < headword.size();) {
+        const size_t length = CharLength(headword.data() + at, headword.size() - at);
+        keys.push_back(CharacterKey(headword.data() + at, length));
+        at += length;
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// The characters of a pattern that every headword holding it on a boundary holds whole: all but
+// one cut off at the pattern's end (a lead byte alone, or the first bytes of a four-byte
+// character), which a headword may go on into a longer character.
+std::vector<uint32_t> WholeCharacters(std::string_view pattern)
+{
+    std::vector<uint32_t> keys;
+    for (size_t at = 0; at < pattern.size();) {
+        const size_t left = pattern.size() - at;
+        const size_t length = CharLength(pattern.data() + at, left);
+        const auto lead = static_cast<unsigned char>(pattern[at]);
+        const bool single = lead < 0x80 || lead == 0xFF;
+        const bool digit = left > 1 && pattern[at + 1] >= '0' && pattern[at + 1] <= '9';
+        const bool cut = !single && (left == 1 || (digit && left < 4));
+        if (!cut) {
+            keys.push_back(CharacterKey(pattern.data() + at, length));
+        }
+        at += length;
+    }
+    return keys;
+}
+
+// Sorts pairs by their upper half, keeping the order of pairs with the same one: two passes of
+// counting over 16 bits each, where a comparison sort of 150,000 pairs a dictionary took most of
+// the building.
+void SortByUpperHalf(std::vector<uint64_t> &pairs)
+{
+    std::vector<uint64_t> other(pairs.size());
+    std::vector<uint32_t> counts(size_t{1} << 16);
+    for (const int shift : {32, 48}) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const uint64_t pair : pairs) {
+            ++counts[(pair >> shift) & 0xFFFF];
+        }
+        uint32_t total = 0;
+        for (uint32_t &count : counts) {
+            const uint32_t here = count;
+            count = total;
+            total += here;
+        }
+        for (const uint64_t pair : pairs) {
+            other[counts[(pair >> shift) & 0xFFFF]++] = pair;
+        }
+        pairs.swap(other);
+    }
+}
+
+// The entries holding each character, by character and entry (head and directory, then blocks).
+std::string BuildCharacters(std::string_view titles, const std::vector<std::pair<uint32_t, uint32_t>> &spans)
+{
+    // Each pair: the character in the upper half, the entry in the lower; made in entry order.
+    std::vector<uint64_t> pairs;
+    pairs.reserve(spans.size() * 3);
+    std::vector<uint32_t> keys;
+    size_t bytes = 0;
+    for (size_t entry = 0; entry < spans.size(); ++entry) {
+        HeadwordCharacters(titles.substr(spans[entry].first, spans[entry].second), keys);
+        for (const uint32_t key : keys) {
+            pairs.push_back(uint64_t{key} << 32 | entry);
+        }
+        bytes += keys.size() * (spans[entry].second + 3);
+    }
+    SortByUpperHalf(pairs);
+    std::string blocks, directory;
+    blocks.reserve(bytes + bytes / 64 + 64);
+    size_t blockStart = 0, runStart = 0, runCount = 0;
+    uint32_t runKey = 0;
+    auto endRun = [&] {
+        if (runCount > 0) {
+            blocks[runStart + 4] = static_cast<char>(runCount & 0xFF);
+            blocks[runStart + 5] = static_cast<char>(runCount >> 8);
+            runCount = 0;
+        }
+    };
+    auto endBlock = [&](uint32_t first) {
+        endRun();
+        Append<uint32_t>(directory, static_cast<uint32_t>(blocks.size()));
+        Append<uint32_t>(directory, first);
+        Append<uint64_t>(directory, XXH3_64bits(blocks.data() + blockStart, blocks.size() - blockStart));
+        blockStart = blocks.size();
+    };
+    uint32_t blockFirst = 0;
+    for (const uint64_t pair : pairs) {
+        const auto key = static_cast<uint32_t>(pair >> 32);
+        const auto entry = static_cast<uint32_t>(pair);
+        if (blocks.size() - blockStart >= kBlockTarget || runCount == 0xFFFF) {
+            endBlock(blockFirst);
+        }
+        if (runCount > 0 && key != runKey) {
+            endRun();
+        }
+        if (blocks.size() == blockStart) {
+            blockFirst = key;
+        }
+        if (runCount == 0) {
+            runKey = key;
+            runStart = blocks.size();
+            Append<uint32_t>(blocks, key);
+            Append<uint16_t>(blocks, 0); // the count, once the run ends
+        }
+        ++runCount;
+        AppendHeadword(blocks, entry, titles.substr(spans[entry].first, spans[entry].second));
+    }
+    if (blocks.size() > blockStart) {
+        endBlock(blockFirst);
+    }
+    if (blocks.size() > UINT32_MAX) {
+        return {};
+    }
+    std::string part(kCharactersMagic);
+    Append<uint32_t>(part, static_cast<uint32_t>(directory.size() / kPlaceSize));
+    Append<uint32_t>(part, static_cast<uint32_t>(directory.size()));
+    Append<uint32_t>(part, static_cast<uint32_t>(blocks.size()));
+    Append<uint32_t>(part, 0);
+    Append<uint64_t>(part, HeadHash(part, directory));
+    part.reserve(part.size() + directory.size() + blocks.size());
+    part += directory;
+    part += blocks;
+    return part;
+}
+
 } // namespace
 
 std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
@@ -69,6 +255,8 @@ std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
     };
     std::vector<Item> items;
     items.reserve(static_cast<size_t>(entries));
+    std::vector<std::pair<uint32_t, uint32_t>> spans; // of each entry's headword, in entry order
+    spans.reserve(static_cast<size_t>(entries));
     for (size_t at = 0; at < titles.size();) {
         const size_t end = titles.find('\0', at);
         if (items.size() == static_cast<size_t>(entries)) {
@@ -80,6 +268,7 @@ std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
         }
         items.push_back(
             {key, static_cast<uint32_t>(at), static_cast<uint32_t>(end - at), static_cast<uint32_t>(items.size())});
+        spans.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(end - at));
         at = end + 1;
     }
     if (items.size() != static_cast<size_t>(entries)) {
@@ -106,14 +295,7 @@ std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
         if (blocks.size() == blockStart) {
             firsts += headword;
         }
-        Append<uint16_t>(blocks, static_cast<uint16_t>(item.Entry));
-        if (headword.size() < kLongLength) {
-            Append<uint8_t>(blocks, static_cast<uint8_t>(headword.size()));
-        } else {
-            Append<uint8_t>(blocks, kLongLength);
-            Append<uint32_t>(blocks, static_cast<uint32_t>(headword.size()));
-        }
-        blocks += headword;
+        AppendHeadword(blocks, item.Entry, headword);
         if (blocks.size() - blockStart >= kBlockTarget) {
             closeBlock();
         }
@@ -133,6 +315,11 @@ std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
     Append<uint64_t>(image, HeadHash(image, directory));
     image += directory;
     image += blocks;
+    const std::string characters = BuildCharacters(titles, spans);
+    if (characters.empty()) {
+        return {};
+    }
+    image += characters;
     return image;
 }
 
@@ -183,6 +370,7 @@ std::unique_ptr<SortedHeadwords> SortedHeadwords::Open(std::string_view start, S
     }
     sorted->m_firsts = directory.substr(size_t{blockCount} * kPlaceSize);
     sorted->m_blocksAt = kHeadSize + directoryBytes;
+    sorted->m_charactersAt = sorted->m_blocksAt + blockBytes;
     sorted->m_source = std::move(source);
     return sorted;
 }
@@ -195,6 +383,9 @@ std::string_view SortedHeadwords::FirstHeadword(size_t block) const
 
 bool SortedHeadwords::Find(std::string_view pattern, uint8_t mode, std::vector<Hit> &hits)
 {
+    if (mode == 2 && m_source) {
+        return FindIncluding(pattern, hits);
+    }
     if (mode > 1 || !m_source) {
         return false;
     }
@@ -235,31 +426,149 @@ bool SortedHeadwords::Find(std::string_view pattern, uint8_t mode, std::vector<H
             return false;
         }
         for (size_t at = begin; at < end;) {
-            if (end - at < 3) {
+            Hit hit{};
+            if (!ReadHeadword(m_read, at, end, m_entries, hit)) {
                 hits.resize(kept);
                 return false;
             }
-            const auto entry = Load<uint16_t>(m_read.data() + at);
-            size_t length = static_cast<unsigned char>(m_read[at + 2]);
-            at += 3;
-            if (length == kLongLength) {
-                if (end - at < 4) {
+            if (Matches(hit.Headword, pattern, mode)) {
+                hits.push_back(hit);
+            } else if (!before(hit.Headword)) {
+                return true; // past the headwords wanted
+            }
+        }
+    }
+    return true;
+}
+
+bool SortedHeadwords::Answers(std::string_view pattern, uint8_t mode)
+{
+    return mode <= 1 || (mode == 2 && !WholeCharacters(pattern).empty());
+}
+
+// The characters' head and directory, read at the first search that needs them.
+bool SortedHeadwords::OpenCharacters()
+{
+    if (m_charactersState != 0) {
+        return m_charactersState > 0;
+    }
+    m_charactersState = -1;
+    std::string start(kFirstRead, '\0');
+    const int64_t got = m_source(start.data(), start.size(), m_charactersAt);
+    if (got < static_cast<int64_t>(kHeadSize)) {
+        return false;
+    }
+    start.resize(static_cast<size_t>(got));
+    if (std::string_view(start).substr(0, kCharactersMagic.size()) != kCharactersMagic) {
+        return false;
+    }
+    const auto blockCount = Load<uint32_t>(start.data() + 8);
+    const auto directoryBytes = Load<uint32_t>(start.data() + 12);
+    const auto blockBytes = Load<uint32_t>(start.data() + 16);
+    if (directoryBytes != uint64_t{blockCount} * kPlaceSize) {
+        return false;
+    }
+    std::string directory = start.substr(kHeadSize, directoryBytes);
+    if (directory.size() < directoryBytes) {
+        const size_t have = directory.size();
+        directory.resize(directoryBytes);
+        if (m_source(directory.data() + have, directoryBytes - have, m_charactersAt + kHeadSize + have) !=
+            static_cast<int64_t>(directoryBytes - have)) {
+            return false;
+        }
+    }
+    if (HeadHash(start, directory) != Load<uint64_t>(start.data() + 24)) {
+        return false;
+    }
+    uint32_t lastEnd = 0, lastFirst = 0;
+    std::vector<BlockPlace> blocks;
+    blocks.reserve(blockCount);
+    for (size_t b = 0; b < blockCount; ++b) {
+        const char *place = directory.data() + b * kPlaceSize;
+        const BlockPlace block{Load<uint32_t>(place), Load<uint32_t>(place + 4), Load<uint64_t>(place + 8)};
+        if (block.End <= lastEnd || block.End > blockBytes || block.FirstEnd < lastFirst) {
+            return false;
+        }
+        lastEnd = block.End;
+        lastFirst = block.FirstEnd;
+        blocks.push_back(block);
+    }
+    if (lastEnd != blockBytes) {
+        return false;
+    }
+    m_characterBlocks = std::move(blocks);
+    m_characterBlocksAt = m_charactersAt + kHeadSize + directoryBytes;
+    m_charactersState = 1;
+    return true;
+}
+
+// The entries holding the one of the pattern's whole characters that takes the fewest blocks, each
+// headword then looked at by the plain rule: a headword holding the pattern on a character
+// boundary holds each of those characters whole.
+bool SortedHeadwords::FindIncluding(std::string_view pattern, std::vector<Hit> &hits)
+{
+    const std::vector<uint32_t> keys = WholeCharacters(pattern);
+    if (keys.empty() || !OpenCharacters()) {
+        return false;
+    }
+    if (m_characterBlocks.empty()) {
+        return true; // no headword holds a character
+    }
+    const auto firstOf = [this](size_t block) { return m_characterBlocks[block].FirstEnd; };
+    uint32_t key = 0;
+    size_t first = 0, last = 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        // Its run may begin in the last block that begins below it, and go on through every block
+        // that begins with it.
+        size_t low = 0, high = m_characterBlocks.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            firstOf(middle) < keys[k] ? low = middle + 1 : high = middle;
+        }
+        const size_t from = low == 0 ? 0 : low - 1;
+        high = m_characterBlocks.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            firstOf(middle) <= keys[k] ? low = middle + 1 : high = middle;
+        }
+        const size_t to = std::max(from, low == 0 ? 0 : low - 1);
+        if (k == 0 || to - from < last - first) {
+            key = keys[k];
+            first = from;
+            last = to;
+        }
+    }
+    const uint32_t from = first == 0 ? 0 : m_characterBlocks[first - 1].End;
+    const uint32_t to = m_characterBlocks[last].End;
+    m_read.resize(to - from);
+    if (m_source(m_read.data(), m_read.size(), m_characterBlocksAt + from) != static_cast<int64_t>(m_read.size())) {
+        return false;
+    }
+    const size_t kept = hits.size();
+    for (size_t b = first; b <= last; ++b) {
+        const size_t begin = (b == 0 ? 0 : m_characterBlocks[b - 1].End) - from;
+        const size_t end = m_characterBlocks[b].End - from;
+        if (XXH3_64bits(m_read.data() + begin, end - begin) != m_characterBlocks[b].Hash) {
+            hits.resize(kept);
+            return false;
+        }
+        for (size_t at = begin; at < end;) {
+            if (end - at < 6) {
+                hits.resize(kept);
+                return false;
+            }
+            const auto runKey = Load<uint32_t>(m_read.data() + at);
+            size_t count = Load<uint16_t>(m_read.data() + at + 4);
+            at += 6;
+            for (; count > 0; --count) {
+                Hit hit{};
+                if (!ReadHeadword(m_read, at, end, m_entries, hit)) {
                     hits.resize(kept);
                     return false;
                 }
-                length = Load<uint32_t>(m_read.data() + at);
-                at += 4;
-            }
-            if (length > end - at || entry >= m_entries) {
-                hits.resize(kept);
-                return false;
-            }
-            const std::string_view headword(m_read.data() + at, length);
-            at += length;
-            if (Matches(headword, pattern, mode)) {
-                hits.push_back({entry, headword});
-            } else if (!before(headword)) {
-                return true; // past the headwords wanted
+                if (runKey == key && HeadwordMatches(hit.Headword, pattern, 2)) {
+                    hits.push_back(hit);
+                }
             }
         }
     }

@@ -93,10 +93,10 @@ TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
     DictionaryReader trusting(files.Index, files.Title, files.Content, ProcessLayoutMemo());
     EXPECT_EQ(Hits(trusting, "B"), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(trusting.GetTitle(2), "BA");
-    // Cut inside its sorted headwords, the memo is none.
+    // Cut inside the directory of its sorted headwords, the memo is none.
     const std::string path = DerivedPath(files.Index, "layout", "");
     const std::string whole = test::ReadBytes(path);
-    test::WriteBytes(path, whole.substr(0, whole.size() - 40));
+    test::WriteBytes(path, whole.substr(0, whole.find("LXSORTED") + 40));
     EXPECT_FALSE(recall());
     test::WriteBytes(path, whole);
 
@@ -120,6 +120,30 @@ TEST(LayoutMemo, RecalledOnlyForTheFilesItWasMadeFrom)
         test::WriteBytes(path, damaged);
         EXPECT_FALSE(recall()) << damaged;
     }
+    ::unsetenv("LEXIVO_CACHE_DIR");
+}
+
+// A memo that keeps no sorted headwords (the window's) keeps the verdict alone, and a search
+// through it does not write it again; a memo that keeps them adds them at its first search.
+TEST(LayoutMemo, VerdictAloneWhereSortedHeadwordsAreNotKept)
+{
+    test::TempFolder folder, cache;
+    ::setenv("LEXIVO_CACHE_DIR", cache.Path.c_str(), 1);
+    const test::DictFiles files = test::WriteDictionary(folder, {{"AB", "x"}, {"B", "y"}, {"BA", "z"}});
+    const std::string path = DerivedPath(files.Index, "layout", "");
+    CachedLayoutMemo verdictOnly;
+    verdictOnly.KeepSortedHeadwords(false);
+    for (int round = 0; round < 2; ++round) {
+        DictionaryReader reader(files.Index, files.Title, files.Content, &verdictOnly);
+        EXPECT_EQ(Hits(reader, "B"), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(test::ReadBytes(path).find("LXSORTED"), std::string::npos);
+    }
+    const auto written = std::filesystem::last_write_time(path);
+    CachedLayoutMemo keeping;
+    DictionaryReader reader(files.Index, files.Title, files.Content, &keeping);
+    EXPECT_EQ(Hits(reader, "B"), (std::vector<int32_t>{1, 2}));
+    EXPECT_NE(test::ReadBytes(path).find("LXSORTED"), std::string::npos);
+    EXPECT_GE(std::filesystem::last_write_time(path), written);
     ::unsetenv("LEXIVO_CACHE_DIR");
 }
 

@@ -351,14 +351,26 @@ TEST(ReaderMatch, SortedHeadwordsDamagedOrMissingAreMadeAgain)
     ASSERT_EQ(found.size(), 11u); // H199, H1990 to H1999
     EXPECT_EQ(memo.Writes, 1);
 
-    memo.Kept->Sorted[sorted.rfind("H199") + 3] ^= 1; // in the block the search reads
+    // Damaged in the block of sorted headwords the search reads; in the characters' last block.
+    memo.Kept->Sorted[sorted.rfind("H199", sorted.find("LXCHARS1")) + 3] ^= 1;
     EXPECT_EQ(search(), found);
     EXPECT_EQ(memo.Writes, 2);
-    EXPECT_EQ(memo.Kept->Sorted, sorted);
+    EXPECT_TRUE(memo.Kept->Sorted == sorted);
+    memo.Kept->Sorted[sorted.size() - 2] ^= 1;
+    DictionaryReader plain(files.Index, files.Title, files.Content);
+    const std::vector<int32_t> holding = RunAll(plain, "H", kModeInclude);
+    EXPECT_EQ(
+        RunAll(*std::make_unique<DictionaryReader>(files.Index, files.Title, files.Content, &memo), "H", kModeInclude),
+        holding);
+    EXPECT_EQ(memo.Writes, 3);
+    EXPECT_TRUE(memo.Kept->Sorted == sorted);
+    // A pattern the characters cannot answer (a lead byte alone) is no damage: nothing made again.
+    RunAll(*std::make_unique<DictionaryReader>(files.Index, files.Title, files.Content, &memo), "\xD6", kModeInclude);
+    EXPECT_EQ(memo.Writes, 3);
 
     memo.KeepSorted = false;
     EXPECT_EQ(search(), found);
-    EXPECT_EQ(memo.Writes, 3);
+    EXPECT_EQ(memo.Writes, 4);
 }
 
 TEST(ReaderRead, ContentRules)

@@ -2,6 +2,7 @@
 // The sorted headwords: a search over many blocks finds what a look at every headword finds, and
 // damage anywhere is refused, never answered.
 #include "store/dictionaryreader.h"
+#include "store/headwordscan.h"
 #include "store/sortedheadwords.h"
 
 #include <algorithm>
@@ -82,10 +83,13 @@ TEST(SortedHeadwords, FindsWhatEveryHeadwordSays)
             patterns.push_back(headwords[random() % headwords.size()]);
         }
         for (const std::string &pattern : patterns) {
-            for (uint8_t mode : {kModeNormal, kModeExact}) {
+            for (uint8_t mode : {kModeNormal, kModeExact, kModeInclude}) {
+                if (!SortedHeadwords::Answers(pattern, mode)) {
+                    continue; // below
+                }
                 std::vector<int32_t> expected;
                 for (size_t e = 0; e < headwords.size(); ++e) {
-                    if (mode == kModeNormal ? headwords[e].starts_with(pattern) : headwords[e] == pattern) {
+                    if (HeadwordMatches(headwords[e], pattern, mode)) {
                         expected.push_back(static_cast<int32_t>(e));
                     }
                 }
@@ -97,8 +101,16 @@ TEST(SortedHeadwords, FindsWhatEveryHeadwordSays)
                 }
             }
         }
+        // A pattern of no whole character (a lead byte, the first half of a four-byte one) may lie
+        // inside a character of a headword: not answered. Nor is another mode.
         std::vector<SortedHeadwords::Hit> hits;
-        EXPECT_FALSE(sorted->Find("A", kModeInclude, hits));
+        for (const std::string pattern : {"", "\xD6", "\x81\x30", "\x81\x30\x81"}) {
+            EXPECT_FALSE(SortedHeadwords::Answers(pattern, kModeInclude)) << pattern;
+            EXPECT_FALSE(sorted->Find(pattern, kModeInclude, hits)) << pattern;
+        }
+        EXPECT_TRUE(SortedHeadwords::Answers("\xD6\xD0\xD6", kModeInclude));
+        EXPECT_FALSE(sorted->Find("A", 3, hits));
+        EXPECT_TRUE(hits.empty());
     }
 }
 
@@ -125,14 +137,26 @@ TEST(SortedHeadwords, DamageIsRefused)
     Image cutDirectory{built.substr(0, 40)};
     EXPECT_FALSE(cutDirectory.Open(1 << 14));
 
-    for (const std::string &damaged :
-         {std::string(built).replace(built.size() - 3, 1, "x"), built.substr(0, built.size() - 2)}) {
-        Image image{damaged};
+    // Damage in the headwords' last block, then in the characters' head and in their last block.
+    const size_t characters = built.find("LXCHARS1");
+    ASSERT_NE(characters, std::string::npos);
+    struct Case
+    {
+        std::string Image;
+        bool Last, Include; // answered: a search in the last headwords, one for what all hold
+    };
+    const std::vector<Case> cases = {
+        {std::string(built).replace(characters - 3, 1, "x"), false, true},
+        {std::string(built).replace(characters + 10, 1, "x"), true, false},
+        {built.substr(0, built.size() - 2), true, false},
+    };
+    for (const Case &c : cases) {
+        Image image{c.Image};
         auto sorted = image.Open(1 << 14);
         ASSERT_TRUE(sorted);
-        std::vector<SortedHeadwords::Hit> hits{{1, "kept"}};
+        std::vector<SortedHeadwords::Hit> hits;
         EXPECT_TRUE(sorted->Find("W1", kModeNormal, hits)); // blocks before the damage
-        EXPECT_FALSE(sorted->Find("W999", kModeNormal, hits));
-        EXPECT_FALSE(sorted->Find("X", kModeExact, hits));
+        EXPECT_EQ(sorted->Find("W999", kModeNormal, hits), c.Last);
+        EXPECT_EQ(sorted->Find("W", kModeInclude, hits), c.Include);
     }
 }
