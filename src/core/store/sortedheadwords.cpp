@@ -22,9 +22,11 @@ constexpr uint8_t kLongLength = 255;
 
 template <typename T> void Append(std::string &out, T value)
 {
+    char bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i) {
-        out += static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
+        bytes[i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
     }
+    out.append(bytes, sizeof(T));
 }
 
 template <typename T> T Load(const char *p)
@@ -59,14 +61,18 @@ bool Matches(std::string_view headword, std::string_view pattern, uint8_t mode)
 // One headword of a block as it is stored: entry, length, bytes.
 void AppendHeadword(std::string &out, uint32_t entry, std::string_view headword)
 {
-    Append<uint16_t>(out, static_cast<uint16_t>(entry));
-    if (headword.size() < kLongLength) {
-        Append<uint8_t>(out, static_cast<uint8_t>(headword.size()));
-    } else {
-        Append<uint8_t>(out, kLongLength);
-        Append<uint32_t>(out, static_cast<uint32_t>(headword.size()));
+    const size_t length = headword.size();
+    const size_t head = length < kLongLength ? 3 : 7;
+    const size_t at = out.size();
+    out.resize(at + head + length);
+    char *p = out.data() + at;
+    p[0] = static_cast<char>(entry & 0xFF);
+    p[1] = static_cast<char>(entry >> 8 & 0xFF);
+    p[2] = static_cast<char>(length < kLongLength ? length : kLongLength);
+    for (size_t i = 3; i < head; ++i) {
+        p[i] = static_cast<char>(length >> (8 * (i - 3)) & 0xFF);
     }
-    out += headword;
+    std::memcpy(p + head, headword.data(), length);
 }
 
 // Reads the headword at `at` of a block ending at end; false when it runs past the block or names
@@ -180,7 +186,7 @@ std::string BuildCharacters(std::string_view titles, const std::vector<std::pair
     }
     SortByUpperHalf(pairs);
     std::string blocks, directory;
-    blocks.reserve(bytes + bytes / 64 + 64);
+    blocks.reserve(bytes + bytes / 8 + 64); // and the runs' heads
     size_t blockStart = 0, runStart = 0, runCount = 0;
     uint32_t runKey = 0;
     auto endRun = [&] {
@@ -283,6 +289,7 @@ std::string SortedHeadwords::Build(std::string_view titles, int32_t entries)
     });
 
     std::string blocks, places, firsts;
+    blocks.reserve(titles.size() + items.size() * 3 + 64);
     size_t blockStart = 0;
     auto closeBlock = [&] {
         Append<uint32_t>(places, static_cast<uint32_t>(blocks.size()));
