@@ -592,15 +592,25 @@ bool DictionaryReader::FindSorted()
     if (!Sorted) {
         return false;
     }
-    std::vector<SortedHeadwords::Hit> found;
+    // One list for the first searches of every reader on a thread: taking fresh memory for each
+    // of twenty dictionaries cost more page faults than the search.
+    static thread_local std::vector<SortedHeadwords::Hit> found;
+    found.clear();
     if (!Sorted->Find(Pattern, Mode, found)) {
         Sorted.reset();
         return false;
     }
-    std::sort(found.begin(), found.end(),
-              [](const SortedHeadwords::Hit &a, const SortedHeadwords::Hit &b) { return a.Entry < b.Entry; });
+    if (Mode != kModeInclude) { // in byte order of the headwords; include's come in entry order
+        std::sort(found.begin(), found.end(),
+                  [](const SortedHeadwords::Hit &a, const SortedHeadwords::Hit &b) { return a.Entry < b.Entry; });
+    }
+    size_t bytes = 0;
+    for (const SortedHeadwords::Hit &hit : found) {
+        bytes += hit.Headword.size();
+    }
     Hits.reserve(found.size());
     Kept.reserve(found.size());
+    KeptBytes.reserve(std::min(bytes, kCopyLimit));
     for (const SortedHeadwords::Hit &hit : found) {
         Hits.push_back(hit.Entry);
         if (KeptBytes.size() < kCopyLimit) {
@@ -609,6 +619,7 @@ bool DictionaryReader::FindSorted()
             KeptBytes += hit.Headword;
         }
     }
+    found.clear(); // its headwords lie in the sorted headwords' memory
     return true;
 }
 
