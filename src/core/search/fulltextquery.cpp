@@ -122,23 +122,16 @@ size_t NumberPrefix(std::string_view line)
     return pos;
 }
 
-std::string Quoted(const std::vector<std::string> &tokens, size_t first, size_t count, std::string_view head,
-                   std::string_view tail)
+std::string Quoted(const std::vector<std::string> &tokens)
 {
     // Tokens never hold '"' or blanks: inside a quoted FTS5 string they reach the tokenizer's
     // query mode, which splits on blanks only.
     std::string out = "\"";
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
         if (i > 0) {
             out += ' ';
         }
-        if (i == 0) {
-            out += head;
-        }
-        if (i + 1 == count) {
-            out += tail;
-        }
-        out += tokens[first + i];
+        out += tokens[i];
     }
     out += '"';
     return out;
@@ -388,10 +381,10 @@ FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &spli
 
 namespace {
 
-// The phrase of the tokens; for a folded query, every form of it as written (see kMaxPhraseForms)
-// joined by OR.
-std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &tokens, std::string_view head,
-                   std::string_view tail)
+// Every form as written of a phrase of tokens (see kMaxPhraseForms), the first token of each
+// carrying head and the last tail.
+FullTextQuery::PhraseForms Forms(const FullTextQuery &query, const std::vector<std::string> &tokens,
+                                 std::string_view head, std::string_view tail)
 {
     std::vector<const std::vector<std::string> *> choices;
     size_t forms = 1;
@@ -400,18 +393,26 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
         choices.push_back(found != query.Variants.end() ? &found->second : nullptr);
         forms = choices.back() != nullptr ? std::min(forms * choices.back()->size(), kMaxPhraseForms + 1) : forms;
     }
+    FullTextQuery::PhraseForms out;
+    auto mark = [&](std::vector<std::string> form) {
+        if (!form.empty()) {
+            form.back().insert(0, tail);
+            form.front().insert(0, head);
+        }
+        out.push_back(std::move(form));
+    };
     if (forms == 1) {
-        return Quoted(tokens, 0, tokens.size(), head, tail);
+        mark(tokens);
+        return out;
     }
     // The forms counted like an odometer, the last character turning fastest.
     std::vector<size_t> turn(tokens.size(), 0);
     std::vector<std::string> form = tokens;
-    std::string out = "(";
     for (size_t made = 0; made < kMaxPhraseForms; ++made) {
         for (size_t i = 0; i < tokens.size(); ++i) {
             form[i] = choices[i] != nullptr ? (*choices[i])[turn[i]] : tokens[i];
         }
-        out += (made > 0 ? " OR " : "") + Quoted(form, 0, form.size(), head, tail);
+        mark(form);
         size_t i = tokens.size();
         while (i > 0) {
             --i;
@@ -421,9 +422,22 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
             }
             turn[i] = 0;
             if (i == 0) {
-                return out + ")"; // every form made
+                return out; // every form made
             }
         }
+    }
+    return out;
+}
+
+// The FTS5 expression of a phrase's forms: one quoted string, or all of them joined by OR.
+std::string Phrase(const FullTextQuery::PhraseForms &forms)
+{
+    if (forms.size() == 1) {
+        return Quoted(forms.front());
+    }
+    std::string out = "(";
+    for (size_t made = 0; made < forms.size(); ++made) {
+        out += (made > 0 ? " OR " : "") + Quoted(forms[made]);
     }
     return out + ")";
 }
@@ -431,41 +445,47 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
 std::string EveryPart(const FullTextQuery &query)
 {
     std::string out;
-    for (const auto &part : query.Parts) {
+    for (const auto &forms : query.PartForms()) {
         if (!out.empty()) {
             out += " AND ";
         }
-        out += Phrase(query, part, {}, {});
+        out += Phrase(forms);
     }
     return out;
 }
 
+} // namespace
+
 // A sense of one word carries "=word"; a longer one "^first" on its first word and "$last" on its
 // last (fulltext.cpp writes them).
-std::string SenseIs(const FullTextQuery &query)
+FullTextQuery::PhraseForms FullTextQuery::ExactForms() const
 {
-    const std::vector<std::string> all = Sequence(query);
-    if (all.size() == 1) {
-        return Phrase(query, all, "=", {});
+    const std::vector<std::string> all = Sequence(*this);
+    return all.size() == 1 ? Forms(*this, all, "=", {}) : Forms(*this, all, "^", "$");
+}
+
+FullTextQuery::PhraseForms FullTextQuery::BeginsForms() const
+{
+    return Forms(*this, Sequence(*this), "^", {});
+}
+
+std::vector<FullTextQuery::PhraseForms> FullTextQuery::PartForms() const
+{
+    std::vector<PhraseForms> parts;
+    for (const auto &part : Parts) {
+        parts.push_back(Forms(*this, part, {}, {}));
     }
-    return Phrase(query, all, "^", "$");
+    return parts;
 }
-
-std::string SenseBegins(const FullTextQuery &query)
-{
-    return Phrase(query, Sequence(query), "^", {});
-}
-
-} // namespace
 
 std::string FullTextQuery::ExactExpression() const
 {
-    return SenseIs(*this);
+    return Phrase(ExactForms());
 }
 
 std::string FullTextQuery::BeginsExpression() const
 {
-    return SenseBegins(*this) + " NOT " + SenseIs(*this);
+    return Phrase(BeginsForms()) + " NOT " + Phrase(ExactForms());
 }
 
 std::string FullTextQuery::AllExpression() const
@@ -475,7 +495,7 @@ std::string FullTextQuery::AllExpression() const
 
 std::string FullTextQuery::ElsewhereExpression() const
 {
-    return "(" + EveryPart(*this) + ") NOT (" + SenseBegins(*this) + " OR " + SenseIs(*this) + ")";
+    return "(" + EveryPart(*this) + ") NOT (" + Phrase(BeginsForms()) + " OR " + Phrase(ExactForms()) + ")";
 }
 
 MatchGroup MatchText(const FullTextQuery &query, const std::vector<TextToken> &tokens)

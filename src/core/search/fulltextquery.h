@@ -104,6 +104,16 @@ struct FullTextQuery
     /// No word at all (only blanks or punctuation): nothing can match.
     bool Empty() const { return Parts.empty(); }
 
+    /// A phrase as the index is asked for it: each form as written (one, unless read with folding),
+    /// a run of tokens that must follow one another, any form matching.
+    using PhraseForms = std::vector<std::vector<std::string>>;
+    /// A sense is exactly the query: its tokens with the sense markers of fulltext.cpp.
+    PhraseForms ExactForms() const;
+    /// A sense begins with the query.
+    PhraseForms BeginsForms() const;
+    /// Each part, all required.
+    std::vector<PhraseForms> PartForms() const;
+
     /// FTS5 MATCH expressions over the index (see fulltext.cpp for the tokens they name), one per
     /// MatchGroup, so that no entry matches two: a sense is exactly the query; a sense begins with
     /// it (and none is it); every part occurs (and no sense is or begins with the query).

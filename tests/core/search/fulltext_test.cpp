@@ -355,9 +355,10 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
 
     // Cut short, or not a database at all: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);
-    for (const std::string &damaged : {whole.substr(0, whole.size() / 2), std::string(whole.size(), '\x5a'),
+    const size_t half = whole.size() / 2;
+    for (const std::string &damaged : {whole.substr(0, half), std::string(whole.size(), '\x5a'),
                                        "SQLite format 3" + std::string(5000, '\0'),
-                                       whole.substr(0, 4096) + std::string(whole.size() - 4096, '\x33')}) {
+                                       whole.substr(0, half) + std::string(whole.size() - half, '\x33')}) {
         WriteBytes(indexFile, damaged);
         seen.clear();
         EXPECT_EQ(search("fire"), (std::vector<std::string>{"火@0"}));
