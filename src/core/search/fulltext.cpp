@@ -593,9 +593,11 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         bool read = Prepare(slot, reader, tablesStamp);
         if (read) {
             SlotIndex &index = *m_slots[static_cast<size_t>(slot)];
+            // What the last searches read is kept for the next (a search as the user types) up to
+            // a megabyte an index.
             index.Listed.clear();
             index.ListedReader = nullptr;
-            index.File->Forget();
+            index.File->Forget(size_t{1} << 20);
             listedFor[static_cast<size_t>(slot)] = &reader;
             std::array<std::vector<uint32_t>, 3> groups;
             read = groupRows(*index.File, groups);

@@ -268,6 +268,7 @@ bool FullTextFile::ReadKept(uint64_t at, uint64_t size, std::string_view &out)
     }
     // Not zeroed first: every byte is read over.
     auto &kept = m_reads.emplace_back(new char[size]);
+    m_readBytes += size;
     out = std::string_view(kept.get(), size);
     return ReadAt(m_file.Get(), kept.get(), size, static_cast<int64_t>(at)) == static_cast<int64_t>(size);
 }
@@ -367,7 +368,7 @@ bool FullTextFile::ReadRowList()
         return false;
     }
     m_rowBlocks = std::move(blocks);
-    m_rowBlockRead.assign(m_rowBlocks.size(), false);
+    m_rowBlockBytes.assign(m_rowBlocks.size(), {});
     return true;
 }
 
@@ -391,17 +392,15 @@ bool FullTextFile::ReadRowBlocks(size_t first, size_t end)
         if (bytes.size() < titlesAt) {
             return false;
         }
-        uint32_t start = 0;
+        uint32_t last = 0;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t rowEnd = ReadRaw<uint32_t>(bytes, count * 8 + i * 4);
-            if (rowEnd < start || rowEnd > bytes.size() - titlesAt) {
+            if (rowEnd < last || rowEnd > bytes.size() - titlesAt) {
                 return false;
             }
-            const auto row = static_cast<uint32_t>(b * kRowsPerBlock + i);
-            m_known.try_emplace(row, RowData{ReadRaw<int64_t>(bytes, i * 8), bytes.substr(titlesAt + start, rowEnd - start)});
-            start = rowEnd;
+            last = rowEnd;
         }
-        m_rowBlockRead[b] = true;
+        m_rowBlockBytes[b] = bytes;
     }
     return true;
 }
@@ -419,7 +418,9 @@ bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
             return false;
         }
         const size_t block = row / kRowsPerBlock;
-        if ((blocks.empty() || blocks.back() != block) && !m_rowBlockRead[block] && !m_known.contains(row)) {
+        int64_t code = 0;
+        std::string_view title;
+        if ((blocks.empty() || blocks.back() != block) && m_rowBlockBytes[block].empty() && !Known(row, code, title)) {
             blocks.push_back(block);
         }
     }
@@ -432,11 +433,11 @@ bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
         }
         const size_t end = blocks[j - 1] + 1;
         for (size_t b = blocks[i]; b < end;) {
-            while (b < end && m_rowBlockRead[b]) {
+            while (b < end && !m_rowBlockBytes[b].empty()) {
                 ++b;
             }
             size_t e = b;
-            while (e < end && !m_rowBlockRead[e]) {
+            while (e < end && m_rowBlockBytes[e].empty()) {
                 ++e;
             }
             if (b < e && !ReadRowBlocks(b, e)) {
@@ -449,17 +450,36 @@ bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
     return true;
 }
 
-bool FullTextFile::Row(uint32_t row, int64_t &code, std::string_view &title)
+bool FullTextFile::Known(uint32_t row, int64_t &code, std::string_view &title) const
 {
-    auto known = m_known.find(row);
-    if (known == m_known.end()) {
-        if (!ReadRows(std::span<const uint32_t>(&row, 1)) || (known = m_known.find(row)) == m_known.end()) {
-            return false;
+    for (const FullTextPostings *list : m_withData) {
+        const auto end = list->Rows.begin() + static_cast<ptrdiff_t>(list->Codes.size());
+        const auto found = std::lower_bound(list->Rows.begin(), end, row);
+        if (found != end && *found == row) {
+            const auto i = static_cast<size_t>(found - list->Rows.begin());
+            code = list->Codes[i];
+            title = list->Titles[i];
+            return true;
         }
     }
-    code = known->second.Code;
-    title = known->second.Title;
+    const size_t b = row / kRowsPerBlock;
+    if (b >= m_rowBlockBytes.size() || m_rowBlockBytes[b].empty()) {
+        return false;
+    }
+    const std::string_view block = m_rowBlockBytes[b];
+    const size_t count = std::min<size_t>(kRowsPerBlock, m_rows - b * kRowsPerBlock);
+    const size_t i = row % kRowsPerBlock;
+    code = ReadRaw<int64_t>(block, i * 8);
+    const uint32_t start = i == 0 ? 0 : ReadRaw<uint32_t>(block, count * 8 + (i - 1) * 4);
+    const uint32_t end = ReadRaw<uint32_t>(block, count * 8 + i * 4);
+    title = block.substr(count * 12 + start, end - start);
     return true;
+}
+
+bool FullTextFile::Row(uint32_t row, int64_t &code, std::string_view &title)
+{
+    return row < m_rows &&
+           (Known(row, code, title) || (ReadRows(std::span<const uint32_t>(&row, 1)) && Known(row, code, title)));
 }
 
 bool FullTextFile::TokenBlock(size_t block, std::string_view &bytes)
@@ -483,8 +503,8 @@ bool FullTextFile::Find(std::string_view token, bool positions, const FullTextPo
     static const FullTextPostings kNone;
     out = &kNone;
     const auto cached = m_found.find(std::string(token));
-    if (cached != m_found.end() && (cached->second.WithPositions || !positions)) {
-        out = &cached->second.Postings;
+    if (cached != m_found.end() && (cached->second->WithPositions || !positions)) {
+        out = &cached->second->Postings;
         return true;
     }
     // The block whose first token is the last one not after the token.
@@ -583,7 +603,8 @@ bool FullTextFile::Find(std::string_view token, bool positions, const FullTextPo
                 return false;
             }
             code += static_cast<int64_t>(gap);
-            m_known.try_emplace(p.Rows[i], RowData{code, first.substr(at, titleBytes)});
+            p.Codes.push_back(code);
+            p.Titles.push_back(first.substr(at, titleBytes));
             at += titleBytes;
         }
         if (positions) {
@@ -616,21 +637,31 @@ bool FullTextFile::Find(std::string_view token, bool positions, const FullTextPo
             p.PositionStart.push_back(static_cast<uint32_t>(p.Positions.size()));
         }
         found.WithPositions = positions;
-        Found &kept = m_found[std::string(token)];
-        kept = std::move(found);
-        out = &kept.Postings;
+        auto kept = m_found.find(std::string(token));
+        if (kept == m_found.end()) {
+            kept = m_found.emplace(std::string(token), std::make_unique<Found>()).first;
+        }
+        *kept->second = std::move(found);
+        out = &kept->second->Postings;
+        if (!out->Codes.empty() && std::find(m_withData.begin(), m_withData.end(), out) == m_withData.end()) {
+            m_withData.push_back(out);
+        }
         return true;
     }
     return true;
 }
 
-void FullTextFile::Forget()
+void FullTextFile::Forget(size_t keep)
 {
+    if (m_readBytes <= keep) {
+        return;
+    }
+    m_readBytes = 0;
+    m_withData.clear();
     m_found.clear();
-    m_known.clear();
     m_readTokens.clear();
     m_reads.clear();
-    m_rowBlockRead.assign(m_rowBlocks.size(), false);
+    m_rowBlockBytes.assign(m_rowBlocks.size(), {});
 }
 
 } // namespace lexivo

@@ -79,6 +79,9 @@ struct FullTextPostings
     std::vector<uint32_t> Rows;
     std::vector<uint32_t> PositionStart; // per row, into Positions; one more at the end
     std::vector<uint32_t> Positions;
+    // The codes and headwords of the first rows, when the list carries them.
+    std::vector<int64_t> Codes;
+    std::vector<std::string_view> Titles;
 };
 
 /// An index file opened for searching: read through a file descriptor a block at a time, or held
@@ -106,8 +109,10 @@ public:
     /// The code and headword of a row; false when its block failed its check. The headword stays
     /// valid until Forget.
     bool Row(uint32_t row, int64_t &code, std::string_view &title);
-    /// Forgets the blocks and postings read so far (the headwords handed out go with them).
-    void Forget();
+    /// Forgets the blocks and postings read so far when they took more than keep bytes (the
+    /// headwords handed out go with them). What is kept was checked when read, from the file as it
+    /// was opened: a file changed since is opened again, not read on (fulltext.cpp).
+    void Forget(size_t keep = 0);
 
 private:
     struct Place
@@ -124,13 +129,10 @@ private:
     bool ReadKept(uint64_t at, uint64_t size, std::string_view &out);
     bool ReadRowList();
     bool ReadRowBlocks(size_t first, size_t end);
+    /// The code and headword of a row from a list or a row block read before; false when none has it.
+    bool Known(uint32_t row, int64_t &code, std::string_view &title) const;
     bool TokenBlock(size_t block, std::string_view &bytes);
 
-    struct RowData
-    {
-        int64_t Code = 0;
-        std::string_view Title;
-    };
     FileDescriptor m_file;
     std::string m_bytes; // the whole index, when held in memory
     FileVersion m_version;
@@ -145,14 +147,15 @@ private:
     size_t m_blockCount = 0;
     std::unordered_map<size_t, std::string_view> m_readTokens; // into m_reads
     std::vector<std::unique_ptr<char[]>> m_reads;              // blocks, lists and runs of row blocks
-    std::unordered_map<uint32_t, RowData> m_known;
-    std::vector<bool> m_rowBlockRead;
+    size_t m_readBytes = 0;
+    std::vector<std::string_view> m_rowBlockBytes; // per row block: its bytes once read and checked
     struct Found
     {
         FullTextPostings Postings;
         bool WithPositions = false;
     };
-    std::unordered_map<std::string, Found> m_found;
+    std::unordered_map<std::string, std::unique_ptr<Found>> m_found;
+    std::vector<const FullTextPostings *> m_withData; // lists read that carry codes and headwords
 };
 
 } // namespace lexivo
