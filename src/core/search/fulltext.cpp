@@ -67,18 +67,31 @@ struct RankKey
     auto operator<=>(const RankKey &) const = default;
 };
 
+/// How the index spells a token of FullTextQuery's phrases: a sense marker ("=w", "^w", "$w") after
+/// its word, behind a NUL that no text holds ("w\0="), so that a word's markers lie beside it in
+/// the index and are read with it.
+std::string IndexSpelling(std::string_view token)
+{
+    if (token.size() > 1 && (token[0] == '=' || token[0] == '^' || token[0] == '$')) {
+        std::string spelt(token.substr(1));
+        spelt += '\0';
+        spelt += token[0];
+        return spelt;
+    }
+    return std::string(token);
+}
 
 /// Adds the tokens of one text to the index: its words and gaps, each on a position of its own,
 /// and on the same position as a sense's words the markers the ordering looks for: "=w" on a sense
-/// of the one word w, "^w" on the first and "$w" on the last word of a longer sense (the phrases
-/// of FullTextQuery name them).
+/// of the one word w, "^w" on the first and "$w" on the last word of a longer sense.
 void AddTokens(FullTextFileWriter &writer, const std::vector<TextToken> &tokens, std::string &marked)
 {
     for (const TextToken &token : tokens) {
         writer.AddToken(token.Text, false, token.kind == TextToken::Kind::Word);
         auto marker = [&](char mark) {
-            marked.assign(1, mark);
-            marked += token.Text;
+            marked.assign(token.Text);
+            marked += '\0';
+            marked += mark;
             writer.AddToken(marked, true, false);
         };
         if (token.SenseFirst && token.SenseLast) {
@@ -193,7 +206,7 @@ bool PhraseRows(FullTextFile &file, const FullTextQuery::PhraseForms &forms, std
     for (const auto &form : forms) {
         lists.assign(form.size(), nullptr);
         for (size_t i = 0; i < form.size(); ++i) {
-            if (!file.Find(form[i], form.size() > 1, lists[i])) {
+            if (!file.Find(IndexSpelling(form[i]), form.size() > 1, lists[i])) {
                 return false;
             }
         }
@@ -261,7 +274,6 @@ public:
         m_entries = entries;
         m_rows = std::move(rows);
         m_next = 0;
-        m_readUpTo = 0;
         m_readAhead = 16;
         return Next();
     }
@@ -286,15 +298,12 @@ public:
             if (m_next == m_rows.size()) {
                 return true;
             }
-            if (m_next == m_readUpTo) {
-                // The rows coming next, twice as many at each read.
-                m_readUpTo = std::min(m_rows.size(), m_next + m_readAhead);
-                m_readAhead = std::min<size_t>(m_readAhead * 2, 4096);
-                if (!m_file->ReadRows(std::span<const uint32_t>(m_rows.data() + m_next, m_readUpTo - m_next))) {
-                    return false;
-                }
-            }
-            if (!m_file->Row(m_rows[m_next++], code, m_title) || code < 0 || EntryOf(code) >= m_entries) {
+            // A row not read yet: the blocks of the rows coming next are read with it, twice as many
+            // at each read.
+            const std::span<const uint32_t> ahead(m_rows.data() + m_next,
+                                                  std::min(m_rows.size() - m_next, m_readAhead));
+            if (!m_file->Row(m_rows[m_next++], code, m_title, ahead, &m_readAhead) || code < 0 ||
+                EntryOf(code) >= m_entries) {
                 return false;
             }
         } else if (m_next < m_codes.size()) {
@@ -323,7 +332,6 @@ private:
     std::vector<uint32_t> m_rows;
     std::vector<int64_t> m_codes;
     size_t m_next = 0;
-    size_t m_readUpTo = 0; // the rows before this one have their blocks read
     size_t m_readAhead = 16;
     bool m_at = false;
     RankKey m_key;
@@ -629,16 +637,19 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
     // listing the hits.
     std::vector<RankKey> ranked;
     std::array<std::vector<std::pair<int32_t, std::string_view>>, kMaxSlots> listed;
-    while (ranked.size() < limit) {
-        GroupStream *best = nullptr;
-        for (auto &stream : streams) {
-            if (stream->At() && (best == nullptr || stream->CurrentKey() < best->CurrentKey())) {
-                best = stream.get();
-            }
+    // The streams holding a hit, the best on top (no two hits have the same key).
+    const auto worse = [](const GroupStream *a, const GroupStream *b) { return b->CurrentKey() < a->CurrentKey(); };
+    std::vector<GroupStream *> heads;
+    for (auto &stream : streams) {
+        if (stream->At()) {
+            heads.push_back(stream.get());
         }
-        if (best == nullptr) {
-            break;
-        }
+    }
+    std::make_heap(heads.begin(), heads.end(), worse);
+    while (ranked.size() < limit && !heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), worse);
+        GroupStream *best = heads.back();
+        heads.pop_back();
         ranked.push_back(best->CurrentKey());
         if (best->FromIndex()) {
             listed[static_cast<size_t>(best->Slot())].emplace_back(best->CurrentKey().Entry, best->Title());
@@ -661,6 +672,10 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
                 }
             }
             best->Use(std::move(rows));
+        }
+        if (best->At()) {
+            heads.push_back(best);
+            std::push_heap(heads.begin(), heads.end(), worse);
         }
     }
     for (size_t slot = 0; slot < listed.size(); ++slot) {

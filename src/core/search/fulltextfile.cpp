@@ -407,9 +407,6 @@ bool FullTextFile::ReadRowBlocks(size_t first, size_t end)
 
 bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
 {
-    if (!ReadRowList()) {
-        return false;
-    }
     // The blocks of rows not known yet; runs of them (with at most one unneeded block between two)
     // are read in one call each, without the blocks read before.
     std::vector<size_t> blocks;
@@ -417,12 +414,17 @@ bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
         if (row >= m_rows) {
             return false;
         }
-        const size_t block = row / kRowsPerBlock;
         int64_t code = 0;
         std::string_view title;
-        if ((blocks.empty() || blocks.back() != block) && m_rowBlockBytes[block].empty() && !Known(row, code, title)) {
-            blocks.push_back(block);
+        if (!Known(row, code, title) && (blocks.empty() || blocks.back() != row / kRowsPerBlock)) {
+            blocks.push_back(row / kRowsPerBlock);
         }
+    }
+    if (blocks.empty()) {
+        return true;
+    }
+    if (!ReadRowList()) {
+        return false;
     }
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
@@ -476,10 +478,19 @@ bool FullTextFile::Known(uint32_t row, int64_t &code, std::string_view &title) c
     return true;
 }
 
-bool FullTextFile::Row(uint32_t row, int64_t &code, std::string_view &title)
+bool FullTextFile::Row(uint32_t row, int64_t &code, std::string_view &title, std::span<const uint32_t> ahead,
+                       size_t *readAhead)
 {
-    return row < m_rows &&
-           (Known(row, code, title) || (ReadRows(std::span<const uint32_t>(&row, 1)) && Known(row, code, title)));
+    if (row >= m_rows) {
+        return false;
+    }
+    if (Known(row, code, title)) {
+        return true;
+    }
+    if (readAhead != nullptr) {
+        *readAhead = std::min<size_t>(*readAhead * 2, 4096);
+    }
+    return ReadRows(ahead.empty() ? std::span<const uint32_t>(&row, 1) : ahead) && Known(row, code, title);
 }
 
 bool FullTextFile::TokenBlock(size_t block, std::string_view &bytes)

@@ -107,8 +107,10 @@ public:
     /// false when one failed its check. Row reads those it needs one by one otherwise.
     bool ReadRows(std::span<const uint32_t> rows);
     /// The code and headword of a row; false when its block failed its check. The headword stays
-    /// valid until Forget.
-    bool Row(uint32_t row, int64_t &code, std::string_view &title);
+    /// valid until Forget. A row not read yet is read with the rows ahead (from it on, ascending),
+    /// and readAhead (when given) doubled.
+    bool Row(uint32_t row, int64_t &code, std::string_view &title, std::span<const uint32_t> ahead = {},
+             size_t *readAhead = nullptr);
     /// Forgets the blocks and postings read so far when they took more than keep bytes (the
     /// headwords handed out go with them). What is kept was checked when read, from the file as it
     /// was opened: a file changed since is opened again, not read on (fulltext.cpp).
