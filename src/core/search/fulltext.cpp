@@ -226,8 +226,8 @@ bool PhraseRows(FullTextFile &file, const FullTextQuery::PhraseForms &forms, std
                 bool every = true;
                 for (size_t i = 0; i < lists.size() && every; ++i) {
                     const auto &r = lists[i]->Rows;
-                    at[i] = static_cast<size_t>(std::lower_bound(r.begin() + static_cast<ptrdiff_t>(at[i]), r.end(), row) -
-                                                r.begin());
+                    at[i] = static_cast<size_t>(
+                        std::lower_bound(r.begin() + static_cast<ptrdiff_t>(at[i]), r.end(), row) - r.begin());
                     every = at[i] < r.size() && r[at[i]] == row;
                 }
                 if (!every) {
@@ -539,7 +539,6 @@ FullTextHits FullTextIndexes::Search(std::string_view storedQuery, bool fold, in
     return found;
 }
 
-
 FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limit, const std::vector<int32_t> &slots,
                                          const ReaderLookup &readerOf, const BeforeDictionary &beforeEach,
                                          uint64_t tablesStamp, bool lastAttempt, std::vector<int32_t> &failed)
@@ -602,10 +601,10 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         if (read) {
             SlotIndex &index = *m_slots[static_cast<size_t>(slot)];
             // What the last searches read is kept for the next (a search as the user types) up to
-            // a megabyte an index.
+            // half a megabyte an index.
             index.Listed.clear();
             index.ListedReader = nullptr;
-            index.File->Forget(size_t{1} << 20);
+            index.File->Forget(size_t{1} << 19);
             listedFor[static_cast<size_t>(slot)] = &reader;
             std::array<std::vector<uint32_t>, 3> groups;
             read = groupRows(*index.File, groups);

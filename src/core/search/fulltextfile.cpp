@@ -235,8 +235,8 @@ std::unique_ptr<FullTextFile> FullTextFile::Open(const std::string &path, const 
     return file->ReadHead(stamp, tablesStamp, rows) ? std::move(file) : nullptr;
 }
 
-std::unique_ptr<FullTextFile> FullTextFile::FromBytes(std::string bytes, const SourceStamp &stamp,
-                                                      uint64_t tablesStamp, uint32_t rows)
+std::unique_ptr<FullTextFile> FullTextFile::FromBytes(std::string bytes, const SourceStamp &stamp, uint64_t tablesStamp,
+                                                      uint32_t rows)
 {
     std::unique_ptr<FullTextFile> file(new FullTextFile);
     file->m_bytes = std::move(bytes);
@@ -330,11 +330,13 @@ bool FullTextFile::TokenBlockPlace(size_t block, std::string_view &firstToken, P
     const size_t names = 8 + m_blockCount * kDirectoryEntry;
     const std::string_view entry = m_directory.substr(8 + block * kDirectoryEntry, kDirectoryEntry);
     const uint64_t nameStart = ReadRaw<uint32_t>(entry, 0);
-    const uint64_t nameEnd =
-        block + 1 < m_blockCount ? ReadRaw<uint32_t>(m_directory, 8 + (block + 1) * kDirectoryEntry) : m_directory.size() - names;
+    const uint64_t nameEnd = block + 1 < m_blockCount
+                                 ? ReadRaw<uint32_t>(m_directory, 8 + (block + 1) * kDirectoryEntry)
+                                 : m_directory.size() - names;
     place.At = ReadRaw<uint32_t>(entry, 4);
-    const uint64_t end =
-        block + 1 < m_blockCount ? ReadRaw<uint32_t>(m_directory, 8 + (block + 1) * kDirectoryEntry + 4) : m_tokens.Size;
+    const uint64_t end = block + 1 < m_blockCount
+                             ? ReadRaw<uint32_t>(m_directory, 8 + (block + 1) * kDirectoryEntry + 4)
+                             : m_tokens.Size;
     place.Sum = ReadRaw<uint64_t>(entry, 8);
     if (nameStart >= nameEnd || nameEnd > m_directory.size() - names || place.At >= end || end > m_tokens.Size) {
         return false;
@@ -648,6 +650,8 @@ bool FullTextFile::Find(std::string_view token, bool positions, const FullTextPo
             p.PositionStart.push_back(static_cast<uint32_t>(p.Positions.size()));
         }
         found.WithPositions = positions;
+        m_readBytes += (p.Rows.size() + p.PositionStart.size() + p.Positions.size()) * sizeof(uint32_t) +
+                       p.Codes.size() * sizeof(int64_t) + p.Titles.size() * sizeof(std::string_view);
         auto kept = m_found.find(std::string(token));
         if (kept == m_found.end()) {
             kept = m_found.emplace(std::string(token), std::make_unique<Found>()).first;

@@ -111,7 +111,7 @@ public:
     /// and readAhead (when given) doubled.
     bool Row(uint32_t row, int64_t &code, std::string_view &title, std::span<const uint32_t> ahead = {},
              size_t *readAhead = nullptr);
-    /// Forgets the blocks and postings read so far when they took more than keep bytes (the
+    /// Forgets the blocks and postings read so far when they take more than keep bytes (the
     /// headwords handed out go with them). What is kept was checked when read, from the file as it
     /// was opened: a file changed since is opened again, not read on (fulltext.cpp).
     void Forget(size_t keep = 0);
@@ -149,8 +149,8 @@ private:
     size_t m_blockCount = 0;
     std::unordered_map<size_t, std::string_view> m_readTokens; // into m_reads
     std::vector<std::unique_ptr<char[]>> m_reads;              // blocks, lists and runs of row blocks
-    size_t m_readBytes = 0;
-    std::vector<std::string_view> m_rowBlockBytes; // per row block: its bytes once read and checked
+    size_t m_readBytes = 0;                                    // of m_reads and of the postings in m_found
+    std::vector<std::string_view> m_rowBlockBytes;             // per row block: its bytes once read and checked
     struct Found
     {
         FullTextPostings Postings;

@@ -192,6 +192,10 @@ struct TextSplitter::Impl
     }
 };
 
+namespace {
+
+/// The FTS5 extension interface of a database connection; nullptr when SQLite was built without
+/// FTS5.
 fts5_api *Fts5Of(sqlite3 *db)
 {
     fts5_api *api = nullptr;
@@ -203,17 +207,14 @@ fts5_api *Fts5Of(sqlite3 *db)
     return api;
 }
 
+} // namespace
+
 TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>())
 {
     m_impl->Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
     if (m_impl->Own) {
         m_impl->Open(Fts5Of(m_impl->Own.get()));
     }
-}
-
-TextSplitter::TextSplitter(fts5_api *api) : m_impl(std::make_unique<Impl>())
-{
-    m_impl->Open(api);
 }
 
 TextSplitter::~TextSplitter() = default;

@@ -28,14 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-struct fts5_api;
-struct sqlite3;
-
 namespace lexivo {
-
-/// The FTS5 extension interface of a database connection, for registering the tokenizer;
-/// nullptr when SQLite was built without FTS5.
-fts5_api *Fts5Of(sqlite3 *db);
 
 /// One word of a text, or a gap between two words.
 struct TextToken
@@ -65,13 +58,12 @@ struct HanFolding
 /// The text of a gap in the index and in queries; no word is ever spelt so.
 inline constexpr std::string_view kGapToken = "|";
 
-/// Cuts text into TextTokens. It uses SQLite's "unicode61" word splitter for the words that are
-/// not Chinese, from the given FTS5 interface or from a private in-memory connection.
+/// Cuts text into TextTokens. It uses SQLite's "unicode61" word splitter (of FTS5, from a private
+/// in-memory connection) for the words that are not Chinese.
 class TextSplitter
 {
 public:
     TextSplitter();
-    explicit TextSplitter(fts5_api *api);
     ~TextSplitter();
     TextSplitter(const TextSplitter &) = delete;
     TextSplitter &operator=(const TextSplitter &) = delete;
@@ -114,7 +106,7 @@ struct FullTextQuery
     /// Each part, all required.
     std::vector<PhraseForms> PartForms() const;
 
-    /// FTS5 MATCH expressions over the index (see fulltext.cpp for the tokens they name), one per
+    /// The same phrases written as expressions of FTS5's query syntax (to read them), one per
     /// MatchGroup, so that no entry matches two: a sense is exactly the query; a sense begins with
     /// it (and none is it); every part occurs (and no sense is or begins with the query).
     std::string ExactExpression() const;

@@ -356,9 +356,9 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     // Cut short, or not a database at all: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);
     const size_t half = whole.size() / 2;
-    for (const std::string &damaged : {whole.substr(0, half), std::string(whole.size(), '\x5a'),
-                                       "SQLite format 3" + std::string(5000, '\0'),
-                                       whole.substr(0, half) + std::string(whole.size() - half, '\x33')}) {
+    for (const std::string &damaged :
+         {whole.substr(0, half), std::string(whole.size(), '\x5a'), "SQLite format 3" + std::string(5000, '\0'),
+          whole.substr(0, half) + std::string(whole.size() - half, '\x33')}) {
         WriteBytes(indexFile, damaged);
         seen.clear();
         EXPECT_EQ(search("fire"), (std::vector<std::string>{"火@0"}));
@@ -385,6 +385,51 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     EXPECT_EQ(search("water"), (std::vector<std::string>{"水@0", "河@0"}));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1], msg::FullTextInMemory(FullTextIndexes::IndexFile(files.Index)));
+}
+
+// An index of several blocks of each kind (long lists, rows beyond those a word's list carries,
+// many row blocks) damaged one byte at a time throughout: every search still lists what the
+// dictionary holds, with its headwords (a damaged block is found when read, and the index built
+// again).
+TEST_F(FullTextShelfTest, ByteDamagedAnywhereInTheIndexIsNeverTrusted)
+{
+    Entries entries;
+    for (int i = 0; i < 700; ++i) {
+        const std::string number = std::to_string(i);
+        entries.emplace_back("词" + number,
+                             i % 3 == 0 ? "1. water\r\n2. 中国 " + number : "river " + number + " 水 water " + number);
+    }
+    const test::DictFiles files = AddDictionary(entries);
+    const std::string indexFile = FullTextIndexes::IndexFile(files.Index);
+    const std::vector<std::string> queries = {"water", "river", "中国", "水", "\"water 12\"", "699", "zzz"};
+    auto search = [&] {
+        DictionaryShelf shelf(m_folder.Path);
+        shelf.Load();
+        std::vector<std::vector<std::string>> found;
+        for (const std::string &query : queries) {
+            found.push_back(Titles(shelf, query, 0));
+            // The headwords listed from the index are the dictionary's own.
+            for (const std::string &title : found.back()) {
+                EXPECT_TRUE(title.starts_with("词") && title.ends_with("@0")) << title;
+            }
+        }
+        return found;
+    };
+    const auto expected = search();
+    ASSERT_EQ(expected[0].size(), 700u);
+    ASSERT_EQ(expected[2].size(), 234u);
+    EXPECT_EQ(expected[0].front(), "词0@0"); // an exact sense first
+    const std::string whole = test::ReadBytes(indexFile);
+    ASSERT_GT(whole.size(), 40000u);
+    for (size_t at = 0; at < whole.size(); at += whole.size() / 97 + 1) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        WriteBytes(indexFile, damaged);
+        EXPECT_EQ(search(), expected) << "byte " << at;
+        if (at < 256) { // the head, checked whenever the index is opened
+            EXPECT_NE(test::ReadBytes(indexFile), damaged) << "byte " << at;
+        }
+    }
 }
 
 // The bundled dictionaries, when the data build put them in the program folder of the build.
