@@ -321,6 +321,12 @@ public:
     int32_t Slot() const { return m_slot; }
     MatchGroup Group() const { return m_group; }
     bool FromIndex() const { return m_file != nullptr; }
+    /// Hits from the current one on.
+    size_t Remaining() const
+    {
+        const size_t size = m_file != nullptr ? m_rows.size() : m_codes.size();
+        return size - m_next + (m_at ? 1 : 0);
+    }
     /// The current hit's headword, as the index holds it.
     std::string_view Title() const { return m_title; }
 
@@ -634,22 +640,31 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
     }
     // Every stream merged, best first, up to the limit; the headwords the indexes hold kept for
     // listing the hits.
-    std::vector<RankKey> ranked;
     std::array<std::vector<std::pair<int32_t, std::string_view>>, kMaxSlots> listed;
-    // The streams holding a hit, the best on top (no two hits have the same key).
+    // The streams holding a hit, the best on top (no two hits have the same key); the lists sized
+    // at once (fresh memory is costly to fault in page by page).
     const auto worse = [](const GroupStream *a, const GroupStream *b) { return b->CurrentKey() < a->CurrentKey(); };
     std::vector<GroupStream *> heads;
+    size_t hits = 0;
     for (auto &stream : streams) {
         if (stream->At()) {
             heads.push_back(stream.get());
+            hits += stream->Remaining();
+            if (stream->FromIndex()) {
+                listed[static_cast<size_t>(stream->Slot())].reserve(
+                    std::min(limit, listed[static_cast<size_t>(stream->Slot())].capacity() + stream->Remaining()));
+            }
         }
     }
+    found.Hits.reserve(std::min(limit, hits));
     std::make_heap(heads.begin(), heads.end(), worse);
-    while (ranked.size() < limit && !heads.empty()) {
+    RankKey last;
+    while (found.Hits.size() < limit && !heads.empty()) {
         std::pop_heap(heads.begin(), heads.end(), worse);
         GroupStream *best = heads.back();
         heads.pop_back();
-        ranked.push_back(best->CurrentKey());
+        last = best->CurrentKey();
+        found.Hits.push_back({last.Slot, last.Entry});
         if (best->FromIndex()) {
             listed[static_cast<size_t>(best->Slot())].emplace_back(best->CurrentKey().Entry, best->Title());
         }
@@ -665,7 +680,7 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
             if (reader != nullptr) {
                 Scan(*reader, query, scanned);
                 for (int64_t row : scanned[static_cast<size_t>(best->Group())]) {
-                    if (RankKey(best->Group(), row, best->Slot()) > ranked.back()) {
+                    if (RankKey(best->Group(), row, best->Slot()) > last) {
                         rows.push_back(row);
                     }
                 }
@@ -683,10 +698,6 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
             m_slots[slot]->Listed = std::move(listed[slot]);
             m_slots[slot]->ListedReader = listedFor[slot];
         }
-    }
-    found.Hits.reserve(ranked.size());
-    for (const RankKey &key : ranked) {
-        found.Hits.push_back({key.Slot, key.Entry});
     }
     return found;
 }
