@@ -607,10 +607,11 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
         if (read) {
             SlotIndex &index = *m_slots[static_cast<size_t>(slot)];
             // What the last searches read is kept for the next (a search as the user types) up to
-            // half a megabyte an index.
+            // a megabyte an index (SQLite's page cache, which the index had before, kept up to 2 MB
+            // a connection).
             index.Listed.clear();
             index.ListedReader = nullptr;
-            index.File->Forget(size_t{1} << 19);
+            index.File->Forget(size_t{1} << 20);
             listedFor[static_cast<size_t>(slot)] = &reader;
             std::array<std::vector<uint32_t>, 3> groups;
             read = groupRows(*index.File, groups);
@@ -692,10 +693,22 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
             std::push_heap(heads.begin(), heads.end(), worse);
         }
     }
+    // Each slot's headwords by entry: the entries with their place sorted as integers, then laid
+    // out in that order.
+    std::vector<uint64_t> order;
     for (size_t slot = 0; slot < listed.size(); ++slot) {
         if (!listed[slot].empty() && m_slots[slot] && m_slots[slot]->File) {
-            std::sort(listed[slot].begin(), listed[slot].end());
-            m_slots[slot]->Listed = std::move(listed[slot]);
+            const auto &inRank = listed[slot];
+            order.clear();
+            for (size_t i = 0; i < inRank.size(); ++i) {
+                order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(inRank[i].first)) << 32 | i);
+            }
+            std::sort(order.begin(), order.end());
+            auto &byEntry = m_slots[slot]->Listed;
+            byEntry.reserve(inRank.size());
+            for (const uint64_t key : order) {
+                byEntry.push_back(inRank[static_cast<size_t>(key & 0xFFFFFFFF)]);
+            }
             m_slots[slot]->ListedReader = listedFor[slot];
         }
     }

@@ -95,11 +95,7 @@ void FullTextFileWriter::AddToken(std::string_view token, bool samePosition, boo
         ++m_position;
     }
     const auto row = static_cast<uint32_t>(m_codes.size() - 1);
-    auto found = m_tokens.find(token);
-    if (found == m_tokens.end()) {
-        found = m_tokens.emplace(std::string(token), Token{}).first;
-    }
-    Token &t = found->second;
+    Token &t = m_tokens[std::string(token)];
     if (t.Rows == 0 || t.LastRow != row) {
         if (t.Rows > 0) {
             t.PositionBytes += '\0';
@@ -144,7 +140,15 @@ std::string FullTextFileWriter::Finish(const SourceStamp &stamp, uint64_t tables
         tokens += block;
         block.clear();
     };
+    // Tokens in byte order (string_view compares as unsigned bytes, as a search does).
+    std::vector<std::pair<std::string_view, Token *>> sorted;
+    sorted.reserve(m_tokens.size());
     for (auto &[token, t] : m_tokens) {
+        sorted.emplace_back(token, &t);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[token, tokenData] : sorted) {
+        Token &t = *tokenData;
         t.PositionBytes += '\0';
         if (block.empty()) {
             blockFirst = token;
@@ -456,6 +460,17 @@ bool FullTextFile::ReadRows(std::span<const uint32_t> rows)
 
 bool FullTextFile::Known(uint32_t row, int64_t &code, std::string_view &title) const
 {
+    const size_t b = row / kRowsPerBlock;
+    if (b < m_rowBlockBytes.size() && !m_rowBlockBytes[b].empty()) {
+        const std::string_view block = m_rowBlockBytes[b];
+        const size_t count = std::min<size_t>(kRowsPerBlock, m_rows - b * kRowsPerBlock);
+        const size_t i = row % kRowsPerBlock;
+        code = ReadRaw<int64_t>(block, i * 8);
+        const uint32_t start = i == 0 ? 0 : ReadRaw<uint32_t>(block, count * 8 + (i - 1) * 4);
+        const uint32_t end = ReadRaw<uint32_t>(block, count * 8 + i * 4);
+        title = block.substr(count * 12 + start, end - start);
+        return true;
+    }
     for (const FullTextPostings *list : m_withData) {
         const auto end = list->Rows.begin() + static_cast<ptrdiff_t>(list->Codes.size());
         const auto found = std::lower_bound(list->Rows.begin(), end, row);
@@ -466,18 +481,7 @@ bool FullTextFile::Known(uint32_t row, int64_t &code, std::string_view &title) c
             return true;
         }
     }
-    const size_t b = row / kRowsPerBlock;
-    if (b >= m_rowBlockBytes.size() || m_rowBlockBytes[b].empty()) {
-        return false;
-    }
-    const std::string_view block = m_rowBlockBytes[b];
-    const size_t count = std::min<size_t>(kRowsPerBlock, m_rows - b * kRowsPerBlock);
-    const size_t i = row % kRowsPerBlock;
-    code = ReadRaw<int64_t>(block, i * 8);
-    const uint32_t start = i == 0 ? 0 : ReadRaw<uint32_t>(block, count * 8 + (i - 1) * 4);
-    const uint32_t end = ReadRaw<uint32_t>(block, count * 8 + i * 4);
-    title = block.substr(count * 12 + start, end - start);
-    return true;
+    return false;
 }
 
 bool FullTextFile::Row(uint32_t row, int64_t &code, std::string_view &title, std::span<const uint32_t> ahead,

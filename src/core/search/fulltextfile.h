@@ -33,7 +33,6 @@
 #include "store/fileutil.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -66,7 +65,7 @@ private:
         int64_t LastCode = 0;
         std::string RowBytes, DataBytes, PositionBytes;
     };
-    std::map<std::string, Token, std::less<>> m_tokens;
+    std::unordered_map<std::string, Token> m_tokens;
     std::vector<int64_t> m_codes;
     std::string m_titles;
     std::vector<uint32_t> m_titleEnds;
