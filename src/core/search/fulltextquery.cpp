@@ -163,35 +163,6 @@ bool SameAt(const std::vector<TextToken> &tokens, size_t at, const std::vector<s
 
 // ---- TextSplitter ------------------------------------------------------------------------------
 
-struct TextSplitter::Impl
-{
-    Database Own; // the private connection, when no interface was given
-    fts5_tokenizer Methods{};
-    Fts5Tokenizer *Words = nullptr;
-
-    void Open(fts5_api *api)
-    {
-        void *context = nullptr;
-        if (api == nullptr || api->xFindTokenizer(api, "unicode61", &context, &Methods) != SQLITE_OK) {
-            return;
-        }
-        // Diacritics are kept: "shuǐ" and "shui" are different words, as they are to a reader of
-        // pinyin.
-        const char *arguments[] = {"remove_diacritics", "0"};
-        if (Methods.xCreate(context, arguments, 2, &Words) != SQLITE_OK) {
-            Words = nullptr;
-        }
-    }
-
-    ~Impl()
-    {
-        // Before the connection whose splitter it is goes (Own is closed after this).
-        if (Words != nullptr) {
-            Methods.xDelete(Words);
-        }
-    }
-};
-
 namespace {
 
 /// The FTS5 extension interface of a database connection; nullptr when SQLite was built without
@@ -209,19 +180,52 @@ fts5_api *Fts5Of(sqlite3 *db)
 
 } // namespace
 
-TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>())
+struct TextSplitter::Impl
 {
-    m_impl->Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
-    if (m_impl->Own) {
-        m_impl->Open(Fts5Of(m_impl->Own.get()));
+    Database Own; // the private connection
+    fts5_tokenizer Methods{};
+    Fts5Tokenizer *Words = nullptr;
+    bool Opened = false;
+
+    /// SQLite's word splitter, had at the first text that needs it (a text of Chinese characters
+    /// only needs none); nullptr when it cannot be had.
+    Fts5Tokenizer *WordSplitter()
+    {
+        if (Opened) {
+            return Words;
+        }
+        Opened = true;
+        Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+        fts5_api *api = Own ? Fts5Of(Own.get()) : nullptr;
+        void *context = nullptr;
+        if (api == nullptr || api->xFindTokenizer(api, "unicode61", &context, &Methods) != SQLITE_OK) {
+            return nullptr;
+        }
+        // Diacritics are kept: "shuǐ" and "shui" are different words, as they are to a reader of
+        // pinyin.
+        const char *arguments[] = {"remove_diacritics", "0"};
+        if (Methods.xCreate(context, arguments, 2, &Words) != SQLITE_OK) {
+            Words = nullptr;
+        }
+        return Words;
     }
-}
+
+    ~Impl()
+    {
+        // Before the connection whose splitter it is goes (Own is closed after this).
+        if (Words != nullptr) {
+            Methods.xDelete(Words);
+        }
+    }
+};
+
+TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>()) {}
 
 TextSplitter::~TextSplitter() = default;
 
 bool TextSplitter::Ok() const
 {
-    return m_impl->Words != nullptr;
+    return m_impl->WordSplitter() != nullptr;
 }
 
 namespace {
@@ -304,11 +308,15 @@ void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out, con
     out.clear();
     Collector collector{out};
     auto words = [&](size_t from, size_t to) {
-        if (to <= from || m_impl->Words == nullptr) {
+        if (to <= from) {
+            return;
+        }
+        Fts5Tokenizer *splitter = m_impl->WordSplitter();
+        if (splitter == nullptr) {
             return;
         }
         WordSink sink{&collector, static_cast<uint32_t>(from)};
-        m_impl->Methods.xTokenize(m_impl->Words, &sink, FTS5_TOKENIZE_DOCUMENT, utf8.data() + from,
+        m_impl->Methods.xTokenize(splitter, &sink, FTS5_TOKENIZE_DOCUMENT, utf8.data() + from,
                                   static_cast<int>(to - from), OnWord);
     };
     size_t lineStart = 0;

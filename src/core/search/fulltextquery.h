@@ -59,7 +59,8 @@ struct HanFolding
 inline constexpr std::string_view kGapToken = "|";
 
 /// Cuts text into TextTokens. It uses SQLite's "unicode61" word splitter (of FTS5, from a private
-/// in-memory connection) for the words that are not Chinese.
+/// in-memory connection opened at the first text that has anything but Chinese characters) for the
+/// words that are not Chinese.
 class TextSplitter
 {
 public:
