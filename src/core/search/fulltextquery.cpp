@@ -311,6 +311,30 @@ void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out, con
         if (to <= from) {
             return;
         }
+        // A run of ASCII only is split here as "unicode61" splits it (letters and digits make
+        // words, folded to lower case; anything else parts them), without SQLite's connection.
+        const std::string_view run = utf8.substr(from, to - from);
+        if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            const auto alnum = [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            };
+            std::string word;
+            for (size_t pos = 0; pos < run.size();) {
+                if (!alnum(run[pos])) {
+                    ++pos;
+                    continue;
+                }
+                word.clear();
+                size_t end = pos;
+                for (; end < run.size() && alnum(run[end]); ++end) {
+                    word += run[end] >= 'A' && run[end] <= 'Z' ? static_cast<char>(run[end] + 32) : run[end];
+                }
+                collector.Push(TextToken::Kind::Word, word, static_cast<uint32_t>(from + pos),
+                               static_cast<uint32_t>(from + end));
+                pos = end;
+            }
+            return;
+        }
         Fts5Tokenizer *splitter = m_impl->WordSplitter();
         if (splitter == nullptr) {
             return;

@@ -109,6 +109,34 @@ TEST(FullTextWords, HighlightRangesInBytesAndUtf16)
     EXPECT_EQ(texts(FullTextHighlights(FromUtf8("頭髮"), hair, false)), (std::vector<std::string>{"頭髮"}));
 }
 
+// Runs of ASCII are split without SQLite: the same words, folded the same, as SQLite's "unicode61"
+// gives when something else in the run makes the splitter take it (a middle dot, which parts
+// words too).
+TEST(FullTextWords, AsciiRunsSplitAsSqlitesWordSplitterSplitsThem)
+{
+    const TextSplitter splitter;
+    std::string every;
+    for (int c = 1; c < 0x80; ++c) {
+        every += static_cast<char>(c == '\n' ? ' ' : c);
+    }
+    const std::string dot = "\u00b7";
+    for (const std::string &text :
+         {every, std::string("Water, WATER;water_2 x86-64 H2O 3.5kg (Tw) e.g. a'b $5^2 [shui3] <#NR> A1b2C3 "),
+          std::string("   "), std::string("TO BE, or not"), std::string("tab\tand\x01control\x7f")}) {
+        std::vector<TextToken> ascii, viaSqlite;
+        splitter.Split(text, ascii);
+        splitter.Split(dot + text, viaSqlite);
+        ASSERT_EQ(ascii.size(), viaSqlite.size()) << text;
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            EXPECT_EQ(ascii[i].Text, viaSqlite[i].Text) << text;
+            EXPECT_EQ(ascii[i].Start + dot.size(), viaSqlite[i].Start) << text;
+            EXPECT_EQ(ascii[i].End + dot.size(), viaSqlite[i].End) << text;
+            EXPECT_EQ(ascii[i].SenseFirst, viaSqlite[i].SenseFirst) << text;
+            EXPECT_EQ(ascii[i].SenseLast, viaSqlite[i].SenseLast) << text;
+        }
+    }
+}
+
 TEST(FullTextWords, FoldedQueryAsksForEveryFormAsWritten)
 {
     const HanFolding *folding = SharedHanFolding();
