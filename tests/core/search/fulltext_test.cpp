@@ -368,9 +368,10 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     seen.clear();
     EXPECT_EQ(search("water"), water); // a new process reuses it
     EXPECT_TRUE(seen.empty());
+    const std::string asItWas = test::ReadBytes(indexFile);
 
     // The dictionary changed: the new entry is found.
-    AddDictionary({}); // (slot 1, empty: an index of nothing)
+    const test::DictFiles empty = AddDictionary({}); // (slot 1, empty: an index of nothing)
     test::WriteDictionary(m_folder, {{"\xcb\xae", "1. water"}, {"\xbb\xf0", "fire"}, {"\xba\xd3", "river water"}}, "a");
     EXPECT_EQ(search("water"), (std::vector<std::string>{"水@0", "河@0"}));
     EXPECT_EQ(seen.front(), "start 0 3");
@@ -381,12 +382,14 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     EXPECT_EQ(search("lake"), (std::vector<std::string>{"河@0"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"start 0 3", "end"}));
 
-    // Cut short, or not a database at all: built again, never trusted.
+    // Cut short, not an index at all, or a whole index of another dictionary or of this one as it
+    // was put in its place: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);
     const size_t half = whole.size() / 2;
     for (const std::string &damaged :
          {whole.substr(0, half), std::string(whole.size(), '\x5a'), "SQLite format 3" + std::string(5000, '\0'),
-          whole.substr(0, half) + std::string(whole.size() - half, '\x33')}) {
+          whole.substr(0, half) + std::string(whole.size() - half, '\x33'),
+          test::ReadBytes(FullTextIndexes::IndexFile(empty.Index)), asItWas}) {
         WriteBytes(indexFile, damaged);
         seen.clear();
         EXPECT_EQ(search("fire"), (std::vector<std::string>{"火@0"}));
