@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Full-text search: the entries whose explanation holds the query, from an index of every
-// dictionary's explanations (SQLite FTS5 with the words of fulltextquery.h).
+// dictionary's explanations (the words of fulltextquery.h, in a file of fulltextfile.h).
 //
-// The index is derived data (derived.h): one SQLite file per dictionary in the user's cache
-// folder, "fulltext-<hash>.sqlite", recording the stamp of the files it was built from and the
-// number of entries. It is built at first need (or when asked, e.g. after an import) into a
+// The index is derived data (derived.h): one file per dictionary in the user's cache folder,
+// "fulltext-<hash>.idx", recording the stamp of the files it was built from and the number of
+// entries. It is built at first need (or when asked, e.g. after an import) and written through a
 // temporary file renamed into place, with progress shown through FullTextObserver. An index whose
-// stamp differs, that SQLite finds damaged or that names an entry the dictionary does not have is
-// built again; one that cannot be written is built in memory for the life of the process (and the
-// observer is told so); when even that fails the dictionary is read entry by entry. The headword
-// search modes never use any of it.
+// stamp differs, that fails a check or that names an entry the dictionary does not have is built
+// again, and so is one whose file was changed since it was opened; one that cannot be written is
+// kept in memory for the life of the process (and the observer is told so); when even that fails
+// the dictionary is read entry by entry. The headword search modes never use any of it.
 //
 // Order of the hits, across all the dictionaries searched: entries with a sense that is exactly
 // the query, then entries with a sense beginning with it, then the rest; within each, the common
 // word first (frequency.h: the index stores each headword's weight as an order code, and records
 // the tables it came from: other tables, another index), then shorter headwords (in characters),
-// then slot, then entry order. With a limit, the first hits in that order are listed.
+// then slot, then entry order. With a limit, the first hits in that order are listed. The index
+// also holds each entry's headword: the hits a search lists from it are shown without reading the
+// dictionary's title file (Listed).
 #pragma once
 
 #include "search/frequency.h"
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +39,7 @@ namespace lexivo {
 class DictionaryReader;
 
 /// Version of the index's layout and words: an index built by another version is built again.
-inline constexpr uint32_t kFullTextBuilderVersion = 2;
+inline constexpr uint32_t kFullTextBuilderVersion = 3;
 /// Most characters of a full-text query that are looked for: the work of a query grows faster than
 /// its length, so a longer one is cut here (with a notice) to keep every search short.
 inline constexpr size_t kMaxFullTextQueryChars = 256;
@@ -81,6 +84,12 @@ public:
 
     /// The path of a dictionary's index file.
     static std::string IndexFile(const std::string &dictionaryIndexPath);
+
+    /// The headword of an entry the slot's last search listed from its index, for the reader it
+    /// searched; nullopt when none is kept (valid until the slot is searched again or forgotten).
+    std::optional<std::string_view> Listed(int32_t slot, const DictionaryReader *reader, int32_t entry) const;
+    /// Forgets the headwords kept for a slot (-1: for all): its reader is replaced.
+    void ForgetListed(int32_t slot);
 
 private:
     struct SlotIndex;

@@ -122,23 +122,16 @@ size_t NumberPrefix(std::string_view line)
     return pos;
 }
 
-std::string Quoted(const std::vector<std::string> &tokens, size_t first, size_t count, std::string_view head,
-                   std::string_view tail)
+std::string Quoted(const std::vector<std::string> &tokens)
 {
     // Tokens never hold '"' or blanks: inside a quoted FTS5 string they reach the tokenizer's
     // query mode, which splits on blanks only.
     std::string out = "\"";
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
         if (i > 0) {
             out += ' ';
         }
-        if (i == 0) {
-            out += head;
-        }
-        if (i + 1 == count) {
-            out += tail;
-        }
-        out += tokens[first + i];
+        out += tokens[i];
     }
     out += '"';
     return out;
@@ -170,35 +163,10 @@ bool SameAt(const std::vector<TextToken> &tokens, size_t at, const std::vector<s
 
 // ---- TextSplitter ------------------------------------------------------------------------------
 
-struct TextSplitter::Impl
-{
-    Database Own; // the private connection, when no interface was given
-    fts5_tokenizer Methods{};
-    Fts5Tokenizer *Words = nullptr;
+namespace {
 
-    void Open(fts5_api *api)
-    {
-        void *context = nullptr;
-        if (api == nullptr || api->xFindTokenizer(api, "unicode61", &context, &Methods) != SQLITE_OK) {
-            return;
-        }
-        // Diacritics are kept: "shuǐ" and "shui" are different words, as they are to a reader of
-        // pinyin.
-        const char *arguments[] = {"remove_diacritics", "0"};
-        if (Methods.xCreate(context, arguments, 2, &Words) != SQLITE_OK) {
-            Words = nullptr;
-        }
-    }
-
-    ~Impl()
-    {
-        // Before the connection whose splitter it is goes (Own is closed after this).
-        if (Words != nullptr) {
-            Methods.xDelete(Words);
-        }
-    }
-};
-
+/// The FTS5 extension interface of a database connection; nullptr when SQLite was built without
+/// FTS5.
 fts5_api *Fts5Of(sqlite3 *db)
 {
     fts5_api *api = nullptr;
@@ -210,24 +178,54 @@ fts5_api *Fts5Of(sqlite3 *db)
     return api;
 }
 
-TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>())
-{
-    m_impl->Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
-    if (m_impl->Own) {
-        m_impl->Open(Fts5Of(m_impl->Own.get()));
-    }
-}
+} // namespace
 
-TextSplitter::TextSplitter(fts5_api *api) : m_impl(std::make_unique<Impl>())
+struct TextSplitter::Impl
 {
-    m_impl->Open(api);
-}
+    Database Own; // the private connection
+    fts5_tokenizer Methods{};
+    Fts5Tokenizer *Words = nullptr;
+    bool Opened = false;
+
+    /// SQLite's word splitter, had at the first text that needs it (a text of Chinese characters
+    /// only needs none); nullptr when it cannot be had.
+    Fts5Tokenizer *WordSplitter()
+    {
+        if (Opened) {
+            return Words;
+        }
+        Opened = true;
+        Own = OpenDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+        fts5_api *api = Own ? Fts5Of(Own.get()) : nullptr;
+        void *context = nullptr;
+        if (api == nullptr || api->xFindTokenizer(api, "unicode61", &context, &Methods) != SQLITE_OK) {
+            return nullptr;
+        }
+        // Diacritics are kept: "shuǐ" and "shui" are different words, as they are to a reader of
+        // pinyin.
+        const char *arguments[] = {"remove_diacritics", "0"};
+        if (Methods.xCreate(context, arguments, 2, &Words) != SQLITE_OK) {
+            Words = nullptr;
+        }
+        return Words;
+    }
+
+    ~Impl()
+    {
+        // Before the connection whose splitter it is goes (Own is closed after this).
+        if (Words != nullptr) {
+            Methods.xDelete(Words);
+        }
+    }
+};
+
+TextSplitter::TextSplitter() : m_impl(std::make_unique<Impl>()) {}
 
 TextSplitter::~TextSplitter() = default;
 
 bool TextSplitter::Ok() const
 {
-    return m_impl->Words != nullptr;
+    return m_impl->WordSplitter() != nullptr;
 }
 
 namespace {
@@ -310,11 +308,39 @@ void TextSplitter::Split(std::string_view utf8, std::vector<TextToken> &out, con
     out.clear();
     Collector collector{out};
     auto words = [&](size_t from, size_t to) {
-        if (to <= from || m_impl->Words == nullptr) {
+        if (to <= from) {
+            return;
+        }
+        // A run of ASCII only is split here as "unicode61" splits it (letters and digits make
+        // words, folded to lower case; anything else parts them), without SQLite's connection.
+        const std::string_view run = utf8.substr(from, to - from);
+        if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            const auto alnum = [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            };
+            std::string word;
+            for (size_t pos = 0; pos < run.size();) {
+                if (!alnum(run[pos])) {
+                    ++pos;
+                    continue;
+                }
+                word.clear();
+                size_t end = pos;
+                for (; end < run.size() && alnum(run[end]); ++end) {
+                    word += run[end] >= 'A' && run[end] <= 'Z' ? static_cast<char>(run[end] + 32) : run[end];
+                }
+                collector.Push(TextToken::Kind::Word, word, static_cast<uint32_t>(from + pos),
+                               static_cast<uint32_t>(from + end));
+                pos = end;
+            }
+            return;
+        }
+        Fts5Tokenizer *splitter = m_impl->WordSplitter();
+        if (splitter == nullptr) {
             return;
         }
         WordSink sink{&collector, static_cast<uint32_t>(from)};
-        m_impl->Methods.xTokenize(m_impl->Words, &sink, FTS5_TOKENIZE_DOCUMENT, utf8.data() + from,
+        m_impl->Methods.xTokenize(splitter, &sink, FTS5_TOKENIZE_DOCUMENT, utf8.data() + from,
                                   static_cast<int>(to - from), OnWord);
     };
     size_t lineStart = 0;
@@ -388,10 +414,10 @@ FullTextQuery ParseFullTextQuery(std::string_view utf8, const TextSplitter &spli
 
 namespace {
 
-// The phrase of the tokens; for a folded query, every form of it as written (see kMaxPhraseForms)
-// joined by OR.
-std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &tokens, std::string_view head,
-                   std::string_view tail)
+// Every form as written of a phrase of tokens (see kMaxPhraseForms), the first token of each
+// carrying head and the last tail.
+FullTextQuery::PhraseForms Forms(const FullTextQuery &query, const std::vector<std::string> &tokens,
+                                 std::string_view head, std::string_view tail)
 {
     std::vector<const std::vector<std::string> *> choices;
     size_t forms = 1;
@@ -400,18 +426,26 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
         choices.push_back(found != query.Variants.end() ? &found->second : nullptr);
         forms = choices.back() != nullptr ? std::min(forms * choices.back()->size(), kMaxPhraseForms + 1) : forms;
     }
+    FullTextQuery::PhraseForms out;
+    auto mark = [&](std::vector<std::string> form) {
+        if (!form.empty()) {
+            form.back().insert(0, tail);
+            form.front().insert(0, head);
+        }
+        out.push_back(std::move(form));
+    };
     if (forms == 1) {
-        return Quoted(tokens, 0, tokens.size(), head, tail);
+        mark(tokens);
+        return out;
     }
     // The forms counted like an odometer, the last character turning fastest.
     std::vector<size_t> turn(tokens.size(), 0);
     std::vector<std::string> form = tokens;
-    std::string out = "(";
     for (size_t made = 0; made < kMaxPhraseForms; ++made) {
         for (size_t i = 0; i < tokens.size(); ++i) {
             form[i] = choices[i] != nullptr ? (*choices[i])[turn[i]] : tokens[i];
         }
-        out += (made > 0 ? " OR " : "") + Quoted(form, 0, form.size(), head, tail);
+        mark(form);
         size_t i = tokens.size();
         while (i > 0) {
             --i;
@@ -421,9 +455,22 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
             }
             turn[i] = 0;
             if (i == 0) {
-                return out + ")"; // every form made
+                return out; // every form made
             }
         }
+    }
+    return out;
+}
+
+// The FTS5 expression of a phrase's forms: one quoted string, or all of them joined by OR.
+std::string Phrase(const FullTextQuery::PhraseForms &forms)
+{
+    if (forms.size() == 1) {
+        return Quoted(forms.front());
+    }
+    std::string out = "(";
+    for (size_t made = 0; made < forms.size(); ++made) {
+        out += (made > 0 ? " OR " : "") + Quoted(forms[made]);
     }
     return out + ")";
 }
@@ -431,41 +478,47 @@ std::string Phrase(const FullTextQuery &query, const std::vector<std::string> &t
 std::string EveryPart(const FullTextQuery &query)
 {
     std::string out;
-    for (const auto &part : query.Parts) {
+    for (const auto &forms : query.PartForms()) {
         if (!out.empty()) {
             out += " AND ";
         }
-        out += Phrase(query, part, {}, {});
+        out += Phrase(forms);
     }
     return out;
 }
 
+} // namespace
+
 // A sense of one word carries "=word"; a longer one "^first" on its first word and "$last" on its
 // last (fulltext.cpp writes them).
-std::string SenseIs(const FullTextQuery &query)
+FullTextQuery::PhraseForms FullTextQuery::ExactForms() const
 {
-    const std::vector<std::string> all = Sequence(query);
-    if (all.size() == 1) {
-        return Phrase(query, all, "=", {});
+    const std::vector<std::string> all = Sequence(*this);
+    return all.size() == 1 ? Forms(*this, all, "=", {}) : Forms(*this, all, "^", "$");
+}
+
+FullTextQuery::PhraseForms FullTextQuery::BeginsForms() const
+{
+    return Forms(*this, Sequence(*this), "^", {});
+}
+
+std::vector<FullTextQuery::PhraseForms> FullTextQuery::PartForms() const
+{
+    std::vector<PhraseForms> parts;
+    for (const auto &part : Parts) {
+        parts.push_back(Forms(*this, part, {}, {}));
     }
-    return Phrase(query, all, "^", "$");
+    return parts;
 }
-
-std::string SenseBegins(const FullTextQuery &query)
-{
-    return Phrase(query, Sequence(query), "^", {});
-}
-
-} // namespace
 
 std::string FullTextQuery::ExactExpression() const
 {
-    return SenseIs(*this);
+    return Phrase(ExactForms());
 }
 
 std::string FullTextQuery::BeginsExpression() const
 {
-    return SenseBegins(*this) + " NOT " + SenseIs(*this);
+    return Phrase(BeginsForms()) + " NOT " + Phrase(ExactForms());
 }
 
 std::string FullTextQuery::AllExpression() const
@@ -475,7 +528,7 @@ std::string FullTextQuery::AllExpression() const
 
 std::string FullTextQuery::ElsewhereExpression() const
 {
-    return "(" + EveryPart(*this) + ") NOT (" + SenseBegins(*this) + " OR " + SenseIs(*this) + ")";
+    return "(" + EveryPart(*this) + ") NOT (" + Phrase(BeginsForms()) + " OR " + Phrase(ExactForms()) + ")";
 }
 
 MatchGroup MatchText(const FullTextQuery &query, const std::vector<TextToken> &tokens)

@@ -28,14 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-struct fts5_api;
-struct sqlite3;
-
 namespace lexivo {
-
-/// The FTS5 extension interface of a database connection, for registering the tokenizer;
-/// nullptr when SQLite was built without FTS5.
-fts5_api *Fts5Of(sqlite3 *db);
 
 /// One word of a text, or a gap between two words.
 struct TextToken
@@ -65,13 +58,13 @@ struct HanFolding
 /// The text of a gap in the index and in queries; no word is ever spelt so.
 inline constexpr std::string_view kGapToken = "|";
 
-/// Cuts text into TextTokens. It uses SQLite's "unicode61" word splitter for the words that are
-/// not Chinese, from the given FTS5 interface or from a private in-memory connection.
+/// Cuts text into TextTokens. It uses SQLite's "unicode61" word splitter (of FTS5, from a private
+/// in-memory connection opened at the first text that has anything but Chinese characters) for the
+/// words that are not Chinese.
 class TextSplitter
 {
 public:
     TextSplitter();
-    explicit TextSplitter(fts5_api *api);
     ~TextSplitter();
     TextSplitter(const TextSplitter &) = delete;
     TextSplitter &operator=(const TextSplitter &) = delete;
@@ -104,7 +97,17 @@ struct FullTextQuery
     /// No word at all (only blanks or punctuation): nothing can match.
     bool Empty() const { return Parts.empty(); }
 
-    /// FTS5 MATCH expressions over the index (see fulltext.cpp for the tokens they name), one per
+    /// A phrase as the index is asked for it: each form as written (one, unless read with folding),
+    /// a run of tokens that must follow one another, any form matching.
+    using PhraseForms = std::vector<std::vector<std::string>>;
+    /// A sense is exactly the query: its tokens with the sense markers of fulltext.cpp.
+    PhraseForms ExactForms() const;
+    /// A sense begins with the query.
+    PhraseForms BeginsForms() const;
+    /// Each part, all required.
+    std::vector<PhraseForms> PartForms() const;
+
+    /// The same phrases written as expressions of FTS5's query syntax (to read them), one per
     /// MatchGroup, so that no entry matches two: a sense is exactly the query; a sense begins with
     /// it (and none is it); every part occurs (and no sense is or begins with the query).
     std::string ExactExpression() const;

@@ -200,6 +200,7 @@ void DictionaryShelf::LoadCatalogueOnly()
 {
     ReleaseReaders();
     m_headwords.ForgetAll(); // slots may now hold other dictionaries
+    m_fullText.ForgetListed(-1);
     m_busy.fill(false);
     m_slots = LoadCatalogue(m_folder);
     if (m_slots.size() > static_cast<size_t>(kMaxSlots)) {
@@ -247,6 +248,7 @@ DictionaryReader *DictionaryShelf::OpenReader(int32_t slot)
         reader.reset();
         reader = NewReader(Slot(slot));
         m_headwords.Forget(slot); // made from the files as they were
+        m_fullText.ForgetListed(slot);
     }
     return reader.get();
 }
@@ -588,6 +590,9 @@ std::string_view DictionaryShelf::TitleView(const Hit &hit) const
     if (const std::optional<std::string_view> listed = m_headwords.Listed(hit.Slot, reader, hit.Entry)) {
         return *listed;
     }
+    if (const std::optional<std::string_view> listed = m_fullText.Listed(hit.Slot, reader, hit.Entry)) {
+        return *listed;
+    }
     return reader != nullptr ? reader->TitleView(hit.Entry) : std::string_view();
 }
 
@@ -643,6 +648,7 @@ MdictOutcome DictionaryShelf::AddMdict(const std::string &path, std::string_view
     m_busy[static_cast<size_t>(slot)] = false;
     m_readers[static_cast<size_t>(slot)] = NewReader(Slot(slot));
     m_headwords.Forget(slot);
+    m_fullText.ForgetListed(slot);
     outcome.Slot = slot;
     outcome.Entries = reader.EntryCount();
     outcome.Name = ToUtf8(stored);

@@ -5,11 +5,11 @@ namespace lexivo {
 
 namespace {
 
-// A search opens one connection per dictionary and reads a few pages through each. SQLite's
-// defaults give every connection about 200 KB of fresh memory written through at once (a
-// lookaside pool and a first block of page-cache slots), which costs more to fault in here than
-// the search itself: connections take their memory as they need it instead. This can only be
-// set before SQLite starts; when something in the process started it first, the defaults stay.
+// A process opens a connection only for the word splitter, in memory. SQLite's defaults give every
+// connection about 200 KB of fresh memory written through at once (a lookaside pool and a first
+// block of page-cache slots), which costs more to fault in than the connection's use: connections
+// take their memory as they need it instead. This can only be set before SQLite starts; when
+// something in the process started it first, the defaults stay.
 void ConfigureOnce()
 {
     static const bool configured = [] {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Owners of SQLite's handles, for the full-text index (fulltext.cpp) and its word splitter
-// (fulltextquery.cpp): a connection closed and a statement finalised when their owner goes.
+// Owners of SQLite's handles, for the full-text word splitter (fulltextquery.cpp, which takes
+// FTS5's "unicode61" from an in-memory connection): a connection closed and a statement finalised
+// when their owner goes.
 #pragma once
 
 #include <memory>

@@ -109,6 +109,34 @@ TEST(FullTextWords, HighlightRangesInBytesAndUtf16)
     EXPECT_EQ(texts(FullTextHighlights(FromUtf8("頭髮"), hair, false)), (std::vector<std::string>{"頭髮"}));
 }
 
+// Runs of ASCII are split without SQLite: the same words, folded the same, as SQLite's "unicode61"
+// gives when something else in the run makes the splitter take it (a middle dot, which parts
+// words too).
+TEST(FullTextWords, AsciiRunsSplitAsSqlitesWordSplitterSplitsThem)
+{
+    const TextSplitter splitter;
+    std::string every;
+    for (int c = 1; c < 0x80; ++c) {
+        every += static_cast<char>(c == '\n' ? ' ' : c);
+    }
+    const std::string dot = "\u00b7";
+    for (const std::string &text :
+         {every, std::string("Water, WATER;water_2 x86-64 H2O 3.5kg (Tw) e.g. a'b $5^2 [shui3] <#NR> A1b2C3 "),
+          std::string("   "), std::string("TO BE, or not"), std::string("tab\tand\x01control\x7f")}) {
+        std::vector<TextToken> ascii, viaSqlite;
+        splitter.Split(text, ascii);
+        splitter.Split(dot + text, viaSqlite);
+        ASSERT_EQ(ascii.size(), viaSqlite.size()) << text;
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            EXPECT_EQ(ascii[i].Text, viaSqlite[i].Text) << text;
+            EXPECT_EQ(ascii[i].Start + dot.size(), viaSqlite[i].Start) << text;
+            EXPECT_EQ(ascii[i].End + dot.size(), viaSqlite[i].End) << text;
+            EXPECT_EQ(ascii[i].SenseFirst, viaSqlite[i].SenseFirst) << text;
+            EXPECT_EQ(ascii[i].SenseLast, viaSqlite[i].SenseLast) << text;
+        }
+    }
+}
+
 TEST(FullTextWords, FoldedQueryAsksForEveryFormAsWritten)
 {
     const HanFolding *folding = SharedHanFolding();
@@ -340,9 +368,10 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     seen.clear();
     EXPECT_EQ(search("water"), water); // a new process reuses it
     EXPECT_TRUE(seen.empty());
+    const std::string asItWas = test::ReadBytes(indexFile);
 
     // The dictionary changed: the new entry is found.
-    AddDictionary({}); // (slot 1, empty: an index of nothing)
+    const test::DictFiles empty = AddDictionary({}); // (slot 1, empty: an index of nothing)
     test::WriteDictionary(m_folder, {{"\xcb\xae", "1. water"}, {"\xbb\xf0", "fire"}, {"\xba\xd3", "river water"}}, "a");
     EXPECT_EQ(search("water"), (std::vector<std::string>{"水@0", "河@0"}));
     EXPECT_EQ(seen.front(), "start 0 3");
@@ -353,11 +382,14 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     EXPECT_EQ(search("lake"), (std::vector<std::string>{"河@0"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"start 0 3", "end"}));
 
-    // Cut short, or not a database at all: built again, never trusted.
+    // Cut short, not an index at all, or a whole index of another dictionary or of this one as it
+    // was put in its place: built again, never trusted.
     const std::string whole = test::ReadBytes(indexFile);
-    for (const std::string &damaged : {whole.substr(0, whole.size() / 2), std::string(whole.size(), '\x5a'),
-                                       "SQLite format 3" + std::string(5000, '\0'),
-                                       whole.substr(0, 4096) + std::string(whole.size() - 4096, '\x33')}) {
+    const size_t half = whole.size() / 2;
+    for (const std::string &damaged :
+         {whole.substr(0, half), std::string(whole.size(), '\x5a'), "SQLite format 3" + std::string(5000, '\0'),
+          whole.substr(0, half) + std::string(whole.size() - half, '\x33'),
+          test::ReadBytes(FullTextIndexes::IndexFile(empty.Index)), asItWas}) {
         WriteBytes(indexFile, damaged);
         seen.clear();
         EXPECT_EQ(search("fire"), (std::vector<std::string>{"火@0"}));
@@ -384,6 +416,51 @@ TEST_F(FullTextShelfTest, IndexIsBuiltOnceRebuiltWhenStaleOrDamagedAndKeptInMemo
     EXPECT_EQ(search("water"), (std::vector<std::string>{"水@0", "河@0"}));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1], msg::FullTextInMemory(FullTextIndexes::IndexFile(files.Index)));
+}
+
+// An index of several blocks of each kind (long lists, rows beyond those a word's list carries,
+// many row blocks) damaged one byte at a time throughout: every search still lists what the
+// dictionary holds, with its headwords (a damaged block is found when read, and the index built
+// again).
+TEST_F(FullTextShelfTest, ByteDamagedAnywhereInTheIndexIsNeverTrusted)
+{
+    Entries entries;
+    for (int i = 0; i < 700; ++i) {
+        const std::string number = std::to_string(i);
+        entries.emplace_back("词" + number,
+                             i % 3 == 0 ? "1. water\r\n2. 中国 " + number : "river " + number + " 水 water " + number);
+    }
+    const test::DictFiles files = AddDictionary(entries);
+    const std::string indexFile = FullTextIndexes::IndexFile(files.Index);
+    const std::vector<std::string> queries = {"water", "river", "中国", "水", "\"water 12\"", "699", "zzz"};
+    auto search = [&] {
+        DictionaryShelf shelf(m_folder.Path);
+        shelf.Load();
+        std::vector<std::vector<std::string>> found;
+        for (const std::string &query : queries) {
+            found.push_back(Titles(shelf, query, 0));
+            // The headwords listed from the index are the dictionary's own.
+            for (const std::string &title : found.back()) {
+                EXPECT_TRUE(title.starts_with("词") && title.ends_with("@0")) << title;
+            }
+        }
+        return found;
+    };
+    const auto expected = search();
+    ASSERT_EQ(expected[0].size(), 700u);
+    ASSERT_EQ(expected[2].size(), 234u);
+    EXPECT_EQ(expected[0].front(), "词0@0"); // an exact sense first
+    const std::string whole = test::ReadBytes(indexFile);
+    ASSERT_GT(whole.size(), 40000u);
+    for (size_t at = 0; at < whole.size(); at += whole.size() / 97 + 1) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        WriteBytes(indexFile, damaged);
+        EXPECT_EQ(search(), expected) << "byte " << at;
+        if (at < 256) { // the head, checked whenever the index is opened
+            EXPECT_NE(test::ReadBytes(indexFile), damaged) << "byte " << at;
+        }
+    }
 }
 
 // The bundled dictionaries, when the data build put them in the program folder of the build.

@@ -486,7 +486,7 @@ TEST_F(HeadwordSearchTest, LinksInTheCacheFolderAreReplacedNotWrittenThrough)
     WriteBytes(victim, "the user's own file");
     const std::string headwords = DerivedPath(m_folder.File("a.idx"), "headwords", "");
     const std::vector<std::string> links = {headwords + ".idx", headwords + ".ttl", headwords + ".rec",
-                                            DerivedPath(m_folder.File("a.idx"), "fulltext", ".sqlite")};
+                                            FullTextIndexes::IndexFile(m_folder.File("a.idx"))};
     for (const std::string &link : links) {
         std::filesystem::create_symlink(victim, link);
     }
