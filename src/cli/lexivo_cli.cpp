@@ -22,6 +22,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -147,10 +148,15 @@ void PrintHitLines(const DictionaryShelf &shelf, const Terminal &terminal, const
     constexpr size_t kBlock = 32 * 1024;
     std::string block;
     block.reserve(kBlock + 1024);
+    char number[16];
+    auto appendNumber = [&](int32_t value) {
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        block.append(number, written.ptr);
+    };
     for (const Hit &hit : hits) {
-        block += std::to_string(hit.Slot);
+        appendNumber(hit.Slot);
         block += '\t';
-        block += std::to_string(hit.Entry);
+        appendNumber(hit.Entry);
         block += '\t';
         block += shelf.TitleView(hit);
         block += '\t';

@@ -62,7 +62,10 @@ std::optional<LayoutVerdict> CachedLayoutMemo::Recall(const std::string &indexPa
     if (!*file) {
         return std::nullopt;
     }
-    std::string kept(kFirstRead, '\0');
+    // One buffer for every memo a thread reads: fresh memory for each of twenty dictionaries
+    // cost page faults and its zeroing.
+    static thread_local std::string kept;
+    kept.resize(kFirstRead);
     const int64_t got = ReadOnce(file->Get(), kept.data(), kept.size(), 0);
     if (got < static_cast<int64_t>(expected.size())) {
         return std::nullopt; // short or unreadable: not this memo

@@ -600,18 +600,23 @@ bool DictionaryReader::FindSorted()
         Sorted.reset();
         return false;
     }
-    if (Mode != kModeInclude) { // in byte order of the headwords; include's come in entry order
-        std::sort(found.begin(), found.end(),
-                  [](const SortedHeadwords::Hit &a, const SortedHeadwords::Hit &b) { return a.Entry < b.Entry; });
-    }
+    // In entry order: those of normal and exact come in byte order of their headwords (sorted as
+    // numbers, entry above place), include's in entry order.
+    static thread_local std::vector<uint64_t> order;
+    order.clear();
     size_t bytes = 0;
-    for (const SortedHeadwords::Hit &hit : found) {
-        bytes += hit.Headword.size();
+    for (size_t i = 0; i < found.size(); ++i) {
+        order.push_back(uint64_t(uint32_t(found[i].Entry)) << 32 | i);
+        bytes += found[i].Headword.size();
+    }
+    if (Mode != kModeInclude) {
+        std::sort(order.begin(), order.end());
     }
     Hits.reserve(found.size());
     Kept.reserve(found.size());
     KeptBytes.reserve(std::min(bytes, kCopyLimit));
-    for (const SortedHeadwords::Hit &hit : found) {
+    for (const uint64_t key : order) {
+        const SortedHeadwords::Hit &hit = found[static_cast<uint32_t>(key)];
         Hits.push_back(hit.Entry);
         if (KeptBytes.size() < kCopyLimit) {
             Kept.push_back(

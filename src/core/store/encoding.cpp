@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <new>
 
@@ -259,6 +260,20 @@ std::string ToUtf8(std::string_view stored)
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.data());
     size_t at = 0;
     while (at < stored.size()) {
+        // Eight bytes of ASCII at a time: digits, tabs and letters between the characters.
+        while (at + 8 <= stored.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            std::memcpy(write, &word, 8);
+            write += 8;
+            at += 8;
+        }
+        if (at == stored.size()) {
+            break;
+        }
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             *write++ = static_cast<char>(lead);
