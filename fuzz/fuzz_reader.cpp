@@ -32,35 +32,6 @@ using namespace lexivo::fuzz;
 
 namespace {
 
-// The bytes of an input, read in order.
-class Input
-{
-public:
-    Input(const uint8_t *data, size_t size) : Data(data), Size(size) {}
-
-    uint32_t Number(int bytes)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value |= uint32_t(At < Size ? Data[At++] : 0) << (8 * i);
-        }
-        return value;
-    }
-    uint8_t Byte() { return static_cast<uint8_t>(Number(1)); }
-    std::string Text()
-    {
-        const size_t length = std::min<size_t>(Number(2), Size - At);
-        std::string text(reinterpret_cast<const char *>(Data + At), length);
-        At += length;
-        return text;
-    }
-
-private:
-    const uint8_t *Data;
-    size_t Size;
-    size_t At = 0;
-};
-
 using Files = DataFiles;
 
 // Layout verdicts kept in memory, as the cache folder keeps them between processes, with the
@@ -76,12 +47,7 @@ public:
         }
         LayoutVerdict verdict{*Verdict, nullptr};
         if (*Verdict) {
-            verdict.Sorted = SortedHeadwords::Open(Sorted, [this](char *out, size_t size, uint64_t offset) {
-                const std::string_view image(Sorted);
-                const std::string_view part = offset < image.size() ? image.substr(offset, size) : std::string_view();
-                std::copy(part.begin(), part.end(), out);
-                return static_cast<int64_t>(part.size());
-            });
+            verdict.Sorted = SortedHeadwords::Open(Sorted, SortedHeadwords::StringSource(Sorted));
         }
         return verdict;
     }

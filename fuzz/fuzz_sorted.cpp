@@ -22,37 +22,7 @@
 #include <vector>
 
 using namespace lexivo;
-
-namespace {
-
-class Input
-{
-public:
-    Input(const uint8_t *data, size_t size) : Data(data), Size(size) {}
-    uint32_t Number(int bytes)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value |= uint32_t(At < Size ? Data[At++] : 0) << (8 * i);
-        }
-        return value;
-    }
-    uint8_t Byte() { return static_cast<uint8_t>(Number(1)); }
-    std::string Text()
-    {
-        const size_t length = std::min<size_t>(Number(2), Size - At);
-        std::string text(reinterpret_cast<const char *>(Data + At), length);
-        At += length;
-        return text;
-    }
-
-private:
-    const uint8_t *Data;
-    size_t Size;
-    size_t At = 0;
-};
-
-} // namespace
+using namespace lexivo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -86,15 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const size_t firstReads[] = {32, 4096, 16384, image.size()};
     const size_t firstRead = std::min(image.size(), firstReads[(shape >> 1) & 3]);
-    auto sorted = SortedHeadwords::Open(std::string_view(image).substr(0, firstRead),
-                                        [&image](char *out, size_t want, uint64_t offset) -> int64_t {
-                                            if (offset >= image.size()) {
-                                                return 0;
-                                            }
-                                            const size_t take = std::min<size_t>(want, image.size() - offset);
-                                            std::memcpy(out, image.data() + offset, take);
-                                            return static_cast<int64_t>(take);
-                                        });
+    auto sorted =
+        SortedHeadwords::Open(std::string_view(image).substr(0, firstRead), SortedHeadwords::StringSource(image));
     if (!damaged) {
         FUZZ_CHECK(sorted != nullptr || headwords.empty());
     }

@@ -3,6 +3,8 @@
 // writes, and a check that stops the run with a message when an answer is wrong.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,6 +54,36 @@ inline void WriteFile(const std::string &path, std::string_view bytes)
     }
     ::close(fd);
 }
+
+/// The bytes of an input, read in order: numbers little endian, a missing byte read as 0, a text
+/// a 16-bit length and that many bytes (as many as are left).
+class Input
+{
+public:
+    Input(const uint8_t *data, size_t size) : Data(data), Size(size) {}
+
+    uint32_t Number(int bytes)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value |= uint32_t(At < Size ? Data[At++] : 0) << (8 * i);
+        }
+        return value;
+    }
+    uint8_t Byte() { return static_cast<uint8_t>(Number(1)); }
+    std::string Text()
+    {
+        const size_t length = std::min<size_t>(Number(2), Size - At);
+        std::string text(reinterpret_cast<const char *>(Data + At), length);
+        At += length;
+        return text;
+    }
+
+private:
+    const uint8_t *Data;
+    size_t Size;
+    size_t At = 0;
+};
 
 /// A wrong answer is a finding: report it and crash, so libFuzzer keeps the input.
 [[noreturn]] inline void Fail(const char *file, int line, const char *what)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "formats/mdictkeyindex.h"
 
+#include "store/rawbytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -20,18 +22,6 @@ constexpr uint64_t kMostBytes = uint64_t{1} << 30;
 constexpr size_t Padded(size_t size)
 {
     return (size + 7) / 8 * 8;
-}
-
-template <typename T> T ReadRaw(std::string_view bytes, size_t at)
-{
-    T value{};
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-template <typename T> void AppendRaw(std::string &out, T value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
 std::string_view KeyAt(std::string_view text, size_t start)

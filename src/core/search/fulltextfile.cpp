@@ -3,6 +3,7 @@
 
 #include "search/derived.h"
 #include "search/headwordindex.h"
+#include "store/rawbytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,18 +29,6 @@ constexpr size_t kFirstRead = 4096;
 // A token block's entry in the directory: where its first token starts among the names, where the
 // block starts among the blocks, and its checksum.
 constexpr size_t kDirectoryEntry = 16;
-
-template <typename T> T ReadRaw(std::string_view bytes, size_t at)
-{
-    T value{};
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-template <typename T> void AppendRaw(std::string &out, T value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
 
 void AppendVarint(std::string &out, uint64_t value)
 {

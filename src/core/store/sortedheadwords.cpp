@@ -448,6 +448,18 @@ bool SortedHeadwords::Find(std::string_view pattern, uint8_t mode, std::vector<H
     return true;
 }
 
+SortedHeadwords::Source SortedHeadwords::StringSource(const std::string &image)
+{
+    return [&image](char *out, size_t size, uint64_t offset) -> int64_t {
+        if (offset >= image.size()) {
+            return 0;
+        }
+        const size_t take = std::min<size_t>(size, image.size() - offset);
+        std::memcpy(out, image.data() + offset, take);
+        return static_cast<int64_t>(take);
+    };
+}
+
 bool SortedHeadwords::Answers(std::string_view pattern, uint8_t mode)
 {
     return mode <= 1 || (mode == 2 && !WholeCharacters(pattern).empty());

@@ -49,6 +49,10 @@ public:
     /// -1 on a failure.
     using Source = std::function<int64_t(char *out, size_t size, uint64_t offset)>;
 
+    /// A source over an image held in a string, read as the string is at each call (which must
+    /// outlive the source).
+    static Source StringSource(const std::string &image);
+
     /// The image of consecutive titles holding exactly entries headwords (at most 65,535, the
     /// titles ending in a NUL); empty when the titles are not so.
     static std::string Build(std::string_view titles, int32_t entries);

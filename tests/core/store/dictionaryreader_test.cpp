@@ -66,12 +66,7 @@ public:
         }
         LayoutVerdict verdict{Kept->Consecutive, nullptr};
         if (Kept->Consecutive && KeepSorted) {
-            verdict.Sorted = SortedHeadwords::Open(Kept->Sorted, [this](char *out, size_t size, uint64_t offset) {
-                const std::string_view image(Kept->Sorted);
-                const std::string_view part = offset < image.size() ? image.substr(offset, size) : std::string_view();
-                std::copy(part.begin(), part.end(), out);
-                return static_cast<int64_t>(part.size());
-            });
+            verdict.Sorted = SortedHeadwords::Open(Kept->Sorted, SortedHeadwords::StringSource(Kept->Sorted));
         }
         return verdict;
     }

@@ -16,17 +16,10 @@ namespace {
 struct Image
 {
     std::string Bytes;
-    int Reads = 0;
     std::unique_ptr<SortedHeadwords> Open(size_t firstRead)
     {
-        return SortedHeadwords::Open(
-            std::string_view(Bytes).substr(0, firstRead), [this](char *out, size_t size, uint64_t offset) {
-                ++Reads;
-                const std::string_view image(Bytes);
-                const std::string_view part = offset < image.size() ? image.substr(offset, size) : std::string_view();
-                std::copy(part.begin(), part.end(), out);
-                return static_cast<int64_t>(part.size());
-            });
+        return SortedHeadwords::Open(std::string_view(Bytes).substr(0, firstRead),
+                                     SortedHeadwords::StringSource(Bytes));
     }
 };
 
