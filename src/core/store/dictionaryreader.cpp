@@ -291,6 +291,7 @@ bool DictionaryReader::LoadResident() const
             return false;
         }
         Resident = std::move(memory);
+        Sorted.reset(); // searches now go over the titles kept
         if (Resident->LaidOut) {
             ResidentCounts = SampleByteCounts({Resident->Titles.Data(), TitleSize});
         }
