@@ -66,16 +66,6 @@ std::string Keep(std::string_view original, std::string folded)
     return folded;
 }
 
-// One character's stored bytes (1, 2 or 4) as a number.
-uint32_t Packed(const char *character, size_t length)
-{
-    uint32_t packed = 0;
-    for (size_t i = 0; i < length; ++i) {
-        packed = packed << 8 | static_cast<unsigned char>(character[i]);
-    }
-    return packed;
-}
-
 // Double-byte characters by code: (lead - 0x81) * 192 + (trail - 0x40).
 constexpr size_t kDoubleByteCodes = 126 * 192;
 constexpr size_t kNoCode = SIZE_MAX;
@@ -172,7 +162,7 @@ const TraditionalFolder::Tables &TraditionalFolder::Keys() const
             at = end + 1;
             const size_t first = CharLength(key.data(), key.size());
             if (first == key.size()) {
-                tables->Characters.insert(Packed(key.data(), first));
+                tables->Characters.insert(PackCharacter(key.data(), first));
                 if (const size_t code = DoubleByteCode(key.data(), first); code != kNoCode) {
                     tables->Changes[code] = true;
                 }
@@ -182,7 +172,8 @@ const TraditionalFolder::Tables &TraditionalFolder::Keys() const
                 tables->StartsPhrase[code] = true;
             }
             const size_t second = CharLength(key.data() + first, key.size() - first);
-            tables->PhraseStarts.insert(uint64_t{Packed(key.data(), first)} << 32 | Packed(key.data() + first, second));
+            tables->PhraseStarts.insert(uint64_t{PackCharacter(key.data(), first)} << 32 |
+                                        PackCharacter(key.data() + first, second));
             tables->Phrases.emplace(key);
             size_t characters = 0;
             for (size_t i = 0; i < key.size(); i += CharLength(key.data() + i, key.size() - i)) {
@@ -203,7 +194,7 @@ bool TraditionalFolder::MayChange(std::string_view stored) const
     while (at < stored.size()) {
         const size_t next = at + length;
         const size_t nextLength = CharLength(stored.data() + next, stored.size() - next);
-        const uint32_t character = Packed(stored.data() + at, length);
+        const uint32_t character = PackCharacter(stored.data() + at, length);
         bool mayStartPhrase = true;
         if (const size_t code = DoubleByteCode(stored.data() + at, length); code != kNoCode) {
             if (tables.Changes[code]) {
@@ -214,7 +205,7 @@ bool TraditionalFolder::MayChange(std::string_view stored) const
             return true;
         }
         if (mayStartPhrase && nextLength > 0 &&
-            tables.PhraseStarts.contains(uint64_t{character} << 32 | Packed(stored.data() + next, nextLength))) {
+            tables.PhraseStarts.contains(uint64_t{character} << 32 | PackCharacter(stored.data() + next, nextLength))) {
             // A phrase of the tables may start here: look for each length of one.
             size_t end = next + nextLength;
             for (size_t characters = 2; characters <= tables.LongestPhrase; ++characters) {

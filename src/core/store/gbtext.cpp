@@ -22,17 +22,6 @@ bool IsCharBoundary(std::string_view text, size_t pos)
 
 namespace {
 
-// A two- or four-byte character packed big-endian: two-byte ones stay below 0x10000, four-byte
-// ones lie above (their lead byte is 0x81 or more), so the two never meet.
-uint32_t Pack(const char *bytes, size_t length)
-{
-    uint32_t packed = 0;
-    for (size_t i = 0; i < length; ++i) {
-        packed = packed << 8 | static_cast<unsigned char>(bytes[i]);
-    }
-    return packed;
-}
-
 void AppendPacked(std::string &out, uint32_t packed)
 {
     if (packed > 0xFFFF) {
@@ -81,8 +70,8 @@ public:
                 !MayBeLetter(upper.data(), upper.size())) {
                 continue;
             }
-            Add(letter, Pack(upper.data(), upper.size()));
-            Add(upper, Pack(upper.data(), upper.size()));
+            Add(letter, PackCharacter(upper.data(), upper.size()));
+            Add(upper, PackCharacter(upper.data(), upper.size()));
         }
     }
 
@@ -90,18 +79,18 @@ public:
     /// passes (itself for a letter in upper case); 0 when it is no cased letter.
     uint32_t UpperOf(const char *text, size_t length) const
     {
-        if (!m_starts[Pack(text, 2)]) {
+        if (!m_starts[PackCharacter(text, 2)]) {
             return 0;
         }
-        const auto found = m_upper.find(Pack(text, length));
+        const auto found = m_upper.find(PackCharacter(text, length));
         return found != m_upper.end() ? found->second : 0;
     }
 
 private:
     void Add(std::string_view letter, uint32_t upper)
     {
-        m_starts[Pack(letter.data(), 2)] = true;
-        m_upper.emplace(Pack(letter.data(), letter.size()), upper);
+        m_starts[PackCharacter(letter.data(), 2)] = true;
+        m_upper.emplace(PackCharacter(letter.data(), letter.size()), upper);
     }
 
     // The first two bytes of every letter: the whole of a two-byte one, and in a four-byte one
@@ -208,7 +197,7 @@ bool FoldCaseChanges(std::string_view text)
         const size_t length = LetterWalkLength(text.data() + at, size - at);
         if (MayBeLetter(text.data() + at, length)) {
             if (const uint32_t upper = Cases().UpperOf(text.data() + at, length);
-                upper != 0 && upper != Pack(text.data() + at, length)) {
+                upper != 0 && upper != PackCharacter(text.data() + at, length)) {
                 return true;
             }
         }

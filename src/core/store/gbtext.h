@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,18 @@ inline size_t CharLength(const char *text, size_t available)
     const auto second = static_cast<unsigned char>(text[1]);
     const size_t length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
     return length <= available ? length : available;
+}
+
+/// A character's stored bytes (one, two or four) as one number, big endian: one-byte characters
+/// stay below 0x100, two-byte ones below 0x10000 (their lead byte is 0x81 or more), four-byte
+/// ones lie above, so characters of different lengths never meet.
+inline uint32_t PackCharacter(const char *bytes, size_t length)
+{
+    uint32_t packed = 0;
+    for (size_t i = 0; i < length; ++i) {
+        packed = packed << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return packed;
 }
 
 /// True when pos falls on a character boundary of text, walking characters from its start.

@@ -100,23 +100,13 @@ bool ReadHeadword(std::string_view bytes, size_t &at, size_t end, int32_t entrie
     return true;
 }
 
-// A character's bytes as one number: one, two or four bytes, big endian.
-uint32_t CharacterKey(const char *text, size_t length)
-{
-    uint32_t key = 0;
-    for (size_t i = 0; i < length; ++i) {
-        key = key << 8 | static_cast<unsigned char>(text[i]);
-    }
-    return key;
-}
-
 // The characters of a headword as CharLength walks it from its start, each once.
 void HeadwordCharacters(std::string_view headword, std::vector<uint32_t> &keys)
 {
     keys.clear();
     for (size_t at = 0; at < headword.size();) {
         const size_t length = CharLength(headword.data() + at, headword.size() - at);
-        keys.push_back(CharacterKey(headword.data() + at, length));
+        keys.push_back(PackCharacter(headword.data() + at, length));
         at += length;
     }
     std::sort(keys.begin(), keys.end());
@@ -137,7 +127,7 @@ std::vector<uint32_t> WholeCharacters(std::string_view pattern)
         const bool digit = left > 1 && pattern[at + 1] >= '0' && pattern[at + 1] <= '9';
         const bool cut = !single && (left == 1 || (digit && left < 4));
         if (!cut) {
-            keys.push_back(CharacterKey(pattern.data() + at, length));
+            keys.push_back(PackCharacter(pattern.data() + at, length));
         }
         at += length;
     }
