@@ -87,6 +87,12 @@ public:
     /// Stored bytes as printed.
     std::string Shown(std::string_view stored) const { return m_raw ? std::string(stored) : ToUtf8(stored); }
 
+    /// Shown at out, which has room for three bytes a stored byte; returns the end of it.
+    char *WriteShown(std::string_view stored, char *out) const
+    {
+        return m_raw ? std::copy(stored.begin(), stored.end(), out) : ToUtf8Into(stored, out);
+    }
+
 private:
     bool m_raw;
 };
@@ -140,34 +146,44 @@ void Message(std::string_view text)
 /// One line per hit: slot, entry, headword, dictionary name.
 void PrintHitLines(const DictionaryShelf &shelf, const Terminal &terminal, const std::vector<Hit> &hits)
 {
-    // Written in stored bytes and converted a block of lines at a time: one conversion instead of
-    // two per line, and the same two blocks of memory for any number of hits (a list of 5000 built
-    // whole, then converted whole, took fresh pages for both, faulted in one by one). A tab or a
-    // line break never joins the bytes before it into a character, so the lines read the same as
-    // converted one piece at a time.
+    // Each line is written straight into one block of shown text, printed when full: the numbers
+    // and tabs as they are, the headword converted in place, the dictionary's name converted once.
+    // The same block serves any number of hits (a list of 5000 built whole took fresh pages,
+    // faulted in one by one), and no piece is a string of its own.
     constexpr size_t kBlock = 32 * 1024;
-    std::string block;
-    block.reserve(kBlock + 1024);
-    char number[16];
-    auto appendNumber = [&](int32_t value) {
-        const auto written = std::to_chars(number, number + sizeof number, value);
-        block.append(number, written.ptr);
-    };
+    std::vector<std::string> names;
+    std::string block(kBlock, '\0');
+    char *write = block.data();
     for (const Hit &hit : hits) {
-        appendNumber(hit.Slot);
-        block += '\t';
-        appendNumber(hit.Entry);
-        block += '\t';
-        block += shelf.TitleView(hit);
-        block += '\t';
-        block += shelf.Name(hit.Slot);
-        block += '\n';
-        if (block.size() >= kBlock) {
-            Print(terminal.Shown(block));
-            block.clear();
+        const std::string_view headword = shelf.TitleView(hit);
+        const auto slot = static_cast<size_t>(hit.Slot);
+        if (slot >= names.size()) {
+            names.resize(slot + 1);
         }
+        if (names[slot].empty()) {
+            names[slot] = terminal.Shown(shelf.Name(hit.Slot)) + '\n';
+        }
+        // Two numbers of at most 11 characters, two tabs, the headword shown (at most three bytes
+        // a stored byte) and the name with its line break.
+        const size_t longest = 24 + 3 * headword.size() + names[slot].size();
+        if (static_cast<size_t>(block.data() + block.size() - write) < longest) {
+            const size_t written = static_cast<size_t>(write - block.data());
+            Print(std::string_view(block.data(), written));
+            if (block.size() < longest) {
+                block.resize(longest);
+            }
+            write = block.data();
+        }
+        char *const end = block.data() + block.size();
+        write = std::to_chars(write, end, hit.Slot).ptr;
+        *write++ = '\t';
+        write = std::to_chars(write, end, hit.Entry).ptr;
+        *write++ = '\t';
+        write = terminal.WriteShown(headword, write);
+        *write++ = '\t';
+        write = std::copy(names[slot].begin(), names[slot].end(), write);
     }
-    Print(terminal.Shown(block));
+    Print(std::string_view(block.data(), static_cast<size_t>(write - block.data())));
 }
 
 // A progress bar on standard error, drawn only when it is a terminal.

@@ -4,6 +4,7 @@
 #include "store/gbtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -361,10 +362,15 @@ std::string_view DictionaryReader::TitleView(int32_t entry) const
         return {};
     }
     // A first search's hits were copied out of its memory: no need to read the title file again.
+    // Hits are mostly asked for in their order: the one after the last is tried first.
     if (!Resident && !Kept.empty()) {
-        const auto kept = std::lower_bound(Kept.begin(), Kept.end(), entry,
-                                           [](const KeptHeadword &k, int32_t e) { return k.Entry < e; });
+        auto kept = Kept.begin() + static_cast<std::ptrdiff_t>(std::min(KeptNext, Kept.size() - 1));
+        if (kept->Entry != entry) {
+            kept = std::lower_bound(Kept.begin(), Kept.end(), entry,
+                                    [](const KeptHeadword &k, int32_t e) { return k.Entry < e; });
+        }
         if (kept != Kept.end() && kept->Entry == entry) {
+            KeptNext = static_cast<size_t>(kept - Kept.begin()) + 1;
             return std::string_view(KeptBytes).substr(kept->Start, kept->Length);
         }
     }
@@ -606,12 +612,32 @@ bool DictionaryReader::FindSorted()
     static thread_local std::vector<uint64_t> order;
     order.clear();
     size_t bytes = 0;
+    uint32_t largest = 0;
     for (size_t i = 0; i < found.size(); ++i) {
         order.push_back(uint64_t(uint32_t(found[i].Entry)) << 32 | i);
         bytes += found[i].Headword.size();
+        largest = std::max(largest, uint32_t(found[i].Entry));
     }
-    if (Mode != kModeInclude) {
+    // Entries are below 65,536 (no larger dictionary keeps sorted headwords): sorted by their low
+    // byte, then their high byte, counting, where comparisons cost five times as much.
+    if (Mode != kModeInclude && largest > 0xFFFF) {
         std::sort(order.begin(), order.end());
+    } else if (Mode != kModeInclude && !std::is_sorted(order.begin(), order.end())) {
+        static thread_local std::vector<uint64_t> sorted;
+        sorted.resize(order.size());
+        for (const int shift : {32, 40}) {
+            std::array<uint32_t, 257> starts{};
+            for (const uint64_t key : order) {
+                ++starts[(key >> shift & 0xFF) + 1];
+            }
+            for (size_t b = 1; b < starts.size(); ++b) {
+                starts[b] += starts[b - 1];
+            }
+            for (const uint64_t key : order) {
+                sorted[starts[key >> shift & 0xFF]++] = key;
+            }
+            order.swap(sorted);
+        }
     }
     Hits.reserve(found.size());
     Kept.reserve(found.size());

@@ -202,6 +202,7 @@ private:
     };
     std::string KeptBytes;
     std::vector<KeptHeadword> Kept;
+    mutable size_t KeptNext = 0;             // where TitleView looks first
     static thread_local TitleMemory Scratch; // the memory of the first searches on a thread
     mutable PageBuffer Records;              // the whole index, once many records were read
     mutable int SingleRecordReads = 0;

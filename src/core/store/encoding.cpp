@@ -245,23 +245,45 @@ void AppendCodePoint(std::string &out, uint32_t cp)
     }
 }
 
-// The two-byte characters, the most of any stored text, are converted here from tables made of
-// iconv's own answers at build time (gbktable.h); at the first other sequence the rest goes to
-// iconv. A process that converts only such text then never loads iconv's GB18030 module, and
-// 5000 hits convert in a third of the time.
-std::string ToUtf8(std::string_view stored)
+namespace {
+
+// The code point iconv makes of the four-byte sequence at bytes (four bytes there), or 0 where
+// the tables do not say (gbktable.h): the basic plane's by runs, the planes beyond by the
+// standard's count when iconv was found to follow it.
+uint32_t FourByteCode(const unsigned char *bytes)
 {
-    if (IsAscii(stored)) {
-        return std::string(stored);
+    if (bytes[1] < 0x30 || bytes[1] > 0x39 || bytes[2] < 0x81 || bytes[2] > 0xFE || bytes[3] < 0x30 ||
+        bytes[3] > 0x39) {
+        return 0;
     }
-    // A two-byte character takes at most three bytes in UTF-8, any other byte one.
-    std::string out(stored.size() + stored.size() / 2, '\0');
-    char *write = out.data();
+    const uint32_t number =
+        ((uint32_t(bytes[0] - 0x81) * 10 + (bytes[1] - 0x30)) * 126 + (bytes[2] - 0x81)) * 10 + (bytes[3] - 0x30);
+    constexpr uint32_t kBeyondFirst = 15 * 12600; // 0x90308130
+    if (number >= kBeyondFirst) {
+        const uint32_t cp = 0x10000 + (number - kBeyondFirst);
+        return gbk::kFourByteBeyond && cp <= 0x10FFFF ? cp : 0;
+    }
+    const auto *end = std::end(gbk::kFourByteRuns);
+    const auto *run = std::upper_bound(std::begin(gbk::kFourByteRuns), end, number,
+                                       [](uint32_t n, const gbk::FourByteRun &r) { return n < r.Number; });
+    if (run == std::begin(gbk::kFourByteRuns) || number >= 39420) {
+        return 0;
+    }
+    --run;
+    return run->Code == 0 ? 0 : run->Code + (number - run->Number);
+}
+
+// Converts stored text from the tables made of iconv's own answers at build time (gbktable.h)
+// into write, up to the first sequence they do not hold (an invalid or cut one); returns where it
+// stopped. Writes at most 1.5 bytes a stored byte.
+size_t ConvertByTables(std::string_view stored, char *&write)
+{
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.data());
+    const size_t size = stored.size();
     size_t at = 0;
-    while (at < stored.size()) {
+    while (at < size) {
         // Eight bytes of ASCII at a time: digits, tabs and letters between the characters.
-        while (at + 8 <= stored.size()) {
+        while (at + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, bytes + at, 8);
             if ((word & 0x8080808080808080ULL) != 0) {
@@ -271,7 +293,7 @@ std::string ToUtf8(std::string_view stored)
             write += 8;
             at += 8;
         }
-        if (at == stored.size()) {
+        if (at == size) {
             break;
         }
         const unsigned char lead = bytes[at];
@@ -280,25 +302,63 @@ std::string ToUtf8(std::string_view stored)
             ++at;
             continue;
         }
-        uint16_t cp = 0;
-        if (lead >= 0x81 && lead <= 0xFE && at + 1 < stored.size() && bytes[at + 1] >= 0x40 && bytes[at + 1] <= 0xFE) {
-            cp = gbk::kTwoByteToUnicode[(lead - 0x81) * 191 + (bytes[at + 1] - 0x40)];
+        uint32_t cp = 0;
+        size_t length = 2;
+        if (lead >= 0x81 && lead <= 0xFE && at + 1 < size) {
+            const unsigned char trail = bytes[at + 1];
+            if (trail >= 0x40 && trail <= 0xFE) {
+                cp = gbk::kTwoByteToUnicode[(lead - 0x81) * 191 + (trail - 0x40)];
+            } else if (trail >= 0x30 && trail <= 0x39 && at + 3 < size) {
+                cp = FourByteCode(bytes + at);
+                length = 4;
+            }
         }
         if (cp == 0) {
             break;
         }
         if (cp < 0x800) {
             *write++ = static_cast<char>(0xC0 | cp >> 6);
-        } else {
+        } else if (cp < 0x10000) {
             *write++ = static_cast<char>(0xE0 | cp >> 12);
+            *write++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        } else {
+            *write++ = static_cast<char>(0xF0 | cp >> 18);
+            *write++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
             *write++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
         }
         *write++ = static_cast<char>(0x80 | (cp & 0x3F));
-        at += 2;
+        at += length;
     }
+    return at;
+}
+
+} // namespace
+
+// The characters of two and four stored bytes, all but every sequence of any stored text, are
+// converted from the tables; at the first other sequence the rest goes to iconv. A process that
+// converts only such text then never loads iconv's GB18030 module, and 5000 hits convert in a
+// third of the time.
+std::string ToUtf8(std::string_view stored)
+{
+    if (IsAscii(stored)) {
+        return std::string(stored);
+    }
+    std::string out(stored.size() + stored.size() / 2, '\0');
+    char *write = out.data();
+    const size_t at = ConvertByTables(stored, write);
     out.resize(static_cast<size_t>(write - out.data()));
     if (at < stored.size()) {
         out += Convert("UTF-8", "GB18030", stored.substr(at), "\xEF\xBF\xBD", nullptr);
+    }
+    return out;
+}
+
+char *ToUtf8Into(std::string_view stored, char *out)
+{
+    const size_t at = ConvertByTables(stored, out);
+    if (at < stored.size()) {
+        const std::string rest = Convert("UTF-8", "GB18030", stored.substr(at), "\xEF\xBF\xBD", nullptr);
+        out = std::copy(rest.begin(), rest.end(), out);
     }
     return out;
 }

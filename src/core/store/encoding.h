@@ -43,6 +43,10 @@ namespace lexivo {
 /// still converts.
 std::string ToUtf8(std::string_view stored);
 
+/// ToUtf8 written at out, which has room for three bytes a stored byte; returns the end of what
+/// was written. For text built up piece by piece without a string for each piece.
+char *ToUtf8Into(std::string_view stored, char *out);
+
 /// Text in an encoding iconv knows by name ("UTF-16LE", "BIG5", "GB18030") to UTF-8, for the
 /// files of other programs read in place. A sequence not valid in it becomes U+FFFD and the rest
 /// still converts; ok (when given) is then false.

@@ -161,10 +161,37 @@ TEST(EncodingTest, StoredTextConvertsAsIconvDoes)
             ASSERT_EQ(FromUtf8(utf8), Iconv("GB18030", "UTF-8", utf8, "?")) << lead << " " << trail;
         }
     }
-    const std::vector<std::string> stored = {"A" + kNiHaoGbk + kBeyondBmpGb + kNiHaoGbk, kNiHaoGbk + "\x81",
-                                             kNiHaoGbk + "\xFF\x80" + kNiHaoGbk, "\x81\x30" + kNiHaoGbk, every};
+    // Four-byte sequences: each of the basic plane's, every later one in one text, and those
+    // past either range, cut short or with a byte out of its range.
+    const auto fourBytes = [](uint32_t number) {
+        return std::string{static_cast<char>(number / 12600 + 0x81), static_cast<char>(number / 1260 % 10 + 0x30),
+                           static_cast<char>(number / 10 % 126 + 0x81), static_cast<char>(number % 10 + 0x30)};
+    };
+    for (uint32_t number = 0; number < 39500; ++number) {
+        const std::string bytes = fourBytes(number);
+        ASSERT_EQ(ToUtf8(bytes), Iconv("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD")) << number;
+    }
+    std::string beyond;
+    for (uint32_t number = 39400; number < 15 * 12600 + 0x100000 + 100; ++number) {
+        beyond += fourBytes(number);
+    }
+    const std::vector<std::string> stored = {"A" + kNiHaoGbk + kBeyondBmpGb + kNiHaoGbk,
+                                             kNiHaoGbk + "\x81",
+                                             kNiHaoGbk + "\xFF\x80" + kNiHaoGbk,
+                                             "\x81\x30" + kNiHaoGbk,
+                                             "\x81\x30\x81" + kNiHaoGbk,
+                                             "\x81\x30\x81\x29" + kNiHaoGbk,
+                                             "\x81\x3A\x81\x30\x81\x30\xFF\x30" + kNiHaoGbk,
+                                             "\xFE\x39\xFE\x39\x8F\x39\xFE\x39",
+                                             "x" + fourBytes(39419) + fourBytes(100) + "\t" + kNiHaoGbk,
+                                             every,
+                                             beyond};
     for (const std::string &text : stored) {
-        EXPECT_EQ(ToUtf8(text), Iconv("UTF-8", "GB18030", text, "\xEF\xBF\xBD"));
+        const std::string expected = Iconv("UTF-8", "GB18030", text, "\xEF\xBF\xBD");
+        EXPECT_EQ(ToUtf8(text), expected);
+        std::string into(text.size() * 3, '\0');
+        into.resize(static_cast<size_t>(ToUtf8Into(text, into.data()) - into.data()));
+        EXPECT_EQ(into, expected);
     }
     const std::vector<std::string> utf8 = {kNiHaoUtf8 + kBeyondBmpUtf8 + kNiHaoUtf8, kNiHaoUtf8 + "\xE4\xBD",
                                            "\xC0\x80" + kNiHaoUtf8, "\xED\xA0\x80x", "\xC2\xA4\xE2\x82\xAC"};
