@@ -274,61 +274,62 @@ uint32_t FourByteCode(const unsigned char *bytes)
 }
 
 // Converts stored text from the tables made of iconv's own answers at build time (gbktable.h)
-// into write, up to the first sequence they do not hold (an invalid or cut one); returns where it
-// stopped. Writes at most 1.5 bytes a stored byte.
-size_t ConvertByTables(std::string_view stored, char *&write)
+// into written, up to the first sequence they do not hold (an invalid or cut one); returns where
+// it stopped. Writes at most 1.5 bytes a stored byte, and may touch the byte after them.
+size_t ConvertByTables(std::string_view stored, char *&written)
 {
+    char *write = written; // a local the compiler need not store after every byte it writes
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.data());
     const size_t size = stored.size();
     size_t at = 0;
     while (at < size) {
-        // Eight bytes of ASCII at a time: digits, tabs and letters between the characters.
-        while (at + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
-            }
-            std::memcpy(write, &word, 8);
-            write += 8;
-            at += 8;
-        }
-        if (at == size) {
-            break;
-        }
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            *write++ = static_cast<char>(lead);
-            ++at;
+            // Eight bytes of ASCII at a time: digits, tabs and letters between the characters.
+            while (at + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, bytes + at, 8);
+                if ((word & 0x8080808080808080ULL) != 0) {
+                    break;
+                }
+                std::memcpy(write, &word, 8);
+                write += 8;
+                at += 8;
+            }
+            while (at < size && bytes[at] < 0x80) {
+                *write++ = static_cast<char>(bytes[at++]);
+            }
             continue;
         }
         uint32_t cp = 0;
         size_t length = 2;
-        if (lead >= 0x81 && lead <= 0xFE && at + 1 < size) {
+        if (lead <= 0xFE && at + 1 < size) {
             const unsigned char trail = bytes[at + 1];
-            if (trail >= 0x40 && trail <= 0xFE) {
+            if (trail >= 0x40 && trail <= 0xFE && lead >= 0x81) {
                 cp = gbk::kTwoByteToUnicode[(lead - 0x81) * 191 + (trail - 0x40)];
-            } else if (trail >= 0x30 && trail <= 0x39 && at + 3 < size) {
+            } else if (trail >= 0x30 && trail <= 0x39 && at + 3 < size && lead >= 0x81) {
                 cp = FourByteCode(bytes + at);
                 length = 4;
             }
         }
-        if (cp == 0) {
-            break;
-        }
-        if (cp < 0x800) {
-            *write++ = static_cast<char>(0xC0 | cp >> 6);
-        } else if (cp < 0x10000) {
-            *write++ = static_cast<char>(0xE0 | cp >> 12);
-            *write++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        } else {
+        if (cp >= 0x800 && cp < 0x10000) { // the most: three bytes, stored as one number
+            const uint32_t three = (0xE0 | cp >> 12) | (0x80 | (cp >> 6 & 0x3F)) << 8 | (0x80 | (cp & 0x3F)) << 16;
+            std::memcpy(write, &three, 4);
+            write += 3;
+        } else if (cp >= 0x10000) {
             *write++ = static_cast<char>(0xF0 | cp >> 18);
             *write++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
             *write++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            *write++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp != 0) {
+            *write++ = static_cast<char>(0xC0 | cp >> 6);
+            *write++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            break;
         }
-        *write++ = static_cast<char>(0x80 | (cp & 0x3F));
         at += length;
     }
+    written = write;
     return at;
 }
 
@@ -343,7 +344,7 @@ std::string ToUtf8(std::string_view stored)
     if (IsAscii(stored)) {
         return std::string(stored);
     }
-    std::string out(stored.size() + stored.size() / 2, '\0');
+    std::string out(stored.size() + stored.size() / 2 + 1, '\0');
     char *write = out.data();
     const size_t at = ConvertByTables(stored, write);
     out.resize(static_cast<size_t>(write - out.data()));
