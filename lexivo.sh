@@ -30,7 +30,7 @@ packages=(
     python3 python3-fonttools unicode-data fonts-sil-charis opencc python3-jieba
     hyperfine
     zlib1g-dev stardict-tools dictfmt dictzip
-    liblzo2-dev libcrypto++-dev qt6-multimedia-dev # MDict dictionaries: LZO blocks, RIPEMD-128, sounds
+    liblzo2-dev libtomcrypt-dev qt6-multimedia-dev # MDict dictionaries: LZO blocks, RIPEMD-128, sounds
     libxxhash-dev # the hash of the snapshot of an MDict file's keys (src/core/formats/mdictreader.cpp)
     libopencc-dev pkg-config # 简繁通查: traditional headwords and queries folded to simplified (src/core/fold.cpp)
     # 手写: Zinnia with the Tegaki models of simplified Chinese and Japanese (src/core/characters)

@@ -6,9 +6,9 @@
 #include "store/messages.h"
 
 #include <algorithm>
-#include <cryptopp/ripemd.h>
 #include <fcntl.h>
 #include <lzo/lzo1x.h>
+#include <tomcrypt.h>
 #include <zlib.h>
 
 namespace lexivo {
@@ -230,8 +230,10 @@ void MdictKeyInfoKey(std::string_view checksum, unsigned char key[16])
 {
     std::string input(checksum.substr(0, 4));
     input.append("\x95\x36\x00\x00", 4);
-    CryptoPP::RIPEMD128 hash;
-    hash.CalculateDigest(key, reinterpret_cast<const CryptoPP::byte *>(input.data()), input.size());
+    hash_state hash;
+    rmd128_init(&hash);
+    rmd128_process(&hash, reinterpret_cast<const unsigned char *>(input.data()), input.size());
+    rmd128_done(&hash, key);
 }
 
 void MdictUnscramble(std::string &data, const unsigned char key[16])

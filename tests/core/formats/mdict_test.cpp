@@ -2,6 +2,7 @@
 // MDict files read in place: every version, encoding, compression and the encrypted key info
 // written by the test writer and read back; searches by the reader's rules over upper-cased keys;
 // links, styles and resources; damaged and hostile files refused with a sentence naming the file.
+#include "formats/mdictfile.h"
 #include "formats/mdictreader.h"
 #include "store/encoding.h"
 #include "store/messages.h"
@@ -76,6 +77,20 @@ TEST(MdictReader, ReadsEveryVersionEncodingAndCompression)
         EXPECT_EQ(reader.Html(4, problem).value_or(problem), "<b>an apple</b><br>a fruit"); // the link followed
         EXPECT_EQ(reader.Title(), "Test");
     }
+}
+
+// The writer in the tests keys its files with the same function: this pins it to RIPEMD-128 as
+// files made elsewhere use it (the digest of the checksum's four bytes and 0x95 0x36 0 0).
+TEST(MdictReader, KeyInfoKeyIsTheRipemd128OfTheChecksum)
+{
+    unsigned char key[16];
+    MdictKeyInfoKey(std::string_view("\x01\x02\x03\x04", 4), key);
+    std::string hex;
+    for (const unsigned char byte : key) {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
+    }
+    EXPECT_EQ(hex, "12b039525cde22e4628edd5adda25ce9");
 }
 
 TEST(MdictReader, SearchesUpperCasedKeysByTheReadersRules)
