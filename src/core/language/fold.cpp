@@ -194,8 +194,8 @@ std::vector<std::string> SourcesOf(const std::string &config)
         at = end;
     }
     for (const std::string &source : sources) {
-        if (!FileExists(source)) {
-            return {};
+        if (source.find('\n') != std::string::npos || !VersionOfPath(source).Identity.Exists) {
+            return {}; // a path that cannot stand on a line, or a file that is not there
         }
     }
     return sources.size() > 2 ? sources : std::vector<std::string>{};
