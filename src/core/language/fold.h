@@ -42,7 +42,7 @@ public:
     /// from OpenCC and written there. nullptr when OpenCC or the configuration cannot be loaded,
     /// whatever the file says.
     static std::unique_ptr<TraditionalFolder> Open(const std::string &config, const std::string &tablesFile);
-    /// The t2s configuration in OpenCC's data folder.
+    /// The t2s configuration OpenCC reads: one in the working folder, else its own (a path).
     static std::string DefaultConfig();
 
     ~TraditionalFolder();
