@@ -8,6 +8,14 @@
 // other text comes out of it unchanged anyway, and most headwords are such text, so a dictionary
 // folds in a fraction of the time a conversion of every headword would take. Those keys are
 // gathered from the tables at their first use: folding one query needs only the conversion.
+//
+// What the tables change can also be kept in a file of the user's cache folder (the caller names
+// it), with the stamps (device, inode, size, modification and change time) of OpenCC's files the
+// conversion reads (t2s.json and the dictionaries it names) and of the OpenCC module, a format tag
+// and a checksum. A folder whose file matches the files as they are now takes the keys from it and
+// loads OpenCC only for a text that may change: a query with nothing to fold costs no OpenCC. Any
+// other file (missing, stale, cut, damaged) is never trusted: the keys come from OpenCC and the
+// file is written anew.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +33,25 @@ class TraditionalFolder
 {
 public:
     /// The folder of this process, opened on first use (OpenCC loads its tables in a few
-    /// milliseconds); nullptr when OpenCC's t2s configuration cannot be loaded.
-    static TraditionalFolder *Shared();
+    /// milliseconds); nullptr when OpenCC's t2s configuration cannot be loaded. The first call
+    /// opens it, with the file of kept tables it names (none when empty): later calls get that
+    /// folder whatever they name.
+    static TraditionalFolder *Shared(const std::string &tablesFile = {});
+    /// A folder of its own over an OpenCC configuration (a path), its tables kept in tablesFile
+    /// (none when empty): taken from it when it matches the files as they are now, else gathered
+    /// from OpenCC and written there. nullptr when OpenCC or the configuration cannot be loaded,
+    /// whatever the file says.
+    static std::unique_ptr<TraditionalFolder> Open(const std::string &config, const std::string &tablesFile);
+    /// The t2s configuration OpenCC reads: one in the working folder, else its own (a path).
+    static std::string DefaultConfig();
 
     ~TraditionalFolder();
     TraditionalFolder(const TraditionalFolder &) = delete;
     TraditionalFolder &operator=(const TraditionalFolder &) = delete;
 
     /// One text folded. Bytes that are not GB18030 stay as they are. Converted at once: the keys
-    /// of the tables are gathered only when the conversion changed something.
+    /// of the tables are gathered only when the conversion changed something. With kept tables,
+    /// only a text that may change is converted.
     std::string Fold(std::string_view stored) const;
     /// Many texts folded in one conversion (the headwords of a dictionary); the same answers as
     /// Fold on each, in the same order.
@@ -51,28 +69,24 @@ public:
 
 private:
     struct Converter;
-    // What the tables change, gathered once (Keys).
-    struct Tables
-    {
-        std::unordered_set<uint32_t> Characters; // characters t2s changes, stored bytes packed
-        // For double-byte characters, looked up most, the same two facts as bits by code: t2s
-        // changes the character; a phrase of the tables starts with it.
-        std::vector<bool> Changes, StartsPhrase;
-        std::string PhraseText;                       // the stored bytes Phrases points into
-        std::unordered_set<std::string_view> Phrases; // phrases t2s changes, stored bytes
-        std::unordered_set<uint64_t> PhraseStarts;    // their first two characters, packed
-        size_t LongestPhrase = 0;                     // in characters
-        // t2s's single characters (UTF-8): each changed one to its folded form, and each folded
-        // form to the characters that fold to it.
-        std::unordered_map<std::string, std::string> CharacterFold;
-        std::unordered_map<std::string, std::vector<std::string>> CharacterVariants;
-    };
+    struct Tables;          // what the tables change, gathered once (Keys)
+    struct CharacterTables; // their single characters (Characters)
     explicit TraditionalFolder(std::unique_ptr<Converter> converter);
     std::string Convert(std::string_view stored) const;
     const Tables &Keys() const;
+    const CharacterTables &Characters() const;
+    // Every change OpenCC's tables make, as "key\0folded\0" (UTF-8), in their order.
+    std::string GatherChanges() const;
+    static std::string KeyTextOf(std::string_view changes);
+    static std::unique_ptr<Tables> TablesOf(std::string keyText);
     std::unique_ptr<Converter> m_converter;
+    // Taken from a kept file: OpenCC is loaded only for a text that may change.
+    bool m_tablesKept = false;
     mutable std::once_flag m_tablesGathered;
     mutable std::unique_ptr<Tables> m_tables;
+    mutable std::string m_changes; // GatherChanges, with the tables
+    mutable std::once_flag m_charactersGathered;
+    mutable std::unique_ptr<CharacterTables> m_characters;
 };
 
 } // namespace lexivo

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/derived.h"
 
+#include "language/fold.h"
 #include "store/taggedtext.h"
 
 #include <cerrno>
@@ -228,6 +229,18 @@ std::string DerivedPath(const std::string &indexPath, std::string_view kind, std
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, Fnv1a(absolute));
     return DerivedFolder() + std::string(kind) + "-" + hash + std::string(suffix);
+}
+
+TraditionalFolder *SharedTraditionalFolder()
+{
+    // The cache folder is made here when missing, as by any writer of derived data, so that the
+    // first process keeps the tables for the next ones.
+    static TraditionalFolder *const shared = [] {
+        const std::string folder = DerivedFolder();
+        return TraditionalFolder::Shared(
+            PrepareDerivedFolder(folder) == DerivedFolderState::Usable ? folder + "t2s-tables" : std::string());
+    }();
+    return shared;
 }
 
 } // namespace lexivo

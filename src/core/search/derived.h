@@ -20,6 +20,7 @@
 namespace lexivo {
 
 struct DictionaryPaths;
+class TraditionalFolder;
 
 /// The identity of a dictionary's three files at one moment, with the version of the builder
 /// that made data from them. Compared whole: any change means the derived data is stale.
@@ -73,5 +74,9 @@ void SweepDerivedFolderOnce();
 /// The path of one kind of derived data ("pinyin", "fulltext", …) for the dictionary whose index
 /// file is indexPath: DerivedFolder() + kind + "-" + a hash of the absolute index path + suffix.
 std::string DerivedPath(const std::string &indexPath, std::string_view kind, std::string_view suffix);
+
+/// The process's traditional folder (language/fold.h), what its tables change kept in the cache
+/// folder ("t2s-tables") when that folder can be used; nullptr when OpenCC cannot be loaded.
+TraditionalFolder *SharedTraditionalFolder();
 
 } // namespace lexivo

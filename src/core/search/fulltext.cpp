@@ -718,7 +718,7 @@ FullTextHits FullTextIndexes::SearchOnce(const FullTextQuery &query, size_t limi
 const HanFolding *SharedHanFolding()
 {
     static const HanFolding *shared = []() -> const HanFolding * {
-        const TraditionalFolder *folder = TraditionalFolder::Shared();
+        const TraditionalFolder *folder = SharedTraditionalFolder();
         if (folder == nullptr) {
             return nullptr;
         }

@@ -400,7 +400,7 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
         mode = kModeNormal; // a query in Chinese characters is searched as in normal mode
     }
     // Folded: the query folded once here, each dictionary's headwords folded in its index.
-    const TraditionalFolder *folder = request.Fold ? TraditionalFolder::Shared() : nullptr;
+    const TraditionalFolder *folder = request.Fold ? SharedTraditionalFolder() : nullptr;
     if (folder != nullptr) {
         m_headwords.Refresh();
     }
@@ -1079,7 +1079,7 @@ DictionaryShelf::SplitOutcome DictionaryShelf::Split(std::string_view utf8, cons
         const bool wanted = slots.empty() ? IsTicked(slot) : std::find(slots.begin(), slots.end(), slot) != slots.end();
         mask |= wanted ? 1u << slot : 0u;
     }
-    const TraditionalFolder *folder = fold ? TraditionalFolder::Shared() : nullptr;
+    const TraditionalFolder *folder = fold ? SharedTraditionalFolder() : nullptr;
     const WordTree &tree = SplitWords(mask, folder);
 
     SplitOutcome outcome;

@@ -71,8 +71,10 @@ protected:
     {
         std::vector<std::filesystem::path> files;
         for (const auto &entry : std::filesystem::directory_iterator(m_cache.Path())) {
-            // The layout verdicts the plain searches keep (layoutmemo.h) are not index files.
-            if (!entry.path().filename().string().starts_with("layout-")) {
+            // The layout verdicts the plain searches keep (layoutmemo.h) and the tables of the
+            // folding (fold.h) are not index files.
+            if (const std::string name = entry.path().filename().string();
+                !name.starts_with("layout-") && name != "t2s-tables") {
                 files.push_back(entry.path());
             }
         }
