@@ -6,6 +6,7 @@
 #include "store/gbtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -28,7 +29,21 @@ double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words
     return weight.value_or(-std::numeric_limits<double>::infinity());
 }
 
-void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights)
+namespace {
+
+// A weight as a number that sorts the other way round: the greatest weight the least number,
+// equal weights (0 and -0 among them) equal numbers.
+uint64_t DescendingKey(double weight)
+{
+    const auto bits = std::bit_cast<uint64_t>(weight + 0.0);
+    const uint64_t ascending = (bits >> 63) != 0 ? ~bits : bits | uint64_t{1} << 63;
+    return ~ascending;
+}
+
+} // namespace
+
+void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights,
+                   std::vector<std::string_view> *headwords)
 {
     last = std::min({last, hits.size(), weights.size()});
     if (first + 1 >= last || std::is_sorted(weights.begin() + static_cast<std::ptrdiff_t>(first),
@@ -36,24 +51,37 @@ void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std:
         return; // already in order (every hit unlisted, say)
     }
     // Hits that neither table lists (most of those of a short pinyin query) weigh least and keep
-    // their order after all the others: only the listed ones are sorted.
-    std::vector<std::pair<double, Hit>> weighed;
-    weighed.reserve(last - first);
+    // their order after all the others: only the listed ones are sorted, on their weights as
+    // integers and then their places (so that equal weights keep their order).
+    struct Keyed
+    {
+        uint64_t Key;
+        uint32_t At;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
         if (weights[i] != -std::numeric_limits<double>::infinity()) {
-            weighed.emplace_back(weights[i], hits[i]);
+            keyed.push_back({DescendingKey(weights[i]), static_cast<uint32_t>(i)});
         }
     }
-    const auto listed = static_cast<std::ptrdiff_t>(weighed.size());
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.Key < b.Key; });
     for (size_t i = first; i < last; ++i) {
         if (weights[i] == -std::numeric_limits<double>::infinity()) {
-            weighed.emplace_back(weights[i], hits[i]);
+            keyed.push_back({0, static_cast<uint32_t>(i)});
         }
     }
-    std::stable_sort(weighed.begin(), weighed.begin() + listed,
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    const std::vector<Hit> before(hits.begin() + static_cast<std::ptrdiff_t>(first),
+                                  hits.begin() + static_cast<std::ptrdiff_t>(last));
     for (size_t i = first; i < last; ++i) {
-        hits[i] = weighed[i - first].second;
+        hits[i] = before[keyed[i - first].At - first];
+    }
+    if (headwords != nullptr && headwords->size() >= last) {
+        const std::vector<std::string_view> words(headwords->begin() + static_cast<std::ptrdiff_t>(first),
+                                                  headwords->begin() + static_cast<std::ptrdiff_t>(last));
+        for (size_t i = first; i < last; ++i) {
+            (*headwords)[i] = words[keyed[i - first].At - first];
+        }
     }
 }
 

@@ -312,14 +312,14 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
     if (m_blockState[block] == 0) {
         bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount && b.HeadwordStart <= b.HeadwordEnd &&
                      b.HeadwordEnd <= m_headwordBytes;
-        std::vector<uint64_t> &words = m_blockBytes[block];
+        std::unique_ptr<uint64_t[]> &words = m_blockBytes[block];
         const size_t headwordBytes = whole ? size_t{b.HeadwordEnd - b.HeadwordStart} : 0;
         const size_t bytes = whole ? keyBytes + codeBytes + headwordBytes : 0;
         if (whole) {
             // The keys, their readings and headwords: three reads, one buffer (the checksum covers
-            // them in turn).
-            words.assign((bytes + 7) / 8, 0);
-            char *data = reinterpret_cast<char *>(words.data());
+            // them in turn; the bytes after them in its last word are never looked at).
+            words = std::make_unique_for_overwrite<uint64_t[]>((bytes + 7) / 8);
+            char *data = reinterpret_cast<char *>(words.get());
             whole =
                 ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
                     static_cast<int64_t>(keyBytes) &&
@@ -330,7 +330,7 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
                        static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) == static_cast<int64_t>(headwordBytes) &&
                 ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
-        const Key *keys = reinterpret_cast<const Key *>(words.data());
+        const Key *keys = reinterpret_cast<const Key *>(words.get());
         for (size_t k = 0; whole && k < count; ++k) {
             const Key &key = keys[k];
             whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
@@ -338,15 +338,14 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
                     uint64_t{key.Headword} + key.HeadwordBytes <= b.HeadwordEnd;
         }
         if (!whole) {
-            words.clear();
-            words.shrink_to_fit();
+            words.reset();
         }
         m_blockState[block] = whole ? 1 : 2;
     }
     if (m_blockState[block] != 1) {
         return false;
     }
-    const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
+    const char *data = reinterpret_cast<const char *>(m_blockBytes[block].get());
     view = {reinterpret_cast<const Key *>(data),
             count,
             reinterpret_cast<const SyllableCode *>(data + keyBytes),
@@ -541,7 +540,8 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
     hits.Prefix.clear();
     // Where each word of bits begins in the lists: an entry's place is then those before its word
     // and the bits below it in the word.
-    std::vector<uint32_t> wholeBefore(words), prefixBefore(words);
+    const auto wholeBefore = std::make_unique_for_overwrite<uint32_t[]>(words);
+    const auto prefixBefore = std::make_unique_for_overwrite<uint32_t[]>(words);
     for (size_t w = 0; w < words; ++w) {
         wholeBefore[w] = static_cast<uint32_t>(hits.Whole.size());
         prefixBefore[w] = static_cast<uint32_t>(hits.Prefix.size());
@@ -724,7 +724,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
 #endif
     }
     cached.Index = std::move(index);
-    cached.Listed.clear(); // they were views into the index replaced
+    cached.Listed = false; // the kept headwords were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -749,7 +749,7 @@ HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &
         index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
     }
     cached.Index = std::move(index);
-    cached.Listed.clear(); // they were views into the index replaced
+    cached.Listed = false; // the kept headwords were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -773,13 +773,21 @@ void HeadwordIndexes::Refresh()
     m_refreshed = true;
 }
 
-void HeadwordIndexes::KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed)
+void HeadwordIndexes::KeepListed(std::vector<Hit> hits, std::vector<std::string_view> headwords)
 {
-    if (slot < 0 || slot >= kMaxSlots) {
-        return;
+    for (Cached &cached : m_cached) {
+        cached.Listed = false;
     }
-    std::sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    m_cached[static_cast<size_t>(slot)].Listed = std::move(listed);
+    headwords.resize(hits.size());
+    for (const Hit &hit : hits) {
+        if (hit.Slot >= 0 && hit.Slot < kMaxSlots) {
+            m_cached[static_cast<size_t>(hit.Slot)].Listed = true;
+        }
+    }
+    m_listedHits = std::move(hits);
+    m_listedHeadwords = std::move(headwords);
+    m_listedNext = 0;
+    m_listedPlaces.clear();
 }
 
 std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const DictionaryReader *reader,
@@ -789,15 +797,36 @@ std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const Dict
         return std::nullopt;
     }
     const Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (cached.Reader != reader || cached.Listed.empty()) {
+    if (cached.Reader != reader || !cached.Listed) {
         return std::nullopt;
     }
-    const auto found = std::lower_bound(cached.Listed.begin(), cached.Listed.end(), entry,
-                                        [](const auto &listed, int32_t e) { return listed.first < e; });
-    if (found == cached.Listed.end() || found->first != entry) {
-        return std::nullopt;
+    const Hit wanted{slot, entry};
+    size_t at = m_listedNext;
+    if (at < m_listedHits.size() && m_listedHits[at] == wanted) {
+        // the next hit in the order kept
+    } else if (at > 0 && m_listedHits[at - 1] == wanted) {
+        --at; // the same hit again
+    } else {
+        const auto before = [this](uint32_t place, const Hit &hit) {
+            const Hit &kept = m_listedHits[place];
+            return kept.Slot != hit.Slot ? kept.Slot < hit.Slot : kept.Entry < hit.Entry;
+        };
+        if (m_listedPlaces.empty()) {
+            m_listedPlaces.resize(m_listedHits.size());
+            for (uint32_t place = 0; place < m_listedPlaces.size(); ++place) {
+                m_listedPlaces[place] = place;
+            }
+            std::sort(m_listedPlaces.begin(), m_listedPlaces.end(),
+                      [&](uint32_t a, uint32_t b) { return before(a, m_listedHits[b]); });
+        }
+        const auto found = std::lower_bound(m_listedPlaces.begin(), m_listedPlaces.end(), wanted, before);
+        if (found == m_listedPlaces.end() || !(m_listedHits[*found] == wanted)) {
+            return std::nullopt;
+        }
+        at = *found;
     }
-    return found->second;
+    m_listedNext = at + 1;
+    return m_listedHeadwords[at];
 }
 
 void HeadwordIndexes::Forget(int32_t slot)

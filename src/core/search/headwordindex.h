@@ -23,6 +23,7 @@
 #include "language/wordsplit.h"
 #include "search/derived.h"
 #include "search/frequency.h"
+#include "search/hit.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
 #include "store/fileutil.h"
@@ -185,8 +186,8 @@ private:
     // read so far (empty: not read yet).
     FileDescriptor m_file;
     uint64_t m_keysAt = 0, m_codesAt = 0, m_headwordsAt = 0;
-    mutable std::vector<std::vector<uint64_t>> m_blockBytes; // 8-byte words: the keys hold doubles
-    mutable std::vector<uint8_t> m_blockState;               // 0 not checked yet, 1 whole, 2 damaged
+    mutable std::vector<std::unique_ptr<uint64_t[]>> m_blockBytes; // 8-byte words: the keys hold doubles
+    mutable std::vector<uint8_t> m_blockState;                     // 0 not checked yet, 1 whole, 2 damaged
     bool m_hasReadings = true;
     Folded m_foldedState = Folded::Same;
     // The entries whose headword folding changes, ascending, and their folded headwords.
@@ -224,11 +225,12 @@ public:
         return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr &&
                m_cached[static_cast<size_t>(slot)].Index->HasReadings();
     }
-    /// Keeps the headwords a pinyin search took from a slot's index for its hits (entry and view
-    /// into the index), in place of those kept before for the slot.
-    void KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed);
+    /// Keeps the headwords a pinyin search took from the indexes for its hits (views into the
+    /// indexes), headwords[i] that of hits[i], in place of those kept before.
+    void KeepListed(std::vector<Hit> hits, std::vector<std::string_view> headwords);
     /// The headword of an entry kept so for a slot whose index was made for this very reader;
-    /// nullopt when none is kept.
+    /// nullopt when none is kept. Hits asked for in the order they were kept are found at once
+    /// (a list is printed or shown in that order); any other order, by a search.
     std::optional<std::string_view> Listed(int32_t slot, const DictionaryReader *reader, int32_t entry) const;
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
@@ -244,7 +246,7 @@ private:
         std::unique_ptr<HeadwordIndex> Index;
         const DictionaryReader *Reader = nullptr;
         uint64_t TableStamp = 0;
-        std::vector<std::pair<int32_t, std::string_view>> Listed; // by entry; views into Index
+        bool Listed = false; // the kept headwords of the slot's hits are views into Index
     };
     std::string m_tablePath;
     uint64_t m_tableStamp = 0;       // of the reading table
@@ -256,6 +258,13 @@ private:
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
     uint64_t m_tableLoadedStamp = 0;
     bool m_tableTried = false;
+    // The hits of the last pinyin search and their headwords, in the order of the hits; where the
+    // next hit asked for is looked for first; their places ordered by slot and entry, made at the
+    // first hit asked for out of order.
+    std::vector<Hit> m_listedHits;
+    std::vector<std::string_view> m_listedHeadwords;
+    mutable size_t m_listedNext = 0;
+    mutable std::vector<uint32_t> m_listedPlaces;
 };
 
 /// A fast 64-bit checksum of bytes (not a security measure), for derived files.

@@ -479,6 +479,7 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
 {
     std::vector<Hit> prefixHits;
     std::vector<double> weights, prefixWeights;
+    std::vector<std::string_view> headwords, prefixHeadwords;
     PinyinHits found;
     m_headwords.Refresh();
     bool noTable = false;
@@ -501,18 +502,16 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             index = Index(slot, reader, true);
             index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
         }
-        std::vector<std::pair<int32_t, std::string_view>> listed;
         for (size_t i = 0; i < found.Whole.size() && outcome.Hits.size() < limit; ++i) {
             outcome.Hits.push_back({slot, found.Whole[i]});
             weights.push_back(found.WholeWeights[i]);
-            listed.emplace_back(found.Whole[i], found.WholeHeadwords[i]);
+            headwords.push_back(found.WholeHeadwords[i]);
         }
         for (size_t i = 0; i < found.Prefix.size() && prefixHits.size() < limit; ++i) {
             prefixHits.push_back({slot, found.Prefix[i]});
             prefixWeights.push_back(found.PrefixWeights[i]);
-            listed.emplace_back(found.Prefix[i], found.PrefixHeadwords[i]);
+            prefixHeadwords.push_back(found.PrefixHeadwords[i]);
         }
-        m_headwords.KeepListed(slot, std::move(listed)); // listing the hits then reads no titles
         return true;
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
@@ -526,9 +525,11 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
     for (size_t i = 0; i < prefixHits.size() && outcome.Hits.size() < limit; ++i) {
         outcome.Hits.push_back(prefixHits[i]);
         weights.push_back(prefixWeights[i]);
+        headwords.push_back(prefixHeadwords[i]);
     }
-    OrderByWeight(outcome.Hits, 0, whole, weights);
-    OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights);
+    OrderByWeight(outcome.Hits, 0, whole, weights, &headwords);
+    OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights, &headwords);
+    m_headwords.KeepListed(outcome.Hits, std::move(headwords)); // listing the hits then reads no titles
 }
 
 void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)
