@@ -690,6 +690,29 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
 
 // ---- The indexes of a shelf ------------------------------------------------------------------
 
+namespace {
+
+// Where a hit is in hits (hits.size() when it is not there), by its places ordered by slot and
+// entry, made at the first call. Out of the way of the lookups in order, which are most.
+[[gnu::noinline]] size_t PlaceOf(const std::vector<Hit> &hits, std::vector<uint32_t> &places, const Hit &wanted)
+{
+    const auto before = [&hits](uint32_t place, const Hit &hit) {
+        const Hit &kept = hits[place];
+        return kept.Slot != hit.Slot ? kept.Slot < hit.Slot : kept.Entry < hit.Entry;
+    };
+    if (places.empty()) {
+        places.resize(hits.size());
+        for (uint32_t place = 0; place < places.size(); ++place) {
+            places[place] = place;
+        }
+        std::sort(places.begin(), places.end(), [&](uint32_t a, uint32_t b) { return before(a, hits[b]); });
+    }
+    const auto found = std::lower_bound(places.begin(), places.end(), wanted, before);
+    return found != places.end() && hits[*found] == wanted ? *found : hits.size();
+}
+
+} // namespace
+
 HeadwordIndexes::HeadwordIndexes(std::string programFolder)
     : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName)), m_frequency(programFolder)
 {
@@ -831,23 +854,10 @@ std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const Dict
     } else if (at > 0 && m_listedHits[at - 1] == wanted) {
         --at; // the same hit again
     } else {
-        const auto before = [this](uint32_t place, const Hit &hit) {
-            const Hit &kept = m_listedHits[place];
-            return kept.Slot != hit.Slot ? kept.Slot < hit.Slot : kept.Entry < hit.Entry;
-        };
-        if (m_listedPlaces.empty()) {
-            m_listedPlaces.resize(m_listedHits.size());
-            for (uint32_t place = 0; place < m_listedPlaces.size(); ++place) {
-                m_listedPlaces[place] = place;
-            }
-            std::sort(m_listedPlaces.begin(), m_listedPlaces.end(),
-                      [&](uint32_t a, uint32_t b) { return before(a, m_listedHits[b]); });
-        }
-        const auto found = std::lower_bound(m_listedPlaces.begin(), m_listedPlaces.end(), wanted, before);
-        if (found == m_listedPlaces.end() || !(m_listedHits[*found] == wanted)) {
+        at = PlaceOf(m_listedHits, m_listedPlaces, wanted);
+        if (at == m_listedHits.size()) {
             return std::nullopt;
         }
-        at = *found;
     }
     m_listedNext = at + 1;
     return m_listedHeadwords[at];
