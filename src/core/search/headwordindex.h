@@ -169,7 +169,8 @@ private:
         const char *Headwords = nullptr;
         uint32_t HeadwordStart = 0, HeadwordEnd = 0;
         const SyllableCode *Reading(const Key &key) const { return Codes + (key.Offset - CodeStart); }
-        // The key at of the block's.
+        // The headword of the block's key at: up to where the next key's begins (the block's
+        // end for its last key).
         std::string_view Headword(size_t at) const
         {
             const uint32_t end = at + 1 < Count ? Keys[at + 1].Headword : HeadwordEnd;
