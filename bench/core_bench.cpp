@@ -539,8 +539,8 @@ BENCHMARK_CAPTURE(BM_Pinyin, zhong1guo2ren2, "zhong1guo2ren2")->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Pinyin, none_biang, "biang")->Unit(benchmark::kMicrosecond);
 
 // Building the headword indexes of the 20 dictionaries (1,000,000 headwords) and writing them;
-// the reading table and the frequency tables beside it are loaded once before, as a shelf loads
-// them once for all its slots.
+// the reading table and the frequency tables beside it (and their weight codes) are loaded once
+// before, as a shelf loads them once for all its slots.
 void BM_HeadwordIndex_Build20(benchmark::State &state)
 {
     auto &data = Data();
@@ -550,6 +550,7 @@ void BM_HeadwordIndex_Build20(benchmark::State &state)
     WordTable words, characters;
     words.Load(tables + std::string(kWordTableFile));
     characters.Load(tables + std::string(kCharacterTableFile));
+    const WeightCodes codes(words, characters);
     TraditionalFolder *folder = TraditionalFolder::Shared();
     const std::string out = data.Folder + "built/";
     uint64_t bytes = 0;
@@ -558,7 +559,8 @@ void BM_HeadwordIndex_Build20(benchmark::State &state)
         bytes = 0;
         keys = 0;
         for (size_t d = 0; d < data.Readers.size(); ++d) {
-            auto index = HeadwordIndex::Build(*data.Readers[d], table.get(), status, folder, {&words, &characters});
+            auto index =
+                HeadwordIndex::Build(*data.Readers[d], table.get(), status, folder, {&words, &characters, &codes});
             const std::string path = out + "headwords-" + std::to_string(d) + ".idx";
             if (!index->Write(path, SourceStamp{}, 0)) {
                 state.SkipWithError("the index could not be written");

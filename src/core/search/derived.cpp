@@ -63,17 +63,24 @@ SourceStamp SourceStamp::Of(const DictionaryPaths &paths, uint32_t builderVersio
 
 std::string SourceStamp::Serialise() const
 {
+    // Each number in lower-case hexadecimal, all its digits, then a blank (a newline after the
+    // version): every process opening a derived file makes this line, so no formatting calls.
     std::string text(kStampTag);
-    char buffer[96];
+    const auto append = [&text](uint64_t value, int digits, char after) {
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+            text += kDigits[value >> shift & 0xF];
+        }
+        text += after;
+    };
     for (const File *file : {&Index, &Title, &Content}) {
-        std::snprintf(buffer, sizeof buffer,
-                      "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " ", file->Device,
-                      file->Inode, static_cast<uint64_t>(file->Size), static_cast<uint64_t>(file->ModifiedNs),
-                      static_cast<uint64_t>(file->ChangedNs));
-        text += buffer;
+        append(file->Device, 16, ' ');
+        append(file->Inode, 16, ' ');
+        append(static_cast<uint64_t>(file->Size), 16, ' ');
+        append(static_cast<uint64_t>(file->ModifiedNs), 16, ' ');
+        append(static_cast<uint64_t>(file->ChangedNs), 16, ' ');
     }
-    std::snprintf(buffer, sizeof buffer, "%08" PRIx32 "\n", BuilderVersion);
-    text += buffer;
+    append(BuilderVersion, 8, '\n');
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "store/gbtext.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -28,32 +29,47 @@ double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words
     return weight.value_or(-std::numeric_limits<double>::infinity());
 }
 
-void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights)
+void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<uint32_t> &codes,
+                   std::vector<std::string_view> *headwords)
 {
-    last = std::min({last, hits.size(), weights.size()});
-    if (first + 1 >= last || std::is_sorted(weights.begin() + static_cast<std::ptrdiff_t>(first),
-                                            weights.begin() + static_cast<std::ptrdiff_t>(last), std::greater<>())) {
+    last = std::min({last, hits.size(), codes.size()});
+    if (first + 1 >= last || std::is_sorted(codes.begin() + static_cast<std::ptrdiff_t>(first),
+                                            codes.begin() + static_cast<std::ptrdiff_t>(last))) {
         return; // already in order (every hit unlisted, say)
     }
-    // Hits that neither table lists (most of those of a short pinyin query) weigh least and keep
-    // their order after all the others: only the listed ones are sorted.
-    std::vector<std::pair<double, Hit>> weighed;
-    weighed.reserve(last - first);
-    for (size_t i = first; i < last; ++i) {
-        if (weights[i] != -std::numeric_limits<double>::infinity()) {
-            weighed.emplace_back(weights[i], hits[i]);
-        }
+    // A stable sort of the places by their codes, eleven bits at a time from the lowest, as far
+    // as the greatest code reaches.
+    const uint32_t greatest = *std::max_element(codes.begin() + static_cast<std::ptrdiff_t>(first),
+                                                codes.begin() + static_cast<std::ptrdiff_t>(last));
+    std::vector<uint32_t> places(last - first), spare(last - first);
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i] = static_cast<uint32_t>(first + i);
     }
-    const auto listed = static_cast<std::ptrdiff_t>(weighed.size());
-    for (size_t i = first; i < last; ++i) {
-        if (weights[i] == -std::numeric_limits<double>::infinity()) {
-            weighed.emplace_back(weights[i], hits[i]);
+    constexpr unsigned kBits = 11;
+    for (unsigned shift = 0; shift < 32 && (greatest >> shift) != 0; shift += kBits) {
+        std::array<uint32_t, (1u << kBits) + 1> starts{};
+        for (const uint32_t place : places) {
+            ++starts[(codes[place] >> shift & ((1u << kBits) - 1)) + 1];
         }
+        for (size_t d = 1; d < starts.size(); ++d) {
+            starts[d] += starts[d - 1];
+        }
+        for (const uint32_t place : places) {
+            spare[starts[codes[place] >> shift & ((1u << kBits) - 1)]++] = place;
+        }
+        places.swap(spare);
     }
-    std::stable_sort(weighed.begin(), weighed.begin() + listed,
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (size_t i = first; i < last; ++i) {
-        hits[i] = weighed[i - first].second;
+    std::vector<Hit> ordered(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        ordered[i] = hits[places[i]];
+    }
+    std::copy(ordered.begin(), ordered.end(), hits.begin() + static_cast<std::ptrdiff_t>(first));
+    if (headwords != nullptr && headwords->size() >= last) {
+        std::vector<std::string_view> words(places.size());
+        for (size_t i = 0; i < places.size(); ++i) {
+            words[i] = (*headwords)[places[i]];
+        }
+        std::copy(words.begin(), words.end(), headwords->begin() + static_cast<std::ptrdiff_t>(first));
     }
 }
 

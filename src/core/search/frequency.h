@@ -31,9 +31,11 @@ std::optional<size_t> CharacterFrequencyRank(const WordTable &characters, char32
 /// character and the word table for more; -infinity for a headword neither lists.
 double HeadwordLogWeight(std::string_view storedHeadword, const WordTable &words, const WordTable &characters);
 
-/// Orders hits[first, last) by weights (weights[i] that of hits[i]), the greatest first; hits of
-/// equal weight keep their order.
-void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<double> &weights);
+/// Orders hits[first, last) by weight codes (WeightCodes; codes[i] that of hits[i]), the least
+/// (the most common headword) first; hits of equal codes keep their order. Each of headwords, when
+/// given, moves with its hit.
+void OrderByWeight(std::vector<Hit> &hits, size_t first, size_t last, const std::vector<uint32_t> &codes,
+                   std::vector<std::string_view> *headwords = nullptr);
 
 /// Small numbers in the order of headword weights, for a derived file that keeps the common-word
 /// order without the tables: every weight the two tables give, ranked, the heaviest 0, and a

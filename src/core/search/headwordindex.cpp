@@ -25,8 +25,10 @@ static_assert(std::endian::native == std::endian::little, "the index files are w
 
 namespace {
 
-constexpr char kMagic[8] = {'L', 'X', 'H', 'W', 'I', 'D', 'X', '1'};
+constexpr char kMagic[8] = {'L', 'X', 'H', 'W', 'I', 'D', 'X', '2'};
 constexpr size_t kProgressStep = 4096;
+// What opening an index reads after its head in the same read: the directory of up to 256 blocks.
+constexpr size_t kHeadReadBytes = 8192;
 
 struct Header
 {
@@ -40,7 +42,7 @@ struct Header
     uint32_t Blocks;                                         // entries of the directory that follows the header
     uint64_t TitleSize, TitleHash, RecordsSize, RecordsHash; // the folded pair
     uint64_t DirectoryHash;                                  // of the directory
-    uint64_t HeadwordBytes;                                  // after the readings
+    uint64_t HeadwordBytes;                                  // of all the blocks
 };
 static_assert(sizeof(Header) == 88);
 
@@ -128,7 +130,13 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
     const WordTable noWords;
     const WordTable &words = weights.Words != nullptr ? *weights.Words : noWords;
     const WordTable &characters = weights.Characters != nullptr ? *weights.Characters : noWords;
+    std::optional<WeightCodes> ownCodes;
+    if (weights.Codes == nullptr) {
+        ownCodes.emplace(words, characters);
+    }
+    const WeightCodes &weightCodes = weights.Codes != nullptr ? *weights.Codes : *ownCodes;
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
+    std::vector<uint32_t> headwordBytes; // of each key's headword, while the keys are made
     const int32_t entries = reader.EntryCount();
     index->m_entries = entries;
     index->m_tableStatus = table != nullptr ? ReadingTable::Status::Loaded : tableStatus;
@@ -155,16 +163,16 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
             if (table != nullptr) {
                 const std::vector<Syllables> readings = table->ReadingsOf(headword);
                 const std::string_view stored = batch[static_cast<size_t>(entry - first)];
-                const double weight = readings.empty() ? 0 : HeadwordLogWeight(stored, words, characters);
+                const uint32_t weight = readings.empty() ? 0 : weightCodes.Code(stored);
                 const auto storedAt = static_cast<uint32_t>(index->m_headwords.size());
                 bool keyed = false;
                 for (const Syllables &reading : readings) {
                     if (reading.empty() || reading[0] == kUnknownSyllable || reading.size() > 255) {
                         continue;
                     }
-                    index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), static_cast<uint16_t>(entry),
-                                             static_cast<uint8_t>(reading.size()), 0, weight, storedAt,
-                                             static_cast<uint32_t>(stored.size())});
+                    index->m_keys.push_back({static_cast<uint32_t>(index->m_codes.size()), storedAt, weight,
+                                             static_cast<uint16_t>(entry), static_cast<uint8_t>(reading.size()), 0});
+                    headwordBytes.push_back(static_cast<uint32_t>(stored.size()));
                     index->m_codes.insert(index->m_codes.end(), reading.begin(), reading.end());
                     keyed = true;
                 }
@@ -218,7 +226,7 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Build(const DictionaryReader &read
         codesInOrder.insert(codesInOrder.end(), codes + offset, codes + offset + key.Length);
         const uint32_t headword = key.Headword;
         key.Headword = static_cast<uint32_t>(headwordsInOrder.size());
-        headwordsInOrder.append(index->m_headwords, headword, key.HeadwordBytes);
+        headwordsInOrder.append(index->m_headwords, headword, headwordBytes[o.second]);
         sorted.push_back(key);
     }
     index->m_keys = std::move(sorted);
@@ -306,53 +314,52 @@ bool HeadwordIndex::View(size_t block, BlockView &view) const
                 m_codes.data() + b.CodeStart,
                 b.CodeStart,
                 m_headwords.data() + b.HeadwordStart,
-                b.HeadwordStart};
+                b.HeadwordStart,
+                b.HeadwordEnd};
         return true;
     }
     if (m_blockState[block] == 0) {
         bool whole = b.CodeStart <= b.CodeEnd && b.CodeEnd <= m_codeCount && b.HeadwordStart <= b.HeadwordEnd &&
                      b.HeadwordEnd <= m_headwordBytes;
-        std::vector<uint64_t> &words = m_blockBytes[block];
+        std::unique_ptr<uint64_t[]> &words = m_blockBytes[block];
         const size_t headwordBytes = whole ? size_t{b.HeadwordEnd - b.HeadwordStart} : 0;
         const size_t bytes = whole ? keyBytes + codeBytes + headwordBytes : 0;
         if (whole) {
-            // The keys, their readings and headwords: three reads, one buffer (the checksum covers
-            // them in turn).
-            words.assign((bytes + 7) / 8, 0);
-            char *data = reinterpret_cast<char *>(words.data());
-            whole =
-                ReadAt(m_file.Get(), data, keyBytes, static_cast<int64_t>(m_keysAt + first * sizeof(Key))) ==
-                    static_cast<int64_t>(keyBytes) &&
-                ReadAt(m_file.Get(), data + keyBytes, codeBytes,
-                       static_cast<int64_t>(m_codesAt + uint64_t{b.CodeStart} * sizeof(SyllableCode))) ==
-                    static_cast<int64_t>(codeBytes) &&
-                ReadAt(m_file.Get(), data + keyBytes + codeBytes, headwordBytes,
-                       static_cast<int64_t>(m_headwordsAt + b.HeadwordStart)) == static_cast<int64_t>(headwordBytes) &&
-                ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
+            // The keys, their readings and headwords: one read of the block's bytes, which its
+            // checksum covers (the bytes after them in the buffer's last word are never looked at).
+            words = std::make_unique_for_overwrite<uint64_t[]>((bytes + 7) / 8);
+            char *data = reinterpret_cast<char *>(words.get());
+            const uint64_t at =
+                m_blocksAt + first * sizeof(Key) + uint64_t{b.CodeStart} * sizeof(SyllableCode) + b.HeadwordStart;
+            whole = ReadAt(m_file.Get(), data, bytes, static_cast<int64_t>(at)) == static_cast<int64_t>(bytes) &&
+                    ChecksumBytes(std::string_view(data, bytes)) == b.Checksum;
         }
-        const Key *keys = reinterpret_cast<const Key *>(words.data());
+        // Each key's reading inside the block's, its headword up to the next key's inside the
+        // block's headwords.
+        const Key *keys = reinterpret_cast<const Key *>(words.get());
         for (size_t k = 0; whole && k < count; ++k) {
             const Key &key = keys[k];
+            const uint32_t headwordEnd = k + 1 < count ? keys[k + 1].Headword : b.HeadwordEnd;
             whole = key.Entry < static_cast<uint32_t>(m_entries) && key.Length > 0 && key.Offset >= b.CodeStart &&
                     uint64_t{key.Offset} + key.Length <= b.CodeEnd && key.Headword >= b.HeadwordStart &&
-                    uint64_t{key.Headword} + key.HeadwordBytes <= b.HeadwordEnd;
+                    key.Headword <= headwordEnd && headwordEnd <= b.HeadwordEnd;
         }
         if (!whole) {
-            words.clear();
-            words.shrink_to_fit();
+            words.reset();
         }
         m_blockState[block] = whole ? 1 : 2;
     }
     if (m_blockState[block] != 1) {
         return false;
     }
-    const char *data = reinterpret_cast<const char *>(m_blockBytes[block].data());
+    const char *data = reinterpret_cast<const char *>(m_blockBytes[block].get());
     view = {reinterpret_cast<const Key *>(data),
             count,
             reinterpret_cast<const SyllableCode *>(data + keyBytes),
             b.CodeStart,
             data + keyBytes + codeBytes,
-            b.HeadwordStart};
+            b.HeadwordStart,
+            b.HeadwordEnd};
     return true;
 }
 
@@ -399,8 +406,6 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     }
     const std::string_view directory(reinterpret_cast<const char *>(m_blocks.data()), m_blocks.size() * sizeof(Block));
     header.DirectoryHash = ChecksumBytes(directory);
-    const std::string_view keys(reinterpret_cast<const char *>(m_keys.data()), m_keyCount * sizeof(Key));
-    const std::string_view codes(reinterpret_cast<const char *>(m_codes.data()), m_codeCount * sizeof(SyllableCode));
     header.HeadwordBytes = m_headwordBytes;
     // The stamp line is padded with blanks to a multiple of 8 bytes, so that the keys of a mapped
     // file are aligned.
@@ -408,10 +413,21 @@ bool HeadwordIndex::Write(const std::string &idxPath, const SourceStamp &stamp, 
     head.insert(head.size() - 1, (8 - head.size() % 8) % 8, ' ');
 
     AtomicFile file(idxPath, LinkPolicy::Replace);
-    const bool written = file.Open() && file.Write(head) &&
-                         file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
-                         file.Write(directory) && file.Write(keys) && file.Write(codes) && file.Write(m_headwords) &&
-                         file.Commit();
+    bool written = file.Open() && file.Write(head) &&
+                   file.Write(std::string_view(reinterpret_cast<const char *>(&header), sizeof header)) &&
+                   file.Write(directory);
+    // Each block in one piece: its keys, their readings, their headwords.
+    for (size_t block = 0; written && block < m_blocks.size(); ++block) {
+        const Block &b = m_blocks[block];
+        const size_t first = block * kBlockKeys;
+        const size_t count = std::min(m_keyCount, first + kBlockKeys) - first;
+        written =
+            file.Write(std::string_view(reinterpret_cast<const char *>(m_keys.data() + first), count * sizeof(Key))) &&
+            file.Write(std::string_view(reinterpret_cast<const char *>(m_codes.data() + b.CodeStart),
+                                        size_t{b.CodeEnd - b.CodeStart} * sizeof(SyllableCode))) &&
+            file.Write(std::string_view(m_headwords).substr(b.HeadwordStart, b.HeadwordEnd - b.HeadwordStart));
+    }
+    written = written && file.Commit();
     if (written && m_foldedState == Folded::InMemory) {
         m_foldedState = Folded::InFiles;
         m_foldedTitlePath = titlePath;
@@ -433,33 +449,40 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     if (!file || !IsRegularFile(file.Get(), &size) || size <= 0) {
         return nullptr;
     }
-    // The stamp line, padded as Write pads it, and the header.
+    // The stamp line, padded as Write pads it, and the header, read with as much of the directory
+    // as the file holds up to kHeadReadBytes after them (the whole of it for most dictionaries).
     std::string expected = stamp.Serialise();
     expected.insert(expected.size() - 1, (8 - expected.size() % 8) % 8, ' ');
-    std::string head(expected.size() + sizeof(Header), '\0');
-    if (ReadAt(file.Get(), head.data(), head.size(), 0) != static_cast<int64_t>(head.size()) ||
-        std::string_view(head).substr(0, expected.size()) != expected) {
+    const size_t headBytes = expected.size() + sizeof(Header);
+    const auto head = std::make_unique_for_overwrite<char[]>(headBytes + kHeadReadBytes);
+    const int64_t headRead = ReadAt(file.Get(), head.get(), headBytes + kHeadReadBytes, 0);
+    if (headRead < static_cast<int64_t>(headBytes) || std::string_view(head.get(), expected.size()) != expected) {
         return nullptr;
     }
     Header header;
-    std::memcpy(&header, head.data() + expected.size(), sizeof header);
-    const uint64_t directoryAt = head.size();
-    const uint64_t keysAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
-    const uint64_t codesAt = keysAt + uint64_t{header.Keys} * sizeof(Key);
-    const uint64_t headwordsAt = codesAt + uint64_t{header.Codes} * sizeof(SyllableCode);
+    std::memcpy(&header, head.get() + expected.size(), sizeof header);
+    const uint64_t directoryAt = headBytes;
+    const uint64_t blocksAt = directoryAt + uint64_t{header.Blocks} * sizeof(Block);
+    const uint64_t blocksEnd = blocksAt + uint64_t{header.Keys} * sizeof(Key) +
+                               uint64_t{header.Codes} * sizeof(SyllableCode) + header.HeadwordBytes;
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0 || header.TableStamp != tableStamp ||
         header.Entries > static_cast<uint32_t>(kMaxEntries) || header.Folded > 1 || header.TableStatus > 2 ||
         header.Blocks != (uint64_t{header.Keys} + kBlockKeys - 1) / kBlockKeys || header.HeadwordBytes > UINT32_MAX ||
-        headwordsAt + header.HeadwordBytes != static_cast<uint64_t>(size)) {
+        blocksEnd != static_cast<uint64_t>(size)) {
         return nullptr;
     }
     std::unique_ptr<HeadwordIndex> index(new HeadwordIndex);
     index->m_blocks.resize(header.Blocks);
     const size_t directoryBytes = header.Blocks * sizeof(Block);
-    if (ReadAt(file.Get(), reinterpret_cast<char *>(index->m_blocks.data()), directoryBytes,
-               static_cast<int64_t>(directoryAt)) != static_cast<int64_t>(directoryBytes) ||
-        ChecksumBytes(std::string_view(reinterpret_cast<const char *>(index->m_blocks.data()), directoryBytes)) !=
-            header.DirectoryHash) {
+    char *directory = reinterpret_cast<char *>(index->m_blocks.data());
+    if (headBytes + directoryBytes <= static_cast<uint64_t>(headRead)) {
+        std::memcpy(directory, head.get() + headBytes, directoryBytes);
+    } else if (ReadAt(file.Get(), directory, directoryBytes, static_cast<int64_t>(directoryAt)) !=
+               static_cast<int64_t>(directoryBytes)) {
+        return nullptr;
+    }
+    if (ChecksumBytes(std::string_view(reinterpret_cast<const char *>(index->m_blocks.data()), directoryBytes)) !=
+        header.DirectoryHash) {
         return nullptr;
     }
     index->m_entries = static_cast<int32_t>(header.Entries);
@@ -468,9 +491,7 @@ std::unique_ptr<HeadwordIndex> HeadwordIndex::Read(const std::string &idxPath, c
     index->m_blockBytes.resize(header.Blocks);
     index->m_keyCount = header.Keys;
     index->m_codeCount = header.Codes;
-    index->m_keysAt = keysAt;
-    index->m_codesAt = codesAt;
-    index->m_headwordsAt = headwordsAt;
+    index->m_blocksAt = blocksAt;
     index->m_headwordBytes = header.HeadwordBytes;
     index->m_file = std::move(file);
     if (header.Folded == static_cast<uint32_t>(Folded::InFiles)) {
@@ -532,7 +553,8 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 {
     const size_t words = (static_cast<size_t>(m_entries) + 63) / 64;
     std::vector<uint64_t> whole(words), prefix(words);
-    std::vector<Found> found; // every key found
+    std::vector<PinyinHits::FoundKey> &found = hits.Found; // every key found
+    found.clear();
     bool ok = true;
     for (const Syllables &query : divisions) {
         ok = ok && (query.empty() || FindDivision(query, withPrefixes, whole, prefix, found));
@@ -541,7 +563,8 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
     hits.Prefix.clear();
     // Where each word of bits begins in the lists: an entry's place is then those before its word
     // and the bits below it in the word.
-    std::vector<uint32_t> wholeBefore(words), prefixBefore(words);
+    const auto wholeBefore = std::make_unique_for_overwrite<uint32_t[]>(words);
+    const auto prefixBefore = std::make_unique_for_overwrite<uint32_t[]>(words);
     for (size_t w = 0; w < words; ++w) {
         wholeBefore[w] = static_cast<uint32_t>(hits.Whole.size());
         prefixBefore[w] = static_cast<uint32_t>(hits.Prefix.size());
@@ -552,12 +575,13 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
             hits.Prefix.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
         }
     }
-    // Every key of an entry carries the same weight and headword: the last one found stands.
-    hits.WholeWeights.assign(hits.Whole.size(), 0);
-    hits.PrefixWeights.assign(hits.Prefix.size(), 0);
-    hits.WholeHeadwords.assign(hits.Whole.size(), {});
-    hits.PrefixHeadwords.assign(hits.Prefix.size(), {});
-    for (const Found &key : found) {
+    // Every key of an entry carries the same weight and headword: the last one found stands (each
+    // place is written, what was there from an earlier search never stays).
+    hits.WholeWeights.resize(hits.Whole.size());
+    hits.PrefixWeights.resize(hits.Prefix.size());
+    hits.WholeHeadwords.resize(hits.Whole.size());
+    hits.PrefixHeadwords.resize(hits.Prefix.size());
+    for (const PinyinHits::FoundKey &key : found) {
         const size_t w = static_cast<size_t>(key.Entry) / 64;
         const uint64_t below = (uint64_t{1} << (key.Entry % 64)) - 1;
         if (whole[w] >> (key.Entry % 64) & 1) {
@@ -575,7 +599,7 @@ bool HeadwordIndex::FindPinyin(const std::vector<Syllables> &divisions, bool wit
 }
 
 bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                                 std::vector<uint64_t> &prefix, std::vector<Found> &found) const
+                                 std::vector<uint64_t> &prefix, std::vector<PinyinHits::FoundKey> &found) const
 {
     // The first block that may hold the run of keys beginning with the query: the one before
     // the first block whose first key sorts at or after the query's own sort value.
@@ -618,7 +642,7 @@ bool HeadwordIndex::FindDivision(const Syllables &query, bool withPrefixes, std:
             }
             auto &bits = key.Length == query.size() ? whole : prefix;
             bits[key.Entry / 64] |= uint64_t{1} << (key.Entry % 64);
-            found.push_back({key.Entry, key.Weight, view.Headword(key)});
+            found.push_back({key.Entry, key.Weight, view.Headword(at)});
         }
     }
     return true;
@@ -666,6 +690,29 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
 
 // ---- The indexes of a shelf ------------------------------------------------------------------
 
+namespace {
+
+// Where a hit is in hits (hits.size() when it is not there), by its places ordered by slot and
+// entry, made at the first call. Out of the way of the lookups in order, which are most.
+[[gnu::noinline]] size_t PlaceOf(const std::vector<Hit> &hits, std::vector<uint32_t> &places, const Hit &wanted)
+{
+    const auto before = [&hits](uint32_t place, const Hit &hit) {
+        const Hit &kept = hits[place];
+        return kept.Slot != hit.Slot ? kept.Slot < hit.Slot : kept.Entry < hit.Entry;
+    };
+    if (places.empty()) {
+        places.resize(hits.size());
+        for (uint32_t place = 0; place < places.size(); ++place) {
+            places[place] = place;
+        }
+        std::sort(places.begin(), places.end(), [&](uint32_t a, uint32_t b) { return before(a, hits[b]); });
+    }
+    const auto found = std::lower_bound(places.begin(), places.end(), wanted, before);
+    return found != places.end() && hits[*found] == wanted ? *found : hits.size();
+}
+
+} // namespace
+
 HeadwordIndexes::HeadwordIndexes(std::string programFolder)
     : m_tablePath(NormaliseFolder(programFolder) + std::string(kReadingTableName)), m_frequency(programFolder)
 {
@@ -677,7 +724,7 @@ FrequencyTables HeadwordIndexes::Weights()
 {
     // A missing or damaged table is empty: its headwords weigh least, as when ordering by it.
     m_frequency.Refresh();
-    return {&m_frequency.Words(), &m_frequency.Characters()};
+    return {&m_frequency.Words(), &m_frequency.Characters(), &m_frequency.Codes()};
 }
 
 const ReadingTable *HeadwordIndexes::Table(uint64_t tableStamp)
@@ -724,7 +771,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
 #endif
     }
     cached.Index = std::move(index);
-    cached.Listed.clear(); // they were views into the index replaced
+    cached.Listed = false; // the kept headwords were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -749,7 +796,7 @@ HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &
         index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
     }
     cached.Index = std::move(index);
-    cached.Listed.clear(); // they were views into the index replaced
+    cached.Listed = false; // the kept headwords were views into the index replaced
     cached.Reader = &reader;
     cached.TableStamp = tableStamp;
     return cached.Index.get();
@@ -773,13 +820,21 @@ void HeadwordIndexes::Refresh()
     m_refreshed = true;
 }
 
-void HeadwordIndexes::KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed)
+void HeadwordIndexes::KeepListed(std::vector<Hit> hits, std::vector<std::string_view> headwords)
 {
-    if (slot < 0 || slot >= kMaxSlots) {
-        return;
+    for (Cached &cached : m_cached) {
+        cached.Listed = false;
     }
-    std::sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    m_cached[static_cast<size_t>(slot)].Listed = std::move(listed);
+    headwords.resize(hits.size());
+    for (const Hit &hit : hits) {
+        if (hit.Slot >= 0 && hit.Slot < kMaxSlots) {
+            m_cached[static_cast<size_t>(hit.Slot)].Listed = true;
+        }
+    }
+    m_listedHits = std::move(hits);
+    m_listedHeadwords = std::move(headwords);
+    m_listedNext = 0;
+    m_listedPlaces.clear();
 }
 
 std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const DictionaryReader *reader,
@@ -789,15 +844,23 @@ std::optional<std::string_view> HeadwordIndexes::Listed(int32_t slot, const Dict
         return std::nullopt;
     }
     const Cached &cached = m_cached[static_cast<size_t>(slot)];
-    if (cached.Reader != reader || cached.Listed.empty()) {
+    if (cached.Reader != reader || !cached.Listed) {
         return std::nullopt;
     }
-    const auto found = std::lower_bound(cached.Listed.begin(), cached.Listed.end(), entry,
-                                        [](const auto &listed, int32_t e) { return listed.first < e; });
-    if (found == cached.Listed.end() || found->first != entry) {
-        return std::nullopt;
+    const Hit wanted{slot, entry};
+    size_t at = m_listedNext;
+    if (at < m_listedHits.size() && m_listedHits[at] == wanted) {
+        // the next hit in the order kept
+    } else if (at > 0 && m_listedHits[at - 1] == wanted) {
+        --at; // the same hit again
+    } else {
+        at = PlaceOf(m_listedHits, m_listedPlaces, wanted);
+        if (at == m_listedHits.size()) {
+            return std::nullopt;
+        }
     }
-    return found->second;
+    m_listedNext = at + 1;
+    return m_listedHeadwords[at];
 }
 
 void HeadwordIndexes::Forget(int32_t slot)

@@ -4,10 +4,11 @@
 // (derived.h) as three files:
 //   headwords-<hash>.idx  the stamp of the dictionary's files and of the reading, word and
 //                         character tables, then the readings sorted by their syllables without
-//                         tones, each with the frequency weight of its headword (frequency.h) and
-//                         the headword as stored (a pinyin search's hits are then listed without
-//                         reading the dictionary's titles), with checksums of everything, and of the
-//                         two files below
+//                         tones, each with the weight code of its headword (WeightCodes,
+//                         frequency.h) and the headword as stored (a pinyin search's hits are then
+//                         listed without reading the dictionary's titles), in blocks that each
+//                         lie in one piece and have a checksum of their own, with checksums of
+//                         the rest, and of the two files below
 //   headwords-<hash>.ttl  the folded forms of the headwords that folding changes, each ending in a NUL
 //   headwords-<hash>.rec  their entry numbers, ascending (4 bytes each)
 // Folding changes few headwords (about one in five hundred of CC-CEDICT's), so a folded search
@@ -23,6 +24,7 @@
 #include "language/wordsplit.h"
 #include "search/derived.h"
 #include "search/frequency.h"
+#include "search/hit.h"
 #include "store/catalogue.h"
 #include "store/dictionaryreader.h"
 #include "store/fileutil.h"
@@ -45,28 +47,39 @@ class TraditionalFolder;
 using IndexProgress = std::function<void(int64_t done, int64_t total)>;
 
 /// Entries a pinyin search found in one dictionary, in entry order, none twice: those whose whole
-/// reading matches, and those whose reading only begins with the query; beside each, the
-/// frequency weight of its headword as the index stored it (HeadwordLogWeight), and the headword
-/// as stored (valid while the index lives).
+/// reading matches, and those whose reading only begins with the query; beside each, the weight
+/// code of its headword as the index stored it (WeightCodes: the least the most common), and the
+/// headword as stored (valid while the index lives).
 struct PinyinHits
 {
     std::vector<int32_t> Whole, Prefix;
-    std::vector<double> WholeWeights, PrefixWeights;
+    std::vector<uint32_t> WholeWeights, PrefixWeights;
     std::vector<std::string_view> WholeHeadwords, PrefixHeadwords;
+    /// What the search collects of each key it finds, kept so that the next search over another
+    /// dictionary reuses its memory.
+    struct FoundKey
+    {
+        int32_t Entry;
+        uint32_t Weight;
+        std::string_view Headword;
+    };
+    std::vector<FoundKey> Found;
 };
 
-/// The tables a headword's frequency weight is taken from when an index is built (frequency.h).
+/// The tables a headword's frequency weight is taken from when an index is built (frequency.h),
+/// and the weight codes made from those two (without them, the build makes its own).
 struct FrequencyTables
 {
     const WordTable *Words = nullptr;
     const WordTable *Characters = nullptr;
+    const WeightCodes *Codes = nullptr;
 };
 
 class HeadwordIndex
 {
 public:
     /// Changes whenever what is built changes: older indexes are then rebuilt.
-    static constexpr uint32_t kBuilderVersion = 4;
+    static constexpr uint32_t kBuilderVersion = 5;
 
     /// Builds the index of an open reader. Without a table the index has no readings; without a
     /// folder the headwords are kept unfolded; without frequency tables every headword weighs
@@ -116,20 +129,12 @@ private:
 
     struct Key
     {
-        uint32_t Offset; // into the readings
+        uint32_t Offset;   // into the readings
+        uint32_t Headword; // into the headwords: the entry's headword as stored, up to the next key's
+        uint32_t Weight;   // the weight code of the entry's headword (WeightCodes)
         uint16_t Entry;
         uint8_t Length; // syllables
         uint8_t Unused;
-        double Weight;          // HeadwordLogWeight of the entry's headword
-        uint32_t Headword;      // into the headwords
-        uint32_t HeadwordBytes; // the entry's headword as stored
-    };
-    // What a search collects of each key it finds.
-    struct Found
-    {
-        int32_t Entry;
-        double Weight;
-        std::string_view Headword;
     };
     enum class Folded : uint32_t
     {
@@ -140,8 +145,9 @@ private:
 
     int32_t m_entries = 0;
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
-    // The keys are sorted by syllable numbers, tones left aside, and their readings follow in the
-    // same order; each block of kBlockKeys keys has a checksum of its own in the directory. An
+    // The keys are sorted by syllable numbers, tones left aside, and their readings and headwords
+    // follow in the same order; each block of kBlockKeys keys has a checksum of its own in the
+    // directory, and lies in the file in one piece: its keys, their readings, their headwords. An
     // index on disk is read in place: opening reads its head and directory, and a search reads
     // and checks only the blocks its query falls in (read, never mapped: a file cut short by
     // another program must only make it fail its checks, never end the process).
@@ -152,7 +158,7 @@ private:
         uint32_t CodeStart, CodeEnd;
         uint32_t HeadwordStart, HeadwordEnd;
     };
-    static constexpr size_t kBlockKeys = 512;
+    static constexpr size_t kBlockKeys = 256;
     // One block's keys, their readings (Codes[0] is the reading at CodeStart) and headwords.
     struct BlockView
     {
@@ -161,18 +167,21 @@ private:
         const SyllableCode *Codes = nullptr;
         uint32_t CodeStart = 0;
         const char *Headwords = nullptr;
-        uint32_t HeadwordStart = 0;
+        uint32_t HeadwordStart = 0, HeadwordEnd = 0;
         const SyllableCode *Reading(const Key &key) const { return Codes + (key.Offset - CodeStart); }
-        std::string_view Headword(const Key &key) const
+        // The headword of the block's key at: up to where the next key's begins (the block's
+        // end for its last key).
+        std::string_view Headword(size_t at) const
         {
-            return {Headwords + (key.Headword - HeadwordStart), key.HeadwordBytes};
+            const uint32_t end = at + 1 < Count ? Keys[at + 1].Headword : HeadwordEnd;
+            return {Headwords + (Keys[at].Headword - HeadwordStart), end - Keys[at].Headword};
         }
     };
     void MakeBlocks();
     // A block whose checksum and keys were checked; false when it is damaged.
     bool View(size_t block, BlockView &view) const;
     bool FindDivision(const Syllables &query, bool withPrefixes, std::vector<uint64_t> &whole,
-                      std::vector<uint64_t> &prefix, std::vector<Found> &found) const;
+                      std::vector<uint64_t> &prefix, std::vector<PinyinHits::FoundKey> &found) const;
 
     std::vector<Key> m_keys; // an index built here owns its keys, readings and headwords
     std::vector<SyllableCode> m_codes;
@@ -181,12 +190,12 @@ private:
     size_t m_codeCount = 0;
     size_t m_headwordBytes = 0;
     std::vector<Block> m_blocks;
-    // An index opened from disk: the file, where its keys and readings begin, and the blocks
-    // read so far (empty: not read yet).
+    // An index opened from disk: the file, where its blocks begin, and the blocks read so far
+    // (empty: not read yet).
     FileDescriptor m_file;
-    uint64_t m_keysAt = 0, m_codesAt = 0, m_headwordsAt = 0;
-    mutable std::vector<std::vector<uint64_t>> m_blockBytes; // 8-byte words: the keys hold doubles
-    mutable std::vector<uint8_t> m_blockState;               // 0 not checked yet, 1 whole, 2 damaged
+    uint64_t m_blocksAt = 0;
+    mutable std::vector<std::unique_ptr<uint64_t[]>> m_blockBytes; // 8-byte words: the keys hold doubles
+    mutable std::vector<uint8_t> m_blockState;                     // 0 not checked yet, 1 whole, 2 damaged
     bool m_hasReadings = true;
     Folded m_foldedState = Folded::Same;
     // The entries whose headword folding changes, ascending, and their folded headwords.
@@ -224,11 +233,12 @@ public:
         return slot >= 0 && slot < kMaxSlots && m_cached[static_cast<size_t>(slot)].Index != nullptr &&
                m_cached[static_cast<size_t>(slot)].Index->HasReadings();
     }
-    /// Keeps the headwords a pinyin search took from a slot's index for its hits (entry and view
-    /// into the index), in place of those kept before for the slot.
-    void KeepListed(int32_t slot, std::vector<std::pair<int32_t, std::string_view>> listed);
+    /// Keeps the headwords a pinyin search took from the indexes for its hits (views into the
+    /// indexes), headwords[i] that of hits[i], in place of those kept before.
+    void KeepListed(std::vector<Hit> hits, std::vector<std::string_view> headwords);
     /// The headword of an entry kept so for a slot whose index was made for this very reader;
-    /// nullopt when none is kept.
+    /// nullopt when none is kept. Hits asked for in the order they were kept are found at once
+    /// (a list is printed or shown in that order); any other order, by a search.
     std::optional<std::string_view> Listed(int32_t slot, const DictionaryReader *reader, int32_t entry) const;
     /// Forgets a slot's index (a new reader, an import: the next Get reads or builds it again).
     void Forget(int32_t slot);
@@ -244,7 +254,7 @@ private:
         std::unique_ptr<HeadwordIndex> Index;
         const DictionaryReader *Reader = nullptr;
         uint64_t TableStamp = 0;
-        std::vector<std::pair<int32_t, std::string_view>> Listed; // by entry; views into Index
+        bool Listed = false; // the kept headwords of the slot's hits are views into Index
     };
     std::string m_tablePath;
     uint64_t m_tableStamp = 0;       // of the reading table
@@ -256,6 +266,13 @@ private:
     ReadingTable::Status m_tableStatus = ReadingTable::Status::Missing;
     uint64_t m_tableLoadedStamp = 0;
     bool m_tableTried = false;
+    // The hits of the last pinyin search and their headwords, in the order of the hits; where the
+    // next hit asked for is looked for first; their places ordered by slot and entry, made at the
+    // first hit asked for out of order.
+    std::vector<Hit> m_listedHits;
+    std::vector<std::string_view> m_listedHeadwords;
+    mutable size_t m_listedNext = 0;
+    mutable std::vector<uint32_t> m_listedPlaces;
 };
 
 /// A fast 64-bit checksum of bytes (not a security measure), for derived files.

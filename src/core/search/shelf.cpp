@@ -473,16 +473,25 @@ bool DictionaryShelf::PrepareIndex(int32_t slot)
 
 // Pinyin: every slot's hits whose whole reading matches, in slot order, then every slot's hits
 // whose reading only begins with the query; up to the limit. Each group is then put in order of
-// the weights the indexes keep with their readings, the common word first.
+// the weight codes the indexes keep with their readings, the common word first.
 void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<int32_t> &slots, size_t limit,
                                    const BeforeDictionary &beforeEach, SearchOutcome &outcome)
 {
     std::vector<Hit> prefixHits;
-    std::vector<double> weights, prefixWeights;
+    std::vector<uint32_t> weights, prefixWeights;
+    std::vector<std::string_view> headwords, prefixHeadwords;
     PinyinHits found;
+    if (limit <= static_cast<size_t>(kMaxHits)) {
+        // Room for as many as there may be, rather than lists grown twice over as they come.
+        const auto reserve = [limit](auto &...lists) { (lists.reserve(limit), ...); };
+        reserve(outcome.Hits, weights, headwords, prefixHits, prefixWeights, prefixHeadwords);
+    }
     m_headwords.Refresh();
     bool noTable = false;
     const auto full = [&] { return outcome.Hits.size() >= limit; };
+    // The prefix hits listed are those the whole ones leave room for, in the end no more than
+    // there is room for now.
+    const auto prefixRoom = [&] { return prefixHits.size() < limit - std::min(limit, outcome.Hits.size()); };
     const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
         HeadwordIndex *index = Index(slot, reader);
         if (index == nullptr) {
@@ -496,23 +505,21 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
             noTable = true;
             return false;
         }
-        if (!index->FindPinyin(query.Divisions, prefixHits.size() < limit, found)) {
+        if (!index->FindPinyin(query.Divisions, prefixRoom(), found)) {
             // A part of the index on disk was damaged: built again, never trusted.
             index = Index(slot, reader, true);
-            index->FindPinyin(query.Divisions, prefixHits.size() < limit, found);
+            index->FindPinyin(query.Divisions, prefixRoom(), found);
         }
-        std::vector<std::pair<int32_t, std::string_view>> listed;
         for (size_t i = 0; i < found.Whole.size() && outcome.Hits.size() < limit; ++i) {
             outcome.Hits.push_back({slot, found.Whole[i]});
             weights.push_back(found.WholeWeights[i]);
-            listed.emplace_back(found.Whole[i], found.WholeHeadwords[i]);
+            headwords.push_back(found.WholeHeadwords[i]);
         }
-        for (size_t i = 0; i < found.Prefix.size() && prefixHits.size() < limit; ++i) {
+        for (size_t i = 0; i < found.Prefix.size() && prefixRoom(); ++i) {
             prefixHits.push_back({slot, found.Prefix[i]});
             prefixWeights.push_back(found.PrefixWeights[i]);
-            listed.emplace_back(found.Prefix[i], found.PrefixHeadwords[i]);
+            prefixHeadwords.push_back(found.PrefixHeadwords[i]);
         }
-        m_headwords.KeepListed(slot, std::move(listed)); // listing the hits then reads no titles
         return true;
     };
     const bool went = ForEachDictionary(slots, beforeEach, Readers(), full, searchOne);
@@ -526,9 +533,11 @@ void DictionaryShelf::SearchPinyin(const PinyinQuery &query, const std::vector<i
     for (size_t i = 0; i < prefixHits.size() && outcome.Hits.size() < limit; ++i) {
         outcome.Hits.push_back(prefixHits[i]);
         weights.push_back(prefixWeights[i]);
+        headwords.push_back(prefixHeadwords[i]);
     }
-    OrderByWeight(outcome.Hits, 0, whole, weights);
-    OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights);
+    OrderByWeight(outcome.Hits, 0, whole, weights, &headwords);
+    OrderByWeight(outcome.Hits, whole, outcome.Hits.size(), weights, &headwords);
+    m_headwords.KeepListed(outcome.Hits, std::move(headwords)); // listing the hits then reads no titles
 }
 
 void DictionaryShelf::SetFullTextObserver(FullTextObserver observer)

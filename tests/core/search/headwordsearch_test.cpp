@@ -545,6 +545,31 @@ TEST_F(HeadwordSearchTest, CommonWordFirstWithinEachPinyinGroup)
     EXPECT_EQ(Hits(*shelf, "xian", SearchMode::Pinyin), (std::vector<Hit>{{0, 0}, {0, 1}}));
 }
 
+TEST_F(HeadwordSearchTest, PinyinHitsShowTheirHeadwordsAskedForInAnyOrder)
+{
+    // The headwords of a pinyin search's hits come from the indexes: asked for in the order of
+    // the hits, the other way round, twice over, or for an entry the search did not find, each is
+    // the dictionary's own.
+    AddDictionary({"水", "西安", "谁", "水果"});
+    AddDictionary({"睡", "水"});
+    WriteBytes(m_folder.File("charfreq.txt"), FromUtf8("水\t50\n睡\t70\n"));
+    auto shelf = Shelf();
+    const std::vector<Hit> hits = Hits(*shelf, "shui", SearchMode::Pinyin);
+    ASSERT_EQ(hits.size(), 5u);
+    std::vector<Hit> reversed(hits.rbegin(), hits.rend());
+    std::vector<Hit> twice;
+    for (const Hit &hit : hits) {
+        twice.insert(twice.end(), {hit, hit});
+    }
+    for (const std::vector<Hit> &asked : {hits, reversed, twice, std::vector<Hit>{{0, 1}, hits[2], {1, 1}}}) {
+        for (const Hit &hit : asked) {
+            const std::optional<DictionaryShelf::Entry> entry = shelf->ReadEntry(hit);
+            ASSERT_TRUE(entry.has_value());
+            EXPECT_EQ(shelf->Title(hit), entry->Title) << hit.Slot << ' ' << hit.Entry;
+        }
+    }
+}
+
 TEST_F(HeadwordSearchTest, CommonWordFirstInTheExplanations)
 {
     // Every explanation is "text": one group, ordered by weight, then length, slot and entry.
