@@ -655,7 +655,7 @@ void HeadwordIndex::FindFolded(std::string_view foldedQuery, uint8_t mode, Dicti
     foldedQuery = foldedQuery.substr(0, std::min(foldedQuery.size(), foldedQuery.find('\0')));
     if (m_foldedState == Folded::InFiles && !OpenFolded()) {
         // The pair on disk is not what was written: fold again in memory rather than trust it.
-        FoldAgain(original, TraditionalFolder::Shared());
+        FoldAgain(original, SharedTraditionalFolder());
     }
     // The changed headwords by the per-entry rule of the reader's searches, on their folded forms.
     std::vector<int32_t> changedHits;
@@ -756,7 +756,7 @@ HeadwordIndex *HeadwordIndexes::Get(int32_t slot, const DictionaryReader &reader
     std::unique_ptr<HeadwordIndex> index = rebuild ? nullptr : HeadwordIndex::Read(idxPath, stamp, tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
         const ReadingTable *table = Table(m_tableStamp);
-        index = HeadwordIndex::Build(reader, table, m_tableStatus, TraditionalFolder::Shared(), Weights(), progress);
+        index = HeadwordIndex::Build(reader, table, m_tableStatus, SharedTraditionalFolder(), Weights(), progress);
         // A cache folder that cannot be written leaves the index in memory for this process.
         SweepDerivedFolderOnce();
         if (index->Write(idxPath, stamp, tableStamp)) {
@@ -793,7 +793,7 @@ HeadwordIndex *HeadwordIndexes::GetFolded(int32_t slot, const DictionaryReader &
         HeadwordIndex::Read(DerivedPath(paths.IndexPath, "headwords", ".idx"),
                             SourceStamp::Of(paths, HeadwordIndex::kBuilderVersion), tableStamp);
     if (!index || index->EntryCount() != reader.EntryCount()) {
-        index = HeadwordIndex::BuildFolded(reader, TraditionalFolder::Shared());
+        index = HeadwordIndex::BuildFolded(reader, SharedTraditionalFolder());
     }
     cached.Index = std::move(index);
     cached.Listed = false; // the kept headwords were views into the index replaced
