@@ -406,6 +406,9 @@ SearchOutcome DictionaryShelf::SearchInMode(const SearchRequest &request, const 
     }
     const std::string folded = folder != nullptr ? folder->Fold(request.Query) : std::string();
     const auto full = [&] { return outcome.Hits.size() >= limit; };
+    // Room for a list as long as the cap at once: grown by doubling, it took fresh pages for
+    // every copy (some thirty page faults for 5000 hits); what is never written is never touched.
+    outcome.Hits.reserve(std::min<size_t>(limit, kMaxHits));
     const auto searchOne = [&](int32_t slot, DictionaryReader &reader) {
         if (HeadwordIndex *index = folder != nullptr ? FoldedIndex(slot, reader) : nullptr) {
             std::vector<int32_t> entries;
